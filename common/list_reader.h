@@ -1,0 +1,50 @@
+#pragma once
+// List-directed reading of text files: values separated by blanks or commas.
+// Each read statement starts on a new line; when it needs more values than
+// the line holds it continues on the following lines; values left on the last
+// line it touched are skipped. Independent of the process locale.
+#include <string>
+#include <vector>
+
+namespace zephlo {
+
+class ListReader {
+public:
+    // Opens the file (any case); throws FileError when it cannot be read.
+    explicit ListReader(const std::string& path);
+    // Reads from text already in memory; name is used in messages.
+    ListReader(const std::string& name, const std::string& text);
+
+    // Begins a new read statement at the next unread line.
+    void begin();
+    // Values of the current statement (continuing on further lines as needed).
+    // Throw FileError naming file, line and what was expected, also at end of file.
+    int read_int();
+    float read_real();
+    double read_double();
+    std::string read_word();
+    // Convenience: a whole statement of n values.
+    std::vector<float> read_reals(int n);
+    std::vector<int> read_ints(int n);
+
+    // Raw access to the next whole line (the rest of the current one is dropped).
+    bool read_line(std::string& line);  // false at end of file
+    bool at_end() const;                // no further line
+    int line_number() const;            // 1-based number of the line last touched
+    const std::string& name() const;
+
+private:
+    std::string name_;
+    std::vector<std::string> lines_;
+    int next_line_ = 0;   // index of the next unread line
+    int cur_line_ = -1;   // index of the line being read
+    size_t pos_ = 0;      // position in the current line
+    bool next_token(std::string& token, const char* expected);
+};
+
+// Locale-independent number parsing of a whole text (leading/trailing blanks
+// allowed). Fortran forms such as "1.5E+03", "1.5D3", ".5", "5." are accepted.
+bool parse_int(const std::string& text, long long& value);
+bool parse_real(const std::string& text, double& value);
+
+}  // namespace zephlo

@@ -1,0 +1,47 @@
+#pragma once
+// File names matched without regard to case, and atomic replacement of files.
+#include <string>
+
+namespace zephlo {
+
+// Resolves a path (relative or absolute, "/" separated) whose exact spelling
+// may not exist: each component that does not exist as spelled is matched
+// against the entries of its folder without regard to case (first match in
+// sorted order). A last component that matches nothing is kept as spelled, so
+// the result can be used to create a new file. Folders that match nothing are
+// kept as spelled as well.
+std::string resolve_path(const std::string& path);
+
+bool file_exists(const std::string& path);       // regular file, any case
+bool directory_exists(const std::string& path);  // any case
+bool remove_file(const std::string& path);       // true when a file was removed
+
+// Writes the whole content under a temporary name in the target's folder and
+// renames it over the target (an existing file of another case is replaced,
+// not duplicated). Throws FileError; on failure the old file is unchanged.
+void write_file_atomic(const std::string& path, const std::string& content);
+
+// Reads a whole file (any case). Throws FileError when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Streaming form of write_file_atomic: collect output, then commit().
+// Destroying it without commit() removes the temporary file and leaves the
+// target as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    std::string& buffer() { return buffer_; }
+    void append(const std::string& text) { buffer_ += text; }
+    void commit();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string buffer_;
+    bool committed_ = false;
+};
+
+}  // namespace zephlo

@@ -1,0 +1,3 @@
+#include "model/routines.h"
+
+int main() { return zephlo::run_model(); }

@@ -1,0 +1,70 @@
+#pragma once
+// The routines of zephlo32, in the order the driver calls them. Each works on
+// the shared model state; values that change from step to step (model time,
+// time step, step number) are taken from s.run.
+#include "model/state.h"
+
+namespace zephlo {
+
+// control_file.cpp
+void read_config_name(ModelState& s, class ListReader& control);
+void read_run_parameters(ModelState& s, class ListReader& control);
+void read_result_names(ModelState& s, class ListReader& control);
+
+// configuration.cpp
+void read_configuration(ModelState& s);
+// obstacles.cpp
+void build_obstacle_masks(ModelState& s);
+void grid_metrics(ModelState& s);
+void wall_distance(ModelState& s);
+void face_roughness(ModelState& s);
+// transfer_table.cpp
+void read_transfer_table(ModelState& s);
+// pressure.cpp
+void pressure_coefficients(ModelState& s);
+void pressure_sor(ModelState& s);
+
+// initial.cpp: initial state of the three run kinds; for follow-up runs sets
+// s.run.time and s.run.time_limit from the stored results.
+void initialise_fields(ModelState& s);
+
+// run_log.cpp
+void write_start_parameters(ModelState& s);
+void write_flow_step(ModelState& s);
+void write_dispersion_step(ModelState& s);
+void write_end_message(ModelState& s);
+
+// time_step.cpp
+float time_step(const ModelState& s);
+void check_stationarity(ModelState& s);
+
+// surface.cpp
+void surface_wall_friction(ModelState& s);
+// e_eps.cpp, tke_transport.cpp
+void shear_production(ModelState& s);
+void epsilon_equation(ModelState& s);
+void tke_equation(ModelState& s);
+void exchange_coefficients(ModelState& s);
+// mixing_length.cpp
+void mixing_length_model(ModelState& s);
+// momentum.cpp
+void momentum_u(ModelState& s);
+void momentum_v(ModelState& s);
+void momentum_w(ModelState& s);
+void swap_velocity_levels(ModelState& s);
+// lateral_bc.cpp
+void lateral_velocity_bc(ModelState& s);
+// concentration.cpp
+void concentration_step(ModelState& s);
+// tables.cpp
+void write_wind_tables(ModelState& s);
+void write_turbulence_tables(ModelState& s);
+void write_concentration_tables(ModelState& s);
+// result_files.cpp
+void write_result_files(ModelState& s);
+
+// driver.cpp: one whole run in the current working folder. Returns the exit
+// status of the program.
+int run_model();
+
+}  // namespace zephlo
