@@ -60,6 +60,20 @@ struct RunState {
     FileNames files;
 };
 
+// Surface transfer table (read by transfer_table.cpp): U/u* and the scalar
+// profile value over the Ri_B axis (rows 1..18) and the ln(z/z0) axis
+// (columns 1..7), plus the two lookup inputs the caller sets.
+struct SurfaceTransferTable {
+    static constexpr int kRows = 18;
+    static constexpr int kCols = 7;
+    float fm[kRows + 1][kCols + 1] = {};   // momentum table, [i][m] 1-based
+    float fh[kRows + 1][kCols + 1] = {};   // scalar table, [i][m] 1-based
+    float rib_axis[kRows + 1] = {};        // 1-based, strictly ascending
+    float lnz_axis[kCols + 1] = {};        // 1-based, strictly ascending, positive
+    float rib = 0.0f;                      // lookup input: bulk Richardson number
+    float lnz = 0.0f;                      // lookup input: ln((z + z0) / z0)
+};
+
 struct ModelState {
     RunState run;
 
@@ -132,6 +146,7 @@ struct ModelState {
     Real3 diff_1, diff_2, diff_3, diff_4;
 
     // ---- surface transfer table (owned by transfer_table.cpp) ----
+    SurfaceTransferTable transfer;
     // ---- pressure coefficients (owned by pressure.cpp) ----
     // ---- inflow profile model (owned by profile.cpp) ----
     // Members of these sections are added next to their heading.
