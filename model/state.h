@@ -134,6 +134,12 @@ struct ModelState {
     float c_max = 0.0f;          // largest concentration of the last step
     float c_change_max = 0.0f;   // largest change of the concentration in the step
     float c_rel_change = 0.0f;   // relative change rc of the summed concentration
+    // Work storage of the dispersion step (concentration.cpp, smolarkiewicz.cpp).
+    Real3 c_work;                // c*, working concentration; 0 outside the computed cells
+    Real3 c_coef_w, c_coef_e, c_coef_s, c_coef_n, c_coef_b, c_coef_t;  // implicit coefficients (step 1)
+    Real3 c1, c2;                // advection estimate and corrected field
+    Real3 ut, vt, wt;            // transport velocities of the current advection pass
+    Real3 ua, va, wa;            // antidiffusive velocities
 
     // ---- stationarity test values ----
     float rel_u = 0.0f, rel_v = 0.0f, rel_w = 0.0f;  // percent, for the step line
