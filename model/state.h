@@ -123,6 +123,7 @@ struct ModelState {
     // ---- turbulence ----
     Real3 km, kh;                // eddy viscosity and diffusivity, m^2/s
     Real3 e, eps, s2, n2;        // E-epsilon closure only
+    Real3 tke_work;              // advected E or eps and the results of the line sweeps (tke_transport.cpp)
 
     // ---- surface layer, recomputed every flow step ----
     Real2 fm_vface, fm_uface, fm_ground, fh_ground, ustar_ground;
@@ -154,6 +155,14 @@ struct ModelState {
     // ---- surface transfer table (owned by transfer_table.cpp) ----
     SurfaceTransferTable transfer;
     // ---- pressure coefficients (owned by pressure.cpp) ----
+    Real3 pres_ax, pres_ay;      // east- and north-face coefficients a^x, a^y of the pressure operator
+    Real3 pres_ab, pres_at, pres_ac;  // below, above and centre coefficients of the computed cells
+    float sor_omega = 1.0f;      // over-relaxation factor
+    Real3 div;                   // cell divergence of the computed cells, 1/s
+    Real3 pres_rhs;              // right-hand side (rho/dt)*div of one projection
+    Int2 out_west, out_east;     // outflow flags of the west and east boundary faces (j, k)
+    Int2 out_south, out_north;   // outflow flags of the south and north boundary faces (i, k)
+    float pres_delta = 0.0f;     // boundary pressure gradient of the last projection
     // ---- inflow profile model (owned by profile.cpp) ----
     // Members of these sections are added next to their heading.
 
