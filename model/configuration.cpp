@@ -1,0 +1,208 @@
+// Reading of the configuration file (EIN/<prefix>.inp): grid, building levels,
+// roughness and, in a dispersion run, substance and sources. The configuration
+// is widened by one boundary cell on every horizontal side and one layer below
+// the ground: configuration cell (i, j, k) is model cell (i+1, j+1, k+1).
+#include <string>
+
+#include "common/errors.h"
+#include "common/list_reader.h"
+#include "model/routines.h"
+#include "model/state.h"
+
+namespace zephlo {
+
+namespace {
+
+constexpr int kMaxSources = 10000;
+
+// Roughness length (m) of the classes 1..6; class 0 is the wall roughness.
+constexpr float kClassRoughness[7] = {0.0f, 0.01f, 0.05f, 0.1f, 0.25f, 0.5f, 1.0f};
+
+[[noreturn]] void reject(const ListReader& in, const std::string& what) {
+    throw FileError(in.name() + ", line " + std::to_string(in.line_number()) + ": " + what);
+}
+
+void check_count(const ListReader& in, const char* name, int value, int max_cells) {
+    if (value < 1 || value > max_cells)
+        reject(in, std::string("expected ") + name + " between 1 and " + std::to_string(max_cells) + ", found " +
+                       std::to_string(value));
+}
+
+// ny rows of nx integers, the northernmost first, into model cells
+// 2..ni-2 x nj-2..2, each row one read statement; the values are checked
+// against lo..hi.
+void read_rows(ListReader& in, ModelState& s, Int2& a, int lo, int hi, const char* what) {
+    for (int j = s.nj - 2; j >= 2; --j) {
+        in.begin();
+        for (int i = 2; i <= s.ni - 2; ++i) {
+            const int v = in.read_int();
+            if (v < lo || v > hi)
+                reject(in, std::string("expected ") + what + " between " + std::to_string(lo) + " and " +
+                               std::to_string(hi) + ", found " + std::to_string(v));
+            a(i, j) = v;
+        }
+    }
+}
+
+// Boundary cells take the value of their inner neighbour: first the columns
+// 1 and ni-1 of rows 2..nj-2, then the rows 1 and nj-1 of all columns (so the
+// corners copy the already widened rows).
+void widen(const ModelState& s, Int2& a) {
+    for (int j = 2; j <= s.nj - 2; ++j) {
+        a(1, j) = a(2, j);
+        a(s.ni - 1, j) = a(s.ni - 2, j);
+    }
+    for (int i = 1; i <= s.ni - 1; ++i) {
+        a(i, 1) = a(i, 2);
+        a(i, s.nj - 1) = a(i, s.nj - 2);
+    }
+}
+
+// One pass in place: a cell lower than all four neighbours is raised to the
+// lowest of them (values changed earlier in the pass count).
+void fill_pits(const ModelState& s, Int2& lev) {
+    for (int i = 2; i <= s.ni - 2; ++i) {
+        for (int j = 2; j <= s.nj - 2; ++j) {
+            int low = lev(i - 1, j);
+            if (lev(i, j + 1) < low) low = lev(i, j + 1);
+            if (lev(i, j - 1) < low) low = lev(i, j - 1);
+            if (lev(i + 1, j) < low) low = lev(i + 1, j);
+            if (low > lev(i, j)) lev(i, j) = low;
+        }
+    }
+}
+
+void read_grid_lines(ListReader& in, Real1& x, int n) {
+    // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated.
+    in.begin();
+    for (int i = 2; i <= n - 1; ++i) x(i) = in.read_real();
+    x(1) = 2.0f * x(2) - x(3);
+    x(n) = 2.0f * x(n - 1) - x(n - 2);
+}
+
+void read_roughness(ListReader& in, ModelState& s) {
+    in.begin();
+    const std::string mode = in.read_word();
+    if (mode == "j") {
+        in.begin();
+        const float ground = in.read_real();
+        const float wall = in.read_real();
+        for (int j = 1; j <= s.nj - 1; ++j)
+            for (int i = 1; i <= s.ni - 1; ++i) s.z0(i, j) = ground * 0.01f;
+        s.z0w = wall * 0.01f;
+        return;
+    }
+    in.begin();
+    s.z0w = in.read_real() * 0.01f;
+    Int2 cls;
+    cls.allocate(s.ni, s.nj);
+    read_rows(in, s, cls, 0, 6, "a roughness class");
+    widen(s, cls);
+    for (int j = 1; j <= s.nj - 1; ++j) {
+        for (int i = 1; i <= s.ni - 1; ++i) {
+            const int c = cls(i, j);
+            s.z0(i, j) = (c == 0) ? s.z0w : kClassRoughness[c];
+        }
+    }
+}
+
+void read_sources(ListReader& in, ModelState& s) {
+    s.max_source_layer = 0;
+    for (int n = 0; n < kMaxSources; ++n) {
+        if (in.at_end()) break;
+        in.begin();
+        std::string type;
+        try {
+            type = in.read_word();
+        } catch (const FileError&) {
+            break;  // only blank lines were left: the end of the list
+        }
+        const int i = in.read_int();
+        const int j = in.read_int();
+        const int k = in.read_int();
+        const float q = in.read_real();
+        if (i < 1 || i > s.nx || j < 1 || j > s.ny || k < 1 || k > s.nz)
+            reject(in, "expected a source cell inside the grid (1.." + std::to_string(s.nx) + ", 1.." +
+                           std::to_string(s.ny) + ", 1.." + std::to_string(s.nz) + "), found " + std::to_string(i) +
+                           " " + std::to_string(j) + " " + std::to_string(k));
+        const int ci = i + 1, cj = j + 1, ck = k + 1;
+        if (ck > s.max_source_layer) s.max_source_layer = ck;
+
+        const float dxi = s.x(ci + 1) - s.x(ci);
+        const float dyj = s.y(cj + 1) - s.y(cj);
+        const float dzk = s.z(ck + 1) - s.z(ck);
+        const float vol = dxi * dyj * dzk;
+        const float rate = 1.0e-6f * q / (kAirDensity * vol);
+
+        const std::string code = type.substr(0, 2);
+        float add;
+        int32_t kind;
+        if (code == "pq") {
+            add = rate;
+            kind = 1;
+        } else if (code == "lx") {
+            add = dxi * rate;
+            kind = 2;
+        } else if (code == "ly") {
+            add = dyj * rate;
+            kind = 3;
+        } else if (code == "fq") {
+            add = dxi * dyj * rate;
+            kind = 4;
+        } else {
+            continue;
+        }
+        s.source(ci, cj, ck) += add;
+        s.source_type(ci, cj, ck) = kind;
+    }
+}
+
+}  // namespace
+
+void read_configuration(ModelState& s) {
+    const std::string& path = s.run.files.configuration;
+    ListReader in(path);
+    s.config_name = path;
+
+    // Line 1: cell counts and rotation; the map origin is not needed here.
+    in.begin();
+    s.nx = in.read_int();
+    check_count(in, "nx", s.nx, kMaxI - 3);
+    s.ny = in.read_int();
+    check_count(in, "ny", s.ny, kMaxJ - 3);
+    s.nz = in.read_int();
+    check_count(in, "nz", s.nz, kMaxK - 2);
+    s.rotation = in.read_real();
+    s.ni = s.nx + 3;
+    s.nj = s.ny + 3;
+    s.nk = s.nz + 2;
+    s.allocate();
+
+    read_grid_lines(in, s.x, s.ni);
+    read_grid_lines(in, s.y, s.nj);
+    in.begin();
+    s.z(1) = 0.0f;
+    for (int k = 2; k <= s.nk; ++k) s.z(k) = in.read_real();
+
+    // Levels above nz would close faces beyond the top of the grid; negative
+    // levels would put the roof below the layer under the ground.
+    read_rows(in, s, s.level, 0, s.nz, "a building level");
+    widen(s, s.level);
+    fill_pits(s, s.level);
+
+    read_roughness(in, s);
+    if (s.run.flow) return;
+
+    in.begin();
+    std::string name = in.read_word();
+    if (name.size() > 20) name.resize(20);
+    s.substance = name;
+    s.substance_value = in.read_real();
+    s.settling = in.read_real();
+    s.deposition = in.read_real();
+    s.max_source_layer = 0;
+    if (name == "ENDE" || name == "ende") return;
+    read_sources(in, s);
+}
+
+}  // namespace zephlo

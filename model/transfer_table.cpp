@@ -1,0 +1,99 @@
+// Surface transfer table: reading "EIN/qurel.tab" and the bilinear lookup of
+// U/u* (momentum) and the scalar profile value.
+#include "model/transfer_table.h"
+
+#include <string>
+
+#include "common/errors.h"
+#include "common/list_reader.h"
+#include "model/routines.h"
+
+namespace zephlo {
+
+namespace {
+
+using Table = float[SurfaceTransferTable::kRows + 1][SurfaceTransferTable::kCols + 1];
+
+// One table: per column two statements, rows 1..9 and rows 10..18.
+void read_table(ListReader& in, Table& t) {
+    for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) {
+        for (int half = 0; half < 2; ++half) {
+            in.begin();
+            for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) t[i][m] = in.read_real();
+        }
+    }
+}
+
+[[noreturn]] void bad_axis(const ListReader& in, const std::string& what) {
+    throw FileError(in.name() + ", line " + std::to_string(in.line_number()) + ": " + what);
+}
+
+// Bilinear form of the lookup on one table (j = 1: the first column scaled
+// down linearly to 0 at ln(z/z0) = 0).
+inline float interpolate(const Table& t, int i, int j, float wx, float wz) {
+    if (j == 1) return ((1.0f - wx) * t[i - 1][1] + wx * t[i][1]) * wz;
+    return t[i - 1][j - 1] + (t[i][j - 1] - t[i - 1][j - 1]) * wx + (t[i - 1][j] - t[i - 1][j - 1]) * wz +
+           (t[i][j] - t[i - 1][j] - t[i][j - 1] + t[i - 1][j - 1]) * wx * wz;
+}
+
+}  // namespace
+
+void read_transfer_table(SurfaceTransferTable& t, const std::string& path) {
+    ListReader in(path);
+    read_table(in, t.fm);
+    read_table(in, t.fh);
+
+    in.begin();
+    for (int i = 1; i <= SurfaceTransferTable::kRows; ++i) t.rib_axis[i] = in.read_real();
+    // The lookup clamps Ri_B to -5.5 .. 3.0 and needs a row below every value
+    // it interpolates at, and strictly ascending axes (it divides by the steps).
+    if (!(t.rib_axis[1] <= -5.5f)) bad_axis(in, "expected a first Ri_B axis value of -5.5 or lower");
+    for (int i = 2; i <= SurfaceTransferTable::kRows; ++i)
+        if (!(t.rib_axis[i] > t.rib_axis[i - 1])) bad_axis(in, "expected strictly ascending Ri_B axis values");
+
+    in.begin();
+    for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) t.lnz_axis[m] = in.read_real();
+    if (!(t.lnz_axis[1] > 0.0f)) bad_axis(in, "expected a positive first ln(z/z0) axis value");
+    for (int m = 2; m <= SurfaceTransferTable::kCols; ++m)
+        if (!(t.lnz_axis[m] > t.lnz_axis[m - 1])) bad_axis(in, "expected strictly ascending ln(z/z0) axis values");
+}
+
+void read_transfer_table(ModelState& s) { read_transfer_table(s.transfer, kTransferTablePath); }
+
+void surface_table_lookup(const SurfaceTransferTable& t, float& f_m, float& f_h) {
+    constexpr int nr = SurfaceTransferTable::kRows;
+    constexpr int nc = SurfaceTransferTable::kCols;
+    float r = t.rib;
+    if (r < -5.5f) r = -5.5f;
+    if (r > 3.0f) r = 3.0f;
+    float sl = t.lnz;
+    if (sl > 17.0f) sl = 17.0f;
+
+    int i = nr;
+    for (int k = 1; k <= nr; ++k) {
+        if (t.rib_axis[k] > r) {
+            i = k;
+            break;
+        }
+    }
+    int j = nc;
+    for (int m = 1; m <= nc; ++m) {
+        if (t.lnz_axis[m] > sl) {
+            j = m;
+            break;
+        }
+    }
+
+    const float wx = (r - t.rib_axis[i - 1]) / (t.rib_axis[i] - t.rib_axis[i - 1]);
+    float wz;
+    if (j == 1)
+        wz = sl / t.lnz_axis[1];
+    else
+        wz = (sl - t.lnz_axis[j - 1]) / (t.lnz_axis[j] - t.lnz_axis[j - 1]);
+
+    f_m = interpolate(t.fm, i, j, wx, wz);
+    f_h = (t.rib < 0.0f) ? interpolate(t.fh, i, j, wx, wz) : f_m;
+    f_h = f_h / kPrandtl;
+}
+
+}  // namespace zephlo
