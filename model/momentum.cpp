@@ -1,0 +1,316 @@
+// Momentum equations without the pressure gradient: explicit upwind
+// advection, then turbulent diffusion in stress-tensor form solved implicitly
+// along z (with the horizontal diffusion and the cross terms explicit), and two
+// horizontal correction passes that make the horizontal diffusion implicit.
+//
+// The four horizontal diffusion coefficients of each momentum cell (west,
+// east, south, north) are kept in s.diff_1..s.diff_4 between the vertical pass
+// and the horizontal passes of the same component.
+#include "model/momentum.h"
+
+#include "model/edge_viscosity.h"
+#include "model/tridiag.h"
+
+namespace zephlo {
+
+namespace {
+
+constexpr float kCrossEps = 1.0e-15f;
+
+inline float fmask(int32_t m) { return static_cast<float>(m); }
+
+// One horizontal correction line: rows 1..n hold the faces first..first+n-1 of
+// a line whose neighbours are reached by stride in the flat arrays. coef_lo and
+// coef_hi are the stored lower/higher coefficients, mask the row masks.
+struct LineArgs {
+    const float* cur;      // current level, at the first face of the line
+    float* star;           // new level, at the first face of the line
+    const float* coef_lo;  // lower-side coefficient
+    const float* coef_hi;  // higher-side coefficient
+    const int32_t* mask;   // row mask
+    ptrdiff_t stride;      // distance of two neighbouring faces of the line
+    int n;                 // unknowns
+};
+
+void horizontal_line(ModelState& s, const LineArgs& l) {
+    float* ta = s.tri_a.data() - 1;
+    float* tb = s.tri_b.data() - 1;
+    float* tc = s.tri_c.data() - 1;
+    float* td = s.tri_d.data() - 1;
+    for (int r = 1; r <= l.n; ++r) {
+        const ptrdiff_t o = (r - 1) * l.stride;
+        const float m = fmask(l.mask[o]);
+        const float a = m * l.coef_lo[o];
+        const float c = m * l.coef_hi[o];
+        const float uc = l.cur[o];
+        ta[r] = a;
+        tc[r] = c;
+        tb[r] = 1.0f - a - c;
+        td[r] = l.star[o] - a * (uc - l.cur[o - l.stride]) + c * (l.cur[o + l.stride] - uc);
+    }
+    tb[1] = tb[1] + ta[1];
+    tb[l.n] = tb[l.n] + tc[l.n];
+    tridiag_solve(s, l.n);
+    const float* tx = s.tri_x.data() - 1;
+    for (int r = 1; r <= l.n; ++r) l.star[(r - 1) * l.stride] = tx[r];
+}
+
+// Stride of one step in i, j and k in the flat 3-D arrays.
+struct Strides {
+    ptrdiff_t i, j, k;
+};
+
+inline Strides strides(const ModelState& s) {
+    return {1, static_cast<ptrdiff_t>(s.ni), static_cast<ptrdiff_t>(s.ni) * s.nj};
+}
+
+// The two horizontal passes shared by the three components. first_x selects
+// the order: x then y (u), or y then x (v, w). The face ranges are given per
+// component.
+void horizontal_passes(ModelState& s, Real3& cur, Real3& star, const Int3& mask, int i0, int i1, int j0, int j1,
+                       int k0, int k1, bool first_x) {
+    const Strides st = strides(s);
+    auto pass_x = [&]() {
+        for (int k = k0; k <= k1; ++k)
+            for (int j = j0; j <= j1; ++j) {
+                const size_t o = cur.index(i0, j, k);
+                horizontal_line(s, {cur.data() + o, star.data() + o, s.diff_1.data() + o, s.diff_2.data() + o,
+                                    mask.data() + o, st.i, i1 - i0 + 1});
+            }
+    };
+    auto pass_y = [&]() {
+        for (int k = k0; k <= k1; ++k)
+            for (int i = i0; i <= i1; ++i) {
+                const size_t o = cur.index(i, j0, k);
+                horizontal_line(s, {cur.data() + o, star.data() + o, s.diff_3.data() + o, s.diff_4.data() + o,
+                                    mask.data() + o, st.j, j1 - j0 + 1});
+            }
+    };
+    if (first_x) {
+        pass_x();
+        pass_y();
+    } else {
+        pass_y();
+        pass_x();
+    }
+}
+
+}  // namespace
+
+void momentum_u(ModelState& s) {
+    advect_u_upwind(s);
+    const float dt = s.run.dt;
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    const Real3& u = s.u;
+    const Real3& v = s.v;
+    const Real3& w = s.w;
+    const Real3& km = s.km;
+    const Int3& mu = s.mask_u;
+    const Int3& mv = s.mask_v;
+    const Int3& mw = s.mask_w;
+    const int n = nk - 3;
+    for (int j = 2; j <= nj - 2; ++j) {
+        for (int i = 2; i <= ni - 1; ++i) {
+            for (int k = 2; k <= nk - 2; ++k) {
+                const int r = k - 1;
+                const float cw = -2.0f * km(i - 1, j, k) * dt / (s.cx(i - 1) * s.dx(i - 1));
+                const float ce = -2.0f * km(i, j, k) * dt / (s.cx(i - 1) * s.dx(i));
+                float ks, kn;
+                u_south_north_exchange(s, i, j, k, ks, kn);
+                const float ss = s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1);
+                const float sn = s.hy(j) + fmask(mu(i, j + 1, k)) * s.hy(j + 1);
+                const float cs = -ks * dt / (s.dy(j) * ss);
+                const float cn = -kn * dt / (s.dy(j) * sn);
+                float kb, kt;
+                u_vertical_exchange(s, i, j, k, kb, kt);
+                const float sb = s.hz(k) + fmask(mu(i, j, k - 1)) * s.hz(k - 1);
+                const float stp = s.hz(k) + fmask(mu(i, j, k + 1)) * s.hz(k + 1);
+                const float m = fmask(mu(i, j, k));
+                const float a = -m * kb * dt / (s.dz(k) * sb);
+                const float c = -m * kt * dt / (s.dz(k) * stp);
+                const float b = 1.0f - a - c;
+                const float sig_b = fmask(mw(i, j, k)) * s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
+                const float sig_t =
+                    fmask(mw(i, j, k + 1)) * s.hx(i) + fmask(mw(i - 1, j, k + 1)) * s.hx(i - 1) + kCrossEps;
+                const float xw = dt / s.dz(k) *
+                                 (kt * (w(i, j, k + 1) - w(i - 1, j, k + 1)) / sig_t -
+                                  kb * (w(i, j, k) - w(i - 1, j, k)) / sig_b);
+                const float sig_s = fmask(mv(i, j, k)) * s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
+                const float sig_n =
+                    fmask(mv(i, j + 1, k)) * s.hx(i) + fmask(mv(i - 1, j + 1, k)) * s.hx(i - 1) + kCrossEps;
+                const float xv = dt / s.dy(j) *
+                                 (kn * (v(i, j + 1, k) - v(i - 1, j + 1, k)) / sig_n -
+                                  ks * (v(i, j, k) - v(i - 1, j, k)) / sig_s);
+                const float uc = u(i, j, k);
+                const float rhs = m * (s.u_old(i, j, k) + cw * (uc - u(i - 1, j, k)) - ce * (u(i + 1, j, k) - uc) +
+                                       cs * (uc - u(i, j - 1, k)) - cn * (u(i, j + 1, k) - uc) + xv + xw);
+                s.diff_1(i, j, k) = cw;
+                s.diff_2(i, j, k) = ce;
+                s.diff_3(i, j, k) = cs;
+                s.diff_4(i, j, k) = cn;
+                s.tri_a(r) = a;
+                s.tri_b(r) = b;
+                s.tri_c(r) = c;
+                s.tri_d(r) = rhs;
+            }
+            s.tri_d(n) = s.tri_d(n) - s.tri_c(n) * u(i, j, nk - 1);
+            tridiag_solve(s, n);
+            for (int k = 2; k <= nk - 2; ++k) s.u_new(i, j, k) = s.tri_x(k - 1);
+        }
+    }
+    horizontal_passes(s, s.u, s.u_new, mu, 2, ni - 1, 2, nj - 2, 2, nk - 2, true);
+}
+
+void momentum_v(ModelState& s) {
+    advect_v_upwind(s);
+    const float dt = s.run.dt;
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    const Real3& u = s.u;
+    const Real3& v = s.v;
+    const Real3& w = s.w;
+    const Real3& km = s.km;
+    const Int3& mu = s.mask_u;
+    const Int3& mv = s.mask_v;
+    const Int3& mw = s.mask_w;
+    const int n = nk - 3;
+    for (int i = 2; i <= ni - 2; ++i) {
+        for (int j = 2; j <= nj - 1; ++j) {
+            for (int k = 2; k <= nk - 2; ++k) {
+                const int r = k - 1;
+                const float cs = -2.0f * km(i, j - 1, k) * dt / (s.cy(j - 1) * s.dy(j - 1));
+                const float cn = -2.0f * km(i, j, k) * dt / (s.cy(j - 1) * s.dy(j));
+                float kw, ke;
+                v_west_east_exchange(s, i, j, k, kw, ke);
+                const float sw = s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1);
+                const float se = s.hx(i) + fmask(mv(i + 1, j, k)) * s.hx(i + 1);
+                const float cw = -kw * dt / (s.dx(i) * sw);
+                const float ce = -ke * dt / (s.dx(i) * se);
+                float kb, kt;
+                v_vertical_exchange(s, i, j, k, kb, kt);
+                const float sb = s.hz(k) + fmask(mv(i, j, k - 1)) * s.hz(k - 1);
+                const float stp = s.hz(k) + fmask(mv(i, j, k + 1)) * s.hz(k + 1);
+                const float m = fmask(mv(i, j, k));
+                const float a = -m * kb * dt / (s.dz(k) * sb);
+                const float c = -m * kt * dt / (s.dz(k) * stp);
+                const float b = 1.0f - a - c;
+                const float sig_w = fmask(mu(i, j, k)) * s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1) + kCrossEps;
+                const float sig_e =
+                    fmask(mu(i + 1, j, k)) * s.hy(j) + fmask(mu(i + 1, j - 1, k)) * s.hy(j - 1) + kCrossEps;
+                const float xu = dt / s.dx(i) *
+                                 (ke * (u(i + 1, j, k) - u(i + 1, j - 1, k)) / sig_e -
+                                  kw * (u(i, j, k) - u(i, j - 1, k)) / sig_w);
+                const float sig_b = fmask(mw(i, j - 1, k)) * s.hy(j - 1) + fmask(mw(i, j, k)) * s.hy(j) + kCrossEps;
+                const float sig_t =
+                    fmask(mw(i, j - 1, k + 1)) * s.hy(j - 1) + fmask(mw(i, j, k + 1)) * s.hy(j) + kCrossEps;
+                const float xw = dt / s.dz(k) *
+                                 (kt * (w(i, j, k + 1) - w(i, j - 1, k + 1)) / sig_t -
+                                  kb * (w(i, j, k) - w(i, j - 1, k)) / sig_b);
+                const float vc = v(i, j, k);
+                const float rhs = m * (s.v_old(i, j, k) + cw * (vc - v(i - 1, j, k)) - ce * (v(i + 1, j, k) - vc) +
+                                       cs * (vc - v(i, j - 1, k)) - cn * (v(i, j + 1, k) - vc) + xu + xw);
+                s.diff_1(i, j, k) = cw;
+                s.diff_2(i, j, k) = ce;
+                s.diff_3(i, j, k) = cs;
+                s.diff_4(i, j, k) = cn;
+                s.tri_a(r) = a;
+                s.tri_b(r) = b;
+                s.tri_c(r) = c;
+                s.tri_d(r) = rhs;
+            }
+            s.tri_d(n) = s.tri_d(n) - s.tri_c(n) * v(i, j, nk - 1);
+            tridiag_solve(s, n);
+            for (int k = 2; k <= nk - 2; ++k) s.v_new(i, j, k) = s.tri_x(k - 1);
+        }
+    }
+    horizontal_passes(s, s.v, s.v_new, mv, 2, ni - 2, 2, nj - 1, 2, nk - 2, false);
+}
+
+void momentum_w(ModelState& s) {
+    advect_w_upwind(s);
+    const float dt = s.run.dt;
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    const Real3& u = s.u;
+    const Real3& v = s.v;
+    const Real3& w = s.w;
+    const Real3& km = s.km;
+    const Int3& mu = s.mask_u;
+    const Int3& mv = s.mask_v;
+    const Int3& mw = s.mask_w;
+    const int n = nk - 4;
+    if (n < 1) return;
+    for (int j = 2; j <= nj - 2; ++j) {
+        for (int i = 2; i <= ni - 2; ++i) {
+            for (int k = 3; k <= nk - 2; ++k) {
+                const int r = k - 2;
+                float kw, ke;
+                w_west_east_exchange(s, i, j, k, kw, ke);
+                const float sw = s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1);
+                const float se = s.hx(i) + fmask(mw(i + 1, j, k)) * s.hx(i + 1);
+                const float cw = -kw * dt / (s.dx(i) * sw);
+                const float ce = -ke * dt / (s.dx(i) * se);
+                float ks, kn;
+                w_lateral_exchange(s, i, j, k, ks, kn);
+                const float ss = s.hy(j) + fmask(mw(i, j - 1, k)) * s.hy(j - 1);
+                const float sn = s.hy(j) + fmask(mw(i, j + 1, k)) * s.hy(j + 1);
+                const float cs = -ks * dt / (s.dy(j) * ss);
+                const float cn = -kn * dt / (s.dy(j) * sn);
+                const float m = fmask(mw(i, j, k));
+                const float a = -m * 2.0f * km(i, j, k - 1) * dt / (s.cz(k - 1) * s.dz(k - 1));
+                const float c = -m * 2.0f * km(i, j, k) * dt / (s.cz(k - 1) * s.dz(k));
+                const float b = 1.0f - a - c;
+                const float sig_w =
+                    fmask(mu(i, j, k - 1)) * s.hz(k - 1) + fmask(mu(i, j, k)) * s.hz(k) + kCrossEps;
+                const float sig_e =
+                    fmask(mu(i + 1, j, k - 1)) * s.hz(k - 1) + fmask(mu(i + 1, j, k)) * s.hz(k) + kCrossEps;
+                const float xu = dt / s.dx(i) *
+                                 (ke * (u(i + 1, j, k) - u(i + 1, j, k - 1)) / sig_e -
+                                  kw * (u(i, j, k) - u(i, j, k - 1)) / sig_w);
+                const float sig_s =
+                    fmask(mv(i, j, k - 1)) * s.hz(k - 1) + fmask(mv(i, j, k)) * s.hz(k) + kCrossEps;
+                const float sig_n =
+                    fmask(mv(i, j + 1, k - 1)) * s.hz(k - 1) + fmask(mv(i, j + 1, k)) * s.hz(k) + kCrossEps;
+                const float xv = dt / s.dy(j) *
+                                 (kn * (v(i, j + 1, k) - v(i, j + 1, k - 1)) / sig_n -
+                                  ks * (v(i, j, k) - v(i, j, k - 1)) / sig_s);
+                const float wc = w(i, j, k);
+                const float rhs = m * (s.w_old(i, j, k) + cw * (wc - w(i - 1, j, k)) - ce * (w(i + 1, j, k) - wc) +
+                                       cs * (wc - w(i, j - 1, k)) - cn * (w(i, j + 1, k) - wc) + xu + xv);
+                s.diff_1(i, j, k) = cw;
+                s.diff_2(i, j, k) = ce;
+                s.diff_3(i, j, k) = cs;
+                s.diff_4(i, j, k) = cn;
+                s.tri_a(r) = a;
+                s.tri_b(r) = b;
+                s.tri_c(r) = c;
+                s.tri_d(r) = rhs;
+            }
+            tridiag_solve(s, n);
+            for (int k = 3; k <= nk - 2; ++k) s.w_new(i, j, k) = s.tri_x(k - 2);
+        }
+    }
+    horizontal_passes(s, s.w, s.w_new, mw, 2, ni - 2, 2, nj - 2, 3, nk - 2, false);
+}
+
+void swap_velocity_levels(ModelState& s) {
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 2; ++j)
+            for (int i = 2; i <= ni - 1; ++i) {
+                s.u_old(i, j, k) = s.u(i, j, k);
+                s.u(i, j, k) = s.u_new(i, j, k);
+            }
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 1; ++j)
+            for (int i = 2; i <= ni - 2; ++i) {
+                s.v_old(i, j, k) = s.v(i, j, k);
+                s.v(i, j, k) = s.v_new(i, j, k);
+            }
+    for (int k = 3; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 2; ++j)
+            for (int i = 2; i <= ni - 2; ++i) {
+                s.w_old(i, j, k) = s.w(i, j, k);
+                s.w(i, j, k) = s.w_new(i, j, k);
+            }
+}
+
+}  // namespace zephlo

@@ -1,0 +1,240 @@
+// Transport equations of the dissipation rate eps and the turbulent kinetic
+// energy E: explicit donor-cell advection, then diffusion, production and
+// dissipation solved implicitly by three families of line sweeps (z, y, x).
+// Surface-layer values stand in for the neighbours behind walls, the ground
+// and the floors and ceilings of passages; the top layer is a fixed value and
+// the outflow boundary cells copy their inner neighbours.
+//
+// s.tke_work holds the advected field, then the results of the z and y sweeps
+// (each sweep reads and writes only the cells of its own line). The four
+// horizontal coefficients of every cell are kept in s.diff_1..s.diff_4 (west,
+// east, south, north) between the z sweep and the y and x sweeps.
+#include "model/tke_transport.h"
+
+#include <cmath>
+
+#include "model/scalar_exchange.h"
+#include "model/tridiag.h"
+
+namespace zephlo {
+
+namespace {
+
+constexpr float kEpsFloor = 1.0e-8f;
+constexpr float kEFloor = 1.0e-6f;
+
+enum class Quantity { Eps, Tke };
+
+// Value of eps or E at a surface with friction velocity us at the distance h.
+inline float surface_value(Quantity q, float us, float h) {
+    if (q == Quantity::Eps) return us * us * us / (0.4f * h);
+    return us * us / 0.3f;
+}
+
+inline float donor(float q, float lo, float hi) {
+    const float aq = std::fabs(q);
+    return 0.5f * (q + aq) * lo + 0.5f * (q - aq) * hi;
+}
+
+void advect(ModelState& s, const Real3& phi) {
+    const float dt = s.run.dt;
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    const Real3& u = s.u;
+    const Real3& v = s.v;
+    const Real3& w = s.w;
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 2; ++j)
+            for (int i = 2; i <= ni - 2; ++i) {
+                const float pc = phi(i, j, k);
+                const float fxl = donor(u(i, j, k), phi(i - 1, j, k), pc);
+                const float fxh = donor(u(i + 1, j, k), pc, phi(i + 1, j, k));
+                const float fyl = donor(v(i, j, k), phi(i, j - 1, k), pc);
+                const float fyh = donor(v(i, j + 1, k), pc, phi(i, j + 1, k));
+                const float fzl = k > 2 ? donor(w(i, j, k), phi(i, j, k - 1), pc) : 0.0f;
+                const float fzh = donor(w(i, j, k + 1), pc, phi(i, j, k + 1));
+                const float t = (fxl - fxh) / s.dx(i) + (fyl - fyh) / s.dy(j) + (fzl - fzh) / s.dz(k);
+                s.tke_work(i, j, k) = pc + dt * t;
+            }
+}
+
+// Neighbour differences across the x and y faces of cell (i, j, k), with the
+// wall values behind closed faces.
+struct Lateral {
+    float dw, de, ds, dn;
+};
+
+inline Lateral lateral_differences(const ModelState& s, Quantity q, const Real3& phi, int i, int j, int k) {
+    const float pc = phi(i, j, k);
+    float wall_x = 0.0f, wall_y = 0.0f;
+    const bool ow = s.mask_u(i, j, k) == 1, oe = s.mask_u(i + 1, j, k) == 1;
+    const bool os = s.mask_v(i, j, k) == 1, on = s.mask_v(i, j + 1, k) == 1;
+    if (!ow || !oe) wall_x = surface_value(q, s.ustar_wall_x(i, j, k), s.hx(i));
+    if (!os || !on) wall_y = surface_value(q, s.ustar_wall_y(i, j, k), s.hy(j));
+    const float pw = ow ? phi(i - 1, j, k) : wall_x;
+    const float pe = oe ? phi(i + 1, j, k) : wall_x;
+    const float ps = os ? phi(i, j - 1, k) : wall_y;
+    const float pn = on ? phi(i, j + 1, k) : wall_y;
+    return {pc - pw, pe - pc, pc - ps, pn - pc};
+}
+
+inline float vertical_flag(const ModelState& s, int i, int j, int k) {
+    return (s.mask_w(i, j, k) == 1 || s.mask_w(i, j, k + 1) == 1) ? 1.0f : 0.0f;
+}
+
+void transport(ModelState& s, Quantity q) {
+    const float dt = s.run.dt;
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    Real3& phi = q == Quantity::Eps ? s.eps : s.e;
+    const float floor_value = q == Quantity::Eps ? kEpsFloor : kEFloor;
+    Real3& work = s.tke_work;
+
+    if (q == Quantity::Eps)
+        epsilon_advection(s);
+    else
+        tke_advection(s);
+
+    // Sweep 1: along z, one column at a time.
+    const int nz = nk - 3;
+    for (int j = 2; j <= nj - 2; ++j)
+        for (int i = 2; i <= ni - 2; ++i) {
+            const int roof = s.level(i, j);
+            for (int k = 2; k <= nk - 2; ++k) {
+                const int r = k - 1;
+                float kw, ke, ks, kn, kb, ka;
+                scalar_face_exchange(s, i, j, k, kw, ke, ks, kn, kb, ka, 0);
+                const Lateral d = lateral_differences(s, q, phi, i, j, k);
+                const bool ow = s.mask_u(i, j, k) == 1, oe = s.mask_u(i + 1, j, k) == 1;
+                const bool os = s.mask_v(i, j, k) == 1, on = s.mask_v(i, j + 1, k) == 1;
+                const float del_w = ow ? s.hx(i) + s.hx(i - 1) : s.hx(i);
+                const float del_e = oe ? s.hx(i) + s.hx(i + 1) : s.hx(i);
+                const float del_s = os ? s.hy(j) + s.hy(j - 1) : s.hy(j);
+                const float del_n = on ? s.hy(j) + s.hy(j + 1) : s.hy(j);
+                const float cw = -dt * kw / (s.dx(i) * del_w);
+                const float ce = -dt * ke / (s.dx(i) * del_e);
+                const float cs = -dt * ks / (s.dy(j) * del_s);
+                const float cn = -dt * kn / (s.dy(j) * del_n);
+                s.diff_1(i, j, k) = cw;
+                s.diff_2(i, j, k) = ce;
+                s.diff_3(i, j, k) = cs;
+                s.diff_4(i, j, k) = cn;
+                const bool ob = s.mask_w(i, j, k) == 1, oa = s.mask_w(i, j, k + 1) == 1;
+                const float m = (ob || oa) ? 1.0f : 0.0f;
+                const float del_b = ob ? s.hz(k) + s.hz(k - 1) : s.hz(k);
+                const float del_a = oa ? s.hz(k) + s.hz(k + 1) : s.hz(k);
+                const float lateral = work(i, j, k) + cw * d.dw - ce * d.de + cs * d.ds - cn * d.dn;
+                float a, b, c, rhs;
+                if (q == Quantity::Eps) {
+                    const float ep = s.eps(i, j, k);
+                    const float en = s.e(i, j, k);
+                    a = -m * 0.77f * kb * dt / (s.dz(k) * del_b);
+                    c = -m * 0.77f * ka * dt / (s.dz(k) * del_a);
+                    b = 1.0f - a - c + m * 1.92f * dt * ep / en;
+                    const float khn2 = s.kh(i, j, k) * s.n2(i, j, k);
+                    const float prod = khn2 >= 0.0f ? s.km(i, j, k) * s.s2(i, j, k)
+                                                    : s.km(i, j, k) * s.s2(i, j, k) - khn2;
+                    rhs = lateral + 1.44f * dt * (ep / en) * prod;
+                } else {
+                    a = -m * kb * dt / (s.dz(k) * del_b);
+                    c = -m * ka * dt / (s.dz(k) * del_a);
+                    b = 1.0f - a - c;
+                    rhs = lateral + dt * (s.km(i, j, k) * s.s2(i, j, k) - s.kh(i, j, k) * s.n2(i, j, k) -
+                                          s.eps(i, j, k));
+                }
+                if (k < roof && m == 1.0f) {
+                    // A passage through a building: floor or ceiling value.
+                    if (!ob) {
+                        rhs = rhs - a * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
+                        a = 0.0f;
+                    } else if (!oa) {
+                        rhs = rhs - c * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
+                        c = 0.0f;
+                    }
+                }
+                s.tri_a(r) = a;
+                s.tri_b(r) = b;
+                s.tri_c(r) = c;
+                s.tri_d(r) = m * rhs;
+            }
+            if (roof >= 2 && roof <= nk - 2) {
+                const int r = roof - 1;
+                s.tri_d(r) = s.tri_d(r) - s.tri_a(r) * surface_value(q, s.ustar_ground(i, j), s.hz(roof));
+                s.tri_a(r) = 0.0f;
+            }
+            s.tri_d(nz) = s.tri_d(nz) - s.tri_c(nz) * phi(i, j, nk - 1);
+            tridiag_solve(s, nz);
+            for (int k = 2; k <= nk - 2; ++k) {
+                const float x = s.tri_x(k - 1);
+                work(i, j, k) = x < floor_value ? floor_value : x;
+            }
+        }
+
+    // Sweep 2: along y.
+    const int ny = nj - 3;
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int i = 2; i <= ni - 2; ++i) {
+            for (int j = 2; j <= nj - 2; ++j) {
+                const int r = j - 1;
+                const Lateral d = lateral_differences(s, q, phi, i, j, k);
+                const float m = vertical_flag(s, i, j, k);
+                const float a = m * s.diff_3(i, j, k);
+                const float c = m * s.diff_4(i, j, k);
+                s.tri_a(r) = a;
+                s.tri_b(r) = 1.0f - a - c;
+                s.tri_c(r) = c;
+                s.tri_d(r) = work(i, j, k) - a * d.ds + c * d.dn;
+            }
+            s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
+            s.tri_b(ny) = s.tri_b(ny) + s.tri_c(ny);
+            tridiag_solve(s, ny);
+            for (int j = 2; j <= nj - 2; ++j) {
+                const float x = s.tri_x(j - 1);
+                work(i, j, k) = x < floor_value ? floor_value : x;
+            }
+        }
+
+    // Sweep 3: along x; the solution is the new field.
+    const int nx = ni - 3;
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 2; ++j) {
+            for (int i = 2; i <= ni - 2; ++i) {
+                const int r = i - 1;
+                const Lateral d = lateral_differences(s, q, phi, i, j, k);
+                const float m = vertical_flag(s, i, j, k);
+                const float a = m * s.diff_1(i, j, k);
+                const float c = m * s.diff_2(i, j, k);
+                s.tri_a(r) = a;
+                s.tri_b(r) = 1.0f - a - c;
+                s.tri_c(r) = c;
+                s.tri_d(r) = work(i, j, k) - a * d.dw + c * d.de;
+            }
+            s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
+            s.tri_b(nx) = s.tri_b(nx) + s.tri_c(nx);
+            tridiag_solve(s, nx);
+            for (int i = 2; i <= ni - 2; ++i) {
+                const float x = s.tri_x(i - 1);
+                phi(i, j, k) = x < floor_value ? floor_value : x;
+            }
+        }
+
+    // Outflow boundaries copy their inner neighbours; inflow cells keep theirs.
+    for (int k = 2; k <= nk - 2; ++k) {
+        for (int i = 2; i <= ni - 2; ++i) {
+            if (s.v(i, 2, k) < 0.0f) phi(i, 1, k) = phi(i, 2, k);
+            if (s.v(i, nj - 1, k) > 0.0f) phi(i, nj - 1, k) = phi(i, nj - 2, k);
+        }
+        for (int j = 2; j <= nj - 2; ++j) {
+            if (s.u(2, j, k) < 0.0f) phi(1, j, k) = phi(2, j, k);
+            if (s.u(ni - 1, j, k) > 0.0f) phi(ni - 1, j, k) = phi(ni - 2, j, k);
+        }
+    }
+}
+
+}  // namespace
+
+void epsilon_advection(ModelState& s) { advect(s, s.eps); }
+void tke_advection(ModelState& s) { advect(s, s.e); }
+
+void epsilon_equation(ModelState& s) { transport(s, Quantity::Eps); }
+void tke_equation(ModelState& s) { transport(s, Quantity::Tke); }
+
+}  // namespace zephlo
