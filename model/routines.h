@@ -63,6 +63,9 @@ void write_concentration_tables(ModelState& s);
 // result_files.cpp
 void write_result_files(ModelState& s);
 
+// driver.cpp: the time loop after the set-up; false when a stop file ended it.
+bool run_time_loop(ModelState& s);
+
 // driver.cpp: one whole run in the current working folder. Returns the exit
 // status of the program.
 int run_model();

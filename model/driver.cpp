@@ -1,0 +1,149 @@
+// The main program of zephlo32: one run in the current working folder.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "common/errors.h"
+#include "common/fixed_format.h"
+#include "common/list_reader.h"
+#include "common/paths.h"
+#include "model/control_file.h"
+#include "model/routines.h"
+
+namespace zephlo {
+
+namespace {
+
+void console(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void write_banner() {
+    console(" ZEPHLO Version 3.41");
+    console("  mit festen Feldgrenzen: " + fmt_i(kMaxI, 2) + "x" + fmt_i(kMaxJ, 2) + "x" + fmt_i(kMaxK, 2));
+    console(" ");
+    console(" ");
+}
+
+void write_missing_control_hint() {
+    for (const char* line : {" ", " Bitte lesen Sie in der Datei README.TXT", " die Anweisungen zum Start von ZEPHLO !!",
+                             " ", " Programm-Ausfuehrung gestoppt...", " "})
+        console(line);
+}
+
+bool stop_requested() { return file_exists("KILL.ME"); }
+
+void close_log(ModelState& s) {
+    if (s.log) {
+        std::fclose(s.log);
+        s.log = nullptr;
+    }
+}
+
+// Set-up: control file, configuration, masks, metrics, initial state, start
+// parameters of the run log.
+void set_up(ModelState& s) {
+    ListReader control("zephlo.ini");
+    read_run_kind(s, control);
+    read_config_name(s, control);
+    read_configuration(s);
+    read_run_parameters(s, control);
+    build_obstacle_masks(s);
+    grid_metrics(s);
+    read_result_names(s, control);
+
+    if (s.run.flow) {
+        read_transfer_table(s);
+        pressure_coefficients(s);
+        wall_distance(s);
+        face_roughness(s);
+    }
+    s.run.time = 0.0f;
+    initialise_fields(s);
+    write_start_parameters(s);
+}
+
+void flow_step(ModelState& s) {
+    surface_wall_friction(s);
+    if (s.run.eeps) {
+        shear_production(s);
+        epsilon_equation(s);
+        tke_equation(s);
+        exchange_coefficients(s);
+    } else {
+        mixing_length_model(s);
+    }
+    momentum_u(s);
+    momentum_v(s);
+    momentum_w(s);
+    swap_velocity_levels(s);
+    pressure_sor(s);
+    lateral_velocity_bc(s);
+    check_stationarity(s);
+    write_flow_step(s);
+}
+
+void dispersion_step(ModelState& s) {
+    concentration_step(s);
+    write_dispersion_step(s);
+}
+
+}  // namespace
+
+bool run_time_loop(ModelState& s) {
+    RunState& r = s.run;
+    r.stationary = false;
+    r.finished = false;
+    for (int32_t n = 1; n <= r.steps; ++n) {
+        if (stop_requested()) return false;
+        r.step = n;
+        if (r.flow || n == 1) r.dt = time_step(s);
+        r.time += r.dt;
+        if (r.flow)
+            flow_step(s);
+        else
+            dispersion_step(s);
+        if (r.criterion == Criterion::TimeLimit)
+            r.finished = (r.time_limit <= r.time);
+        else
+            r.finished = r.stationary;
+        if (r.finished) break;
+    }
+    return true;
+}
+
+int run_model() {
+    write_banner();
+    if (!file_exists("zephlo.ini")) {
+        write_missing_control_hint();
+        return 0;
+    }
+    ModelState s;
+    try {
+        set_up(s);
+        if (!run_time_loop(s)) {
+            close_log(s);  // stop request: the log keeps the lines written so far
+            std::fflush(stdout);
+            return 0;
+        }
+        if (s.run.flow) {
+            write_wind_tables(s);
+            write_turbulence_tables(s);
+        } else {
+            write_concentration_tables(s);
+        }
+        write_end_message(s);
+        close_log(s);
+        write_result_files(s);
+    } catch (const std::exception& e) {
+        close_log(s);
+        std::fflush(stdout);
+        std::fprintf(stderr, " zephlo32: Fehler: %s\n", e.what());
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace zephlo
