@@ -10,10 +10,22 @@ namespace zephlo {
 std::string fmt_i(long long value, int width);                 // I w
 std::string fmt_f(double value, int width, int decimals);      // F w.d
 // E w.d: mantissa 0.1 <= m < 1 with d digits, "E", exponent sign, two digits,
-// e.g. fmt_e(1.2345e-4, 11, 4) == " 0.1235E-03". Zero is 0.0000E+00.
+// e.g. fmt_e(1.2346e-4, 11, 4) == " 0.1235E-03" (1.2345e-4 gives 0.1234: its
+// binary value lies below the half). Zero is 0.0000E+00.
+// Three exponent digits when the exponent needs them ("0.1000E+100"). The
+// zero before the point is left out when only that makes the number fit.
+// Rounding of every form: half away from zero of the exact binary value; a
+// value that rounds to zero is written without a minus sign.
 std::string fmt_e(double value, int width, int decimals);
-// Scaled exponent form of width 12 used by the result tables, e.g. "1.E+03".
-std::string fmt_scale_e(double value, int width = 12);
+// Scaled exponent form of the result-table titles: one digit before the
+// point, no decimals, "E", sign, two exponent digits, right-aligned in width
+// (the titles use 7: " 1.E+03" for a factor of about 1000).
+std::string fmt_scale_e(double value, int width = 7);
+// Exponent form with one digit before the point (Fortran 1PE w.d): d
+// decimals, "E", sign and at least exp_digits exponent digits, e.g.
+// fmt_pe(500, 23, 14, 4) == " 5.00000000000000E+0002" (the real form of the
+// front end's text files). fmt_scale_e(v, w) == fmt_pe(v, w, 0, 2).
+std::string fmt_pe(double value, int width, int decimals, int exp_digits = 2);
 // Pads text with blanks on the right to width (never cuts).
 std::string pad_right(const std::string& text, int width);
 // Pads the line with blanks so that the next item starts in column col (1-based).

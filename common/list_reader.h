@@ -3,6 +3,11 @@
 // Each read statement starts on a new line; when it needs more values than
 // the line holds it continues on the following lines; values left on the last
 // line it touched are skipped. Independent of the process locale.
+// Separators are blanks, tabs and commas (a run of them counts as one; there
+// are no null values); a slash is an ordinary character, so paths read as
+// words. Lines may end with CR LF. A read_* without begin() opens a new
+// statement itself; begin() always moves to the next line, so an empty
+// statement skips a line, as an empty Fortran READ does.
 #include <string>
 #include <vector>
 
@@ -39,12 +44,17 @@ private:
     int next_line_ = 0;   // index of the next unread line
     int cur_line_ = -1;   // index of the line being read
     size_t pos_ = 0;      // position in the current line
+    bool in_statement_ = false;  // a read statement is open
     bool next_token(std::string& token, const char* expected);
+    [[noreturn]] void fail(const std::string& expected, const std::string& found) const;
 };
 
 // Locale-independent number parsing of a whole text (leading/trailing blanks
 // allowed). Fortran forms such as "1.5E+03", "1.5D3", ".5", "5." are accepted.
+// parse_int takes only integer forms ("3.0" is not an integer). A real that
+// underflows gives zero; one beyond the range of the type is rejected.
 bool parse_int(const std::string& text, long long& value);
 bool parse_real(const std::string& text, double& value);
+bool parse_real(const std::string& text, float& value);
 
 }  // namespace zephlo

@@ -1,0 +1,207 @@
+#include "common/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/text.h"
+
+namespace zephlo {
+
+namespace {
+
+bool exists_as_spelled(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// First entry of dir (in sorted order) that equals name without regard to
+// case; empty when there is none or the folder cannot be read.
+std::string match_in_folder(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::vector<std::string> found;
+    while (dirent* ent = ::readdir(d)) {
+        const char* n = ent->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        if (equals_nocase_utf8(n, name)) found.emplace_back(n);
+    }
+    ::closedir(d);
+    if (found.empty()) return {};
+    return *std::min_element(found.begin(), found.end());
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+bool write_all(int fd, const char* data, size_t size, int& err) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string temp_suffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return ".~" + std::to_string(::getpid()) + "_" + std::to_string(seed % 100000) + "_" +
+           std::to_string(counter++);
+}
+
+}  // namespace
+
+std::string resolve_path(const std::string& path) {
+    if (path.empty()) return path;
+    std::string result;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool first = true;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string comp = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (comp.empty()) {
+            if (slash == path.size()) break;
+            continue;
+        }
+        std::string candidate = first && result.empty() ? comp : join(result, comp);
+        if (comp != "." && comp != ".." && !exists_as_spelled(candidate)) {
+            std::string match = match_in_folder(result, comp);
+            if (!match.empty()) candidate = join(result, match);
+        }
+        result = candidate;
+        first = false;
+        if (slash == path.size()) break;
+    }
+    return result;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolve_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directory_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool remove_file(const std::string& path) {
+    std::string real = resolve_path(path);
+    struct stat st;
+    if (::lstat(real.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(real.c_str()) == 0;
+}
+
+void write_file_atomic(const std::string& path, const std::string& content) {
+    if (path.empty()) throw FileError("cannot write a file without a name");
+    std::string target = resolve_path(path);
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) throw FileError(path + ": not a file name");
+
+    // The temporary file takes the mode the target would get from a plain
+    // create, or the mode of the file it replaces.
+    mode_t mode = 0666;
+    struct stat st;
+    bool replace_mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError(path + ": cannot write, a folder of that name exists");
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "." + base + temp_suffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) {
+            int err = errno;
+            throw FileError(path + ": cannot write: " + errno_text(err));
+        }
+    }
+    if (fd < 0) throw FileError(path + ": cannot create a temporary file");
+
+    int err = 0;
+    bool ok = write_all(fd, content.data(), content.size(), err);
+    if (ok && replace_mode) ::fchmod(fd, st.st_mode & 07777);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw FileError(path + ": cannot write: " + errno_text(err));
+    }
+}
+
+std::string read_file(const std::string& path) {
+    std::string real = resolve_path(path);
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        throw FileError(path + ": cannot open: " + errno_text(err));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw FileError(path + ": cannot open: is a folder");
+    }
+    std::string content;
+    if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw FileError(path + ": cannot read: " + errno_text(err));
+        }
+        if (n == 0) break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+
+// Output is collected in memory; no temporary file exists before commit(),
+// so an uncommitted file leaves nothing behind.
+AtomicFile::~AtomicFile() = default;
+
+void AtomicFile::commit() {
+    write_file_atomic(path_, buffer_);
+    committed_ = true;
+}
+
+}  // namespace zephlo

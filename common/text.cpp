@@ -1,0 +1,146 @@
+#include "common/text.h"
+
+namespace zephlo {
+
+std::string latin1_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf8_to_latin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    const size_t n = text.size();
+    auto cont = [&](size_t k) {
+        return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+    };
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        if (len == 0) {  // stray continuation byte or invalid lead byte
+            out += '?';
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            if (!cont(i + k)) { ok = false; break; }
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        // Overlong forms count as malformed.
+        bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                        (len == 4 && cp < 0x10000);
+        out += (!overlong && cp <= 0xFF) ? static_cast<char>(cp) : '?';
+        i += len;
+    }
+    return out;
+}
+
+char latin1_lower(char ch) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
+    return ch;
+}
+
+char latin1_upper(char ch) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
+    return ch;
+}
+
+std::string to_lower_latin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = latin1_lower(c);
+    return out;
+}
+
+std::string to_upper_latin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = latin1_upper(c);
+    return out;
+}
+
+int compare_nocase(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(latin1_lower(a[i]));
+        unsigned char y = static_cast<unsigned char>(latin1_lower(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && compare_nocase(a, b) == 0;
+}
+
+namespace {
+
+// Folds one UTF-8 character starting at text[i]; returns the folded code
+// point (or the raw byte for malformed input) and advances i.
+unsigned fold_utf8(std::string_view text, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        ++i;
+        return (c >= 'A' && c <= 'Z') ? c + 32u : c;
+    }
+    if (c == 0xC3 && i + 1 < text.size()) {
+        unsigned char d = static_cast<unsigned char>(text[i + 1]);
+        if ((d & 0xC0) == 0x80) {
+            i += 2;
+            unsigned cp = 0xC0u + (d & 0x3F);
+            if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 32;
+            return cp;
+        }
+    }
+    ++i;
+    return 0x100u + c;  // any other byte compares as itself
+}
+
+}  // namespace
+
+bool equals_nocase_utf8(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (fold_utf8(a, i) != fold_utf8(b, j)) return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+std::string trim_blanks(std::string_view text) {
+    size_t b = 0, e = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+}  // namespace zephlo

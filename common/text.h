@@ -1,0 +1,33 @@
+#pragma once
+// Text helpers shared by the front end and the tools. Files of the system are
+// Latin-1 bytes; the desktop and the file system use UTF-8.
+#include <string>
+#include <string_view>
+
+namespace zephlo {
+
+// Latin-1 bytes to UTF-8.
+std::string latin1_to_utf8(std::string_view text);
+// UTF-8 to Latin-1 bytes; characters outside Latin-1 and malformed sequences
+// become '?'.
+std::string utf8_to_latin1(std::string_view text);
+
+// Case folding of Latin-1 bytes: A-Z and the accented capitals (except the
+// multiplication sign) map to their small letters; other bytes stay.
+char latin1_lower(char c);
+char latin1_upper(char c);
+std::string to_lower_latin1(std::string_view text);
+std::string to_upper_latin1(std::string_view text);
+
+// Compares Latin-1 texts without regard to case: <0, 0 or >0.
+int compare_nocase(std::string_view a, std::string_view b);
+bool equals_nocase(std::string_view a, std::string_view b);
+
+// Compares UTF-8 texts (file names) without regard to case: ASCII letters
+// and the letters of the Latin-1 range are folded.
+bool equals_nocase_utf8(std::string_view a, std::string_view b);
+
+// Strips blanks and tabs (and a CR) at both ends.
+std::string trim_blanks(std::string_view text);
+
+}  // namespace zephlo
