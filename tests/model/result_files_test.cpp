@@ -1,0 +1,315 @@
+// Binary result files: record layout, bit-exact round trip, partial reads of
+// the dispersion run, errors for missing and short files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "common/errors.h"
+#include "common/paths.h"
+#include "common/record_file.h"
+#include "dispersion_grid.h"
+#include "model/result_files.h"
+#include "model/routines.h"
+
+namespace zephlo {
+namespace {
+
+using test::TempDir;
+
+// Fills every array with distinct random bit patterns (finite floats of both signs).
+struct Filler {
+    std::mt19937 rng{12345};
+    float real() { return std::uniform_real_distribution<float>(-1000.0f, 1000.0f)(rng); }
+    int32_t integer() { return static_cast<int32_t>(rng() % 200) - 50; }
+    void fill(Real1& a) { for (int i = 1; i <= a.size(); ++i) a(i) = real(); }
+    void fill(Real2& a) { for (int j = 1; j <= a.n2(); ++j) for (int i = 1; i <= a.n1(); ++i) a(i, j) = real(); }
+    void fill(Int2& a) { for (int j = 1; j <= a.n2(); ++j) for (int i = 1; i <= a.n1(); ++i) a(i, j) = integer(); }
+    void fill(Real3& a) {
+        for (int k = 1; k <= a.n3(); ++k)
+            for (int j = 1; j <= a.n2(); ++j)
+                for (int i = 1; i <= a.n1(); ++i) a(i, j, k) = real();
+    }
+    void fill(Int3& a) {
+        for (int k = 1; k <= a.n3(); ++k)
+            for (int j = 1; j <= a.n2(); ++j)
+                for (int i = 1; i <= a.n1(); ++i) a(i, j, k) = integer();
+    }
+};
+
+ModelState filled_state() {
+    ModelState s;
+    s.ni = 7;
+    s.nj = 6;
+    s.nk = 5;
+    s.allocate();
+    Filler f;
+    for (Real1* a : {&s.x, &s.y, &s.z, &s.u_in, &s.v_in}) f.fill(*a);
+    for (Real2* a : {&s.z0, &s.dep, &s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground})
+        f.fill(*a);
+    f.fill(s.level);
+    f.fill(s.source_type);
+    for (Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.n2, &s.source, &s.c}) f.fill(*a);
+    s.config_name = "EIN/beispiel.inp";
+    s.rotation = 12.5f;
+    s.z0w = 0.05f;
+    s.div_criterion = 1.5e-4f;
+    s.ref_speed = 3.25f;
+    s.n2_run = 1.2e-4f;
+    s.substance = "NOX";
+    s.substance_value = 0.5f;
+    s.settling = 0.002f;
+    s.deposition = 0.003f;
+    s.c_max = 4.5e-7f;
+    s.max_source_layer = 3;
+    return s;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Compares a sub-range bit for bit; returns the number of differing values.
+template <typename A>
+int diff3(const A& a, const A& b, int imax, int jmax, int kmax) {
+    int n = 0;
+    for (int k = 1; k <= kmax; ++k)
+        for (int j = 1; j <= jmax; ++j)
+            for (int i = 1; i <= imax; ++i)
+                if (std::memcmp(&a(i, j, k), &b(i, j, k), sizeof a(i, j, k)) != 0) ++n;
+    return n;
+}
+template <typename A>
+int diff2(const A& a, const A& b, int imax, int jmax) {
+    int n = 0;
+    for (int j = 1; j <= jmax; ++j)
+        for (int i = 1; i <= imax; ++i)
+            if (std::memcmp(&a(i, j), &b(i, j), sizeof a(i, j)) != 0) ++n;
+    return n;
+}
+int diff1(const Real1& a, const Real1& b, int n) {
+    int d = 0;
+    for (int i = 1; i <= n; ++i) d += !same_bits(a(i), b(i));
+    return d;
+}
+
+int count_records(const std::string& path) {
+    RecordReader r(path);
+    int n = 0;
+    while (!r.at_end()) {
+        r.skip_record();
+        ++n;
+    }
+    return n;
+}
+
+void expect_same_header(const ModelState& a, const ModelState& b, bool substance) {
+    EXPECT_EQ(b.config_name, a.config_name);
+    EXPECT_EQ(b.ni, a.ni);
+    EXPECT_EQ(b.nj, a.nj);
+    EXPECT_EQ(b.nk, a.nk);
+    EXPECT_TRUE(same_bits(b.rotation, a.rotation));
+    EXPECT_EQ(diff1(a.x, b.x, a.ni) + diff1(a.y, b.y, a.nj) + diff1(a.z, b.z, a.nk), 0);
+    EXPECT_EQ(diff2(a.level, b.level, a.ni - 1, a.nj - 1), 0);
+    EXPECT_EQ(diff2(a.z0, b.z0, a.ni - 1, a.nj - 1), 0);
+    EXPECT_TRUE(same_bits(b.z0w, a.z0w));
+    if (!substance) return;
+    EXPECT_EQ(b.substance, a.substance);
+    EXPECT_TRUE(same_bits(b.substance_value, a.substance_value));
+    EXPECT_TRUE(same_bits(b.settling, a.settling));
+    EXPECT_TRUE(same_bits(b.deposition, a.deposition));
+    EXPECT_EQ(diff3(a.source, b.source, a.ni - 1, a.nj - 1, a.nk - 1), 0);
+    EXPECT_EQ(diff3(a.source_type, b.source_type, a.ni - 1, a.nj - 1, a.nk - 1), 0);
+}
+
+TEST(ResultFiles, FlowRunRoundTripIsBitExact) {
+    TempDir dir;
+    for (bool eeps : {false, true}) {
+        ModelState a = filled_state();
+        a.run.flow = true;
+        a.run.eeps = eeps;
+        a.run.time = 1234.5f;
+        a.run.time_limit = 3600.0f;
+        a.run.files.wind_out = dir.file("run.zwu");
+        a.run.files.turbulence_out = dir.file("run.zwt");
+        write_result_files(a);
+        EXPECT_EQ(count_records(a.run.files.wind_out), 13);
+        EXPECT_EQ(count_records(a.run.files.turbulence_out), eeps ? 14 : 10);
+        EXPECT_FALSE(file_exists(dir.file("run.zwk")));
+
+        ModelState b;  // no grid yet: takes the stored one
+        b.run.files.wind_in = a.run.files.wind_out;
+        b.run.files.turbulence_in = a.run.files.turbulence_out;
+        float t = 0, tl = 0;
+        read_wind_file(b, t, tl);
+        EXPECT_EQ(t, 1234.5f);
+        EXPECT_EQ(tl, 3600.0f);
+        expect_same_header(a, b, false);
+        const int ni = a.ni, nj = a.nj, nk = a.nk;
+        EXPECT_EQ(diff3(a.u, b.u, ni, nj - 1, nk - 1), 0);
+        EXPECT_EQ(diff3(a.v, b.v, ni - 1, nj, nk - 1), 0);
+        EXPECT_EQ(diff3(a.w, b.w, ni - 1, nj - 1, nk), 0);
+        EXPECT_EQ(diff3(a.p, b.p, ni - 1, nj - 1, nk - 1), 0);
+        EXPECT_TRUE(same_bits(b.div_criterion, a.div_criterion));
+        EXPECT_EQ(diff1(a.u_in, b.u_in, nk - 1) + diff1(a.v_in, b.v_in, nk - 1), 0);
+        EXPECT_TRUE(same_bits(b.ref_speed, a.ref_speed));
+
+        bool stored_eeps = !eeps;
+        t = tl = 0;
+        read_turbulence_file(b, t, tl, stored_eeps, true);
+        EXPECT_EQ(stored_eeps, eeps);
+        EXPECT_EQ(t, 1234.5f);
+        EXPECT_EQ(tl, 3600.0f);
+        EXPECT_EQ(diff2(a.fm_vface, b.fm_vface, ni - 1, nj - 2), 0);
+        EXPECT_EQ(diff2(a.fm_uface, b.fm_uface, ni - 2, nj - 1), 0);
+        EXPECT_EQ(diff2(a.fm_ground, b.fm_ground, ni - 1, nj - 1), 0);
+        EXPECT_EQ(diff2(a.fh_ground, b.fh_ground, ni - 1, nj - 1), 0);
+        EXPECT_EQ(diff2(a.ustar_ground, b.ustar_ground, ni - 1, nj - 1), 0);
+        EXPECT_TRUE(same_bits(b.n2_run, a.n2_run));
+        EXPECT_EQ(diff3(a.kh, b.kh, ni - 1, nj - 1, nk - 1), 0);
+        EXPECT_EQ(diff3(a.km, b.km, ni - 1, nj - 1, nk - 1), 0);
+        if (eeps) {
+            EXPECT_EQ(diff3(a.e, b.e, ni - 1, nj - 1, nk - 1), 0);
+            EXPECT_EQ(diff3(a.eps, b.eps, ni - 1, nj - 1, nk - 1), 0);
+            EXPECT_EQ(diff3(a.s2, b.s2, ni - 1, nj - 1, nk - 1), 0);
+            EXPECT_EQ(diff3(a.n2, b.n2, ni - 1, nj - 1, nk - 1), 0);
+        }
+    }
+}
+
+TEST(ResultFiles, DispersionRunRoundTripKeepsSubstanceAndSources) {
+    TempDir dir;
+    ModelState a = filled_state();
+    a.run.flow = false;
+    a.run.time = 600.0f;
+    a.run.time_limit = 900.0f;
+    a.run.files.concentration_out = dir.file("disp.zwk");
+    write_result_files(a);
+    EXPECT_EQ(count_records(a.run.files.concentration_out), 11);
+    EXPECT_FALSE(file_exists(dir.file("disp.zwu")));
+
+    ModelState b = filled_state();  // same grid, other values
+    b.substance = "SO2";
+    b.source.fill(0.0f);
+    b.c.fill(0.0f);
+    b.dep.fill(0.0f);
+    b.c_max = 0;
+    b.max_source_layer = 0;
+    b.run.files.concentration_in = a.run.files.concentration_out;
+    float t = 0, tl = 0;
+    read_concentration_file(b, t, tl);
+    EXPECT_EQ(t, 600.0f);
+    EXPECT_EQ(tl, 900.0f);
+    expect_same_header(a, b, true);
+    EXPECT_TRUE(same_bits(b.c_max, a.c_max));
+    EXPECT_EQ(b.max_source_layer, 3);
+    EXPECT_EQ(diff3(a.c, b.c, a.ni - 1, a.nj - 1, a.nk - 1), 0);
+    EXPECT_EQ(diff2(a.dep, b.dep, a.ni - 1, a.nj - 1), 0);
+}
+
+// Copies the first n records of a file into another file.
+void keep_records(const std::string& from, const std::string& to, int n) {
+    const std::string data = read_file(from);
+    size_t pos = 0;
+    for (int r = 0; r < n; ++r) {
+        uint32_t len = 0;
+        std::memcpy(&len, data.data() + pos, 4);  // little-endian host
+        pos += 8 + len;
+    }
+    write_file_atomic(to, data.substr(0, pos));
+}
+
+TEST(ResultFiles, DispersionRunReadsTurbulenceOnlyUpToKh) {
+    TempDir dir;
+    for (bool eeps : {false, true}) {
+        ModelState a = filled_state();
+        write_turbulence_file(a, dir.file("full.zwt"), 10.0f, 20.0f, eeps);
+        keep_records(dir.file("full.zwt"), dir.file("cut.zwt"), 9);
+
+        ModelState b = filled_state();
+        b.km.fill(7.0f);
+        b.run.files.turbulence_in = dir.file("cut.zwt");
+        float t = 0, tl = 0;
+        bool stored = !eeps;
+        ASSERT_NO_THROW(read_turbulence_file(b, t, tl, stored, false));
+        EXPECT_EQ(stored, eeps);
+        EXPECT_EQ(diff3(a.kh, b.kh, a.ni - 1, a.nj - 1, a.nk - 1), 0);
+        EXPECT_EQ(b.km(2, 2, 2), 7.0f);  // K_m is not read
+        // A flow run needs K_m: the cut file is too short for it.
+        EXPECT_THROW(read_turbulence_file(b, t, tl, stored, true), FileError);
+    }
+    // A flow run with an E-epsilon file cut after K_m lacks E, epsilon, S^2, N^2.
+    ModelState a = filled_state();
+    write_turbulence_file(a, dir.file("full.zwt"), 10.0f, 20.0f, true);
+    keep_records(dir.file("full.zwt"), dir.file("cut.zwt"), 12);
+    ModelState b = filled_state();
+    b.run.files.turbulence_in = dir.file("cut.zwt");
+    float t = 0, tl = 0;
+    bool stored = false;
+    EXPECT_THROW(read_turbulence_file(b, t, tl, stored, true), FileError);
+}
+
+TEST(ResultFiles, MissingShortAndForeignFilesAreErrors) {
+    TempDir dir;
+    ModelState a = filled_state();
+    write_wind_file(a, dir.file("w.zwu"), 1.0f, 2.0f);
+    float t = 0, tl = 0;
+
+    ModelState b = filled_state();
+    b.run.files.wind_in = dir.file("none.zwu");
+    EXPECT_THROW(read_wind_file(b, t, tl), FileError);
+
+    // Last record missing.
+    keep_records(dir.file("w.zwu"), dir.file("short.zwu"), 12);
+    b.run.files.wind_in = dir.file("short.zwu");
+    EXPECT_THROW(read_wind_file(b, t, tl), FileError);
+
+    // A record shorter than the grid needs: the u record of a smaller grid.
+    {
+        RecordWriter w(dir.file("bad.zwu"));
+        write_binary_header(w, a, false);
+        w.begin_record();
+        w.put_real(1.0f);
+        w.put_real(2.0f);
+        w.end_record();
+        w.begin_record();
+        w.put_real(0.0f);  // u: one value only
+        w.end_record();
+        w.commit();
+        b.run.files.wind_in = dir.file("bad.zwu");
+        EXPECT_THROW(read_wind_file(b, t, tl), FileError);
+    }
+
+    // A file of another grid size cannot go into arrays of this run.
+    ModelState other;
+    other.ni = 8;
+    other.nj = 6;
+    other.nk = 5;
+    other.allocate();
+    write_wind_file(other, dir.file("other.zwu"), 1.0f, 2.0f);
+    b.run.files.wind_in = dir.file("other.zwu");
+    try {
+        read_wind_file(b, t, tl);
+        FAIL() << "no error for a grid of another size";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("other.zwu"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {
+    TempDir dir;
+    ModelState a = filled_state();
+    write_wind_file(a, dir.file("keep.zwu"), 1.0f, 2.0f);
+    const std::string before = read_file(dir.file("keep.zwu"));
+    // The turbulence file cannot be created (its folder does not exist); the
+    // wind file written before it is complete, an older one elsewhere untouched.
+    a.run.flow = true;
+    a.run.files.wind_out = dir.file("new.zwu");
+    a.run.files.turbulence_out = dir.file("missing/new.zwt");
+    EXPECT_THROW(write_result_files(a), FileError);
+    EXPECT_EQ(read_file(dir.file("keep.zwu")), before);
+    EXPECT_EQ(count_records(dir.file("new.zwu")), 13);
+}
+
+}  // namespace
+}  // namespace zephlo
