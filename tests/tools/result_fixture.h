@@ -1,0 +1,172 @@
+#pragma once
+// Small binary result files written record by record in the model's layout,
+// for the converter tests: a configuration of nx = 3, ny = 2, nz = 2 cells
+// widened to ni = 6, nj = 5, nk = 4 grid lines.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/record_file.h"
+
+namespace tooltest {
+
+struct FixtureGrid {
+    int32_t ni = 6, nj = 5, nk = 4;
+    float rotation = 12.5f;
+    std::vector<float> x{-10.0f, 0.0f, 10.0f, 20.0f, 30.0f, 40.0f};
+    std::vector<float> y{-5.0f, 0.0f, 5.0f, 10.0f, 15.0f};
+    std::vector<float> z{0.0f, 0.0f, 3.0f, 6.0f};
+    // Roof index per column (i fastest); a building of level 1 in the
+    // configuration's cell (2, 2), that is model cell (3, 3).
+    std::vector<int32_t> roof() const {
+        std::vector<int32_t> r(static_cast<size_t>((ni - 1) * (nj - 1)), 2);
+        r[at2(3, 3)] = 3;
+        return r;
+    }
+    size_t at2(int i, int j) const { return static_cast<size_t>((i - 1) + (ni - 1) * (j - 1)); }
+    size_t cell(int i, int j, int k) const {
+        return static_cast<size_t>((i - 1) + (ni - 1) * ((j - 1) + (nj - 1) * (k - 1)));
+    }
+    size_t cells() const { return static_cast<size_t>((ni - 1) * (nj - 1) * (nk - 1)); }
+};
+
+inline void write_header(zephlo::RecordWriter& w, const FixtureGrid& g) {
+    w.begin_record();
+    w.put_text("EIN/fixture.inp", 80);
+    w.end_record();
+    w.begin_record();
+    w.put_int(g.ni);
+    w.put_int(g.nj);
+    w.put_int(g.nk);
+    w.put_real(g.rotation);
+    w.end_record();
+    w.begin_record();
+    w.put_reals(g.x.data(), g.x.size());
+    w.put_reals(g.y.data(), g.y.size());
+    w.put_reals(g.z.data(), g.z.size());
+    w.end_record();
+    const std::vector<int32_t> roof = g.roof();
+    w.begin_record();
+    w.put_ints(roof.data(), roof.size());
+    w.end_record();
+    std::vector<float> z0(roof.size(), 0.1f);
+    w.begin_record();
+    w.put_reals(z0.data(), z0.size());
+    w.put_real(0.01f);
+    w.end_record();
+}
+
+// Source term that a configuration source of emission q (mg/s, mg/(m s) or
+// mg/(m2 s) by type) gives in the model cell (i, j, k).
+inline float source_term(const FixtureGrid& g, int code, float q, int i, int j, int k) {
+    const float dx = g.x[i] - g.x[i - 1], dy = g.y[j] - g.y[j - 1], dz = g.z[k] - g.z[k - 1];
+    const float s = 1.0e-6f * q / (1.29f * (dx * dy * dz));
+    switch (code) {
+        case 2: return dx * s;
+        case 3: return dy * s;
+        case 4: return dx * dy * s;
+        default: return s;
+    }
+}
+
+// Concentration of a cell in the fixture, kg/kg.
+inline float fixture_c(int i, int j, int k) { return static_cast<float>(i + 10 * j + 100 * k) * 1.0e-9f; }
+
+struct FixtureSource {
+    int code, i, j, k;  // model cell
+    float q;            // emission as in the configuration
+};
+
+inline std::vector<FixtureSource> fixture_sources() {
+    return {{1, 2, 2, 2, 10.0f}, {2, 4, 3, 3, 4.0f}, {3, 5, 2, 2, 2.5f}, {4, 3, 4, 2, 0.5f}};
+}
+
+inline void write_concentration_file(const std::string& path, const FixtureGrid& g = FixtureGrid(),
+                                     const std::vector<FixtureSource>& sources = fixture_sources(),
+                                     const std::string& substance = "NOX") {
+    zephlo::RecordWriter w(path);
+    write_header(w, g);
+    w.begin_record();
+    w.put_text(substance, 20);
+    w.put_real(1.5f);
+    w.put_real(0.25f);
+    w.put_real(0.01f);
+    w.end_record();
+    std::vector<float> src(g.cells(), 0.0f);
+    std::vector<int32_t> type(g.cells(), 0);
+    for (const FixtureSource& s : sources) {
+        src[g.cell(s.i, s.j, s.k)] = source_term(g, s.code, s.q, s.i, s.j, s.k);
+        type[g.cell(s.i, s.j, s.k)] = s.code;
+    }
+    w.begin_record();
+    w.put_reals(src.data(), src.size());
+    w.end_record();
+    w.begin_record();
+    w.put_ints(type.data(), type.size());
+    w.end_record();
+    w.begin_record();
+    w.put_real(600.0f);
+    w.put_real(600.0f);
+    w.put_real(fixture_c(5, 4, 3));
+    w.put_int(sources.empty() ? 0 : 3);
+    w.end_record();
+    std::vector<float> c(g.cells());
+    for (int k = 1; k <= g.nk - 1; ++k)
+        for (int j = 1; j <= g.nj - 1; ++j)
+            for (int i = 1; i <= g.ni - 1; ++i) c[g.cell(i, j, k)] = fixture_c(i, j, k);
+    w.begin_record();
+    w.put_reals(c.data(), c.size());
+    w.end_record();
+    std::vector<float> dep(static_cast<size_t>((g.ni - 1) * (g.nj - 1)), 0.0f);
+    w.begin_record();
+    w.put_reals(dep.data(), dep.size());
+    w.end_record();
+    w.commit();
+}
+
+// Face winds of the fixture: u(i, j, k) = i + 0.01 j + 0.1 k on x faces,
+// v = -(j + 0.01 i) - 0.1 k on y faces, w = 0.001 (i + j) + 0.01 k on z faces.
+inline float fixture_u(int i, int j, int k) { return static_cast<float>(i) + 0.01f * j + 0.1f * k; }
+inline float fixture_v(int i, int j, int k) { return -(static_cast<float>(j) + 0.01f * i) - 0.1f * k; }
+inline float fixture_w(int i, int j, int k) { return 0.001f * static_cast<float>(i + j) + 0.01f * k; }
+
+inline void write_wind_file(const std::string& path, const FixtureGrid& g = FixtureGrid()) {
+    zephlo::RecordWriter w(path);
+    write_header(w, g);
+    w.begin_record();
+    w.put_real(1200.0f);
+    w.put_real(3600.0f);
+    w.end_record();
+    std::vector<float> u, v, ww;
+    for (int k = 1; k <= g.nk - 1; ++k)
+        for (int j = 1; j <= g.nj - 1; ++j)
+            for (int i = 1; i <= g.ni; ++i) u.push_back(fixture_u(i, j, k));
+    for (int k = 1; k <= g.nk - 1; ++k)
+        for (int j = 1; j <= g.nj; ++j)
+            for (int i = 1; i <= g.ni - 1; ++i) v.push_back(fixture_v(i, j, k));
+    for (int k = 1; k <= g.nk; ++k)
+        for (int j = 1; j <= g.nj - 1; ++j)
+            for (int i = 1; i <= g.ni - 1; ++i) ww.push_back(fixture_w(i, j, k));
+    for (const auto* f : {&u, &v, &ww}) {
+        w.begin_record();
+        w.put_reals(f->data(), f->size());
+        w.end_record();
+    }
+    std::vector<float> p(g.cells(), 0.0f);
+    w.begin_record();
+    w.put_reals(p.data(), p.size());
+    w.end_record();
+    w.begin_record();
+    w.put_real(1.0e-4f);
+    w.end_record();
+    std::vector<float> inflow(static_cast<size_t>(2 * (g.nk - 1)), 1.0f);
+    w.begin_record();
+    w.put_reals(inflow.data(), inflow.size());
+    w.end_record();
+    w.begin_record();
+    w.put_real(3.0f);
+    w.end_record();
+    w.commit();
+}
+
+}  // namespace tooltest

@@ -1,0 +1,154 @@
+// wslice32: level files of cell-mean winds and the geometry file of a wind
+// result, run as a process on result files in the model's record layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "result_fixture.h"
+#include "tool_process.h"
+#include "tools/wslice32.h"
+
+namespace {
+
+using tooltest::exists;
+using tooltest::lines_of;
+using tooltest::read_text;
+using tooltest::run_program;
+using tooltest::TempDir;
+using tooltest::write_text;
+
+struct WsliceFolder {
+    TempDir dir;
+    explicit WsliceFolder(const tooltest::FixtureGrid& g = tooltest::FixtureGrid()) {
+        ::mkdir((dir / "AUS").c_str(), 0755);
+        tooltest::write_wind_file(dir / "AUS/res.zwu", g);
+        control();
+    }
+    void control(const std::string& result = "AUS/res.zwu", const std::string& folder = "AUS") {
+        write_text(dir / "~WSLICEV.~IN", result + "\n" + folder + "\n~U101010\n");
+    }
+    tooltest::RunResult run() { return run_program(tooltest::tool("wslice32"), dir.path()); }
+    std::vector<std::string> outputs() {
+        std::vector<std::string> found;
+        for (const std::string& n : tooltest::list_dir(dir / "AUS"))
+            if (n.rfind("~U101010.", 0) == 0) found.push_back(n.substr(9));
+        return found;
+    }
+};
+
+TEST(WsliceTest, OneLevelFilePerLayerWithFaceMeans) {
+    WsliceFolder f;
+    const auto r = f.run();
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{"~00", "~01", "~in"}));
+    const auto l0 = lines_of(read_text(f.dir / "AUS/~U101010.~00"));
+    ASSERT_EQ(l0.size(), 5u * 4);  // no header line
+    EXPECT_EQ(l0[0], "   0   0     1.71    -1.71   0.0320");
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 4; ++i) {
+            const std::string& line = l0[static_cast<size_t>(i + 5 * j)];
+            ASSERT_EQ(line.size(), 35u) << line;
+            EXPECT_EQ(std::atoi(line.substr(0, 4).c_str()), i);
+            EXPECT_EQ(std::atoi(line.substr(4, 4).c_str()), j);
+            const int mi = i + 1, mj = j + 1;
+            EXPECT_NEAR(std::atof(line.substr(8, 9).c_str()),
+                        0.5 * (tooltest::fixture_u(mi, mj, 2) + tooltest::fixture_u(mi + 1, mj, 2)), 0.005);
+            EXPECT_NEAR(std::atof(line.substr(17, 9).c_str()),
+                        0.5 * (tooltest::fixture_v(mi, mj, 2) + tooltest::fixture_v(mi, mj + 1, 2)), 0.005);
+            // w on the cell's top face.
+            EXPECT_NEAR(std::atof(line.substr(26).c_str()), tooltest::fixture_w(mi, mj, 3), 0.00005);
+        }
+    const auto l1 = lines_of(read_text(f.dir / "AUS/~U101010.~01"));
+    ASSERT_EQ(l1.size(), 20u);
+    EXPECT_EQ(l1[19], "   4   3     5.84    -4.85   0.0490");
+}
+
+TEST(WsliceTest, FaceMeanOfOneAndThreeIsTwo) {
+    zephlo::tools::WindResult r;
+    auto& h = r.header;
+    h.ni = 4;
+    h.nj = 4;
+    h.nk = 3;
+    r.u.assign(4 * 3 * 2, 0.0f);
+    r.v.assign(3 * 4 * 2, 0.0f);
+    r.w.assign(3 * 3 * 3, 0.0f);
+    // Cell (2, 2, 2): u = 1 on its west face, 3 on its east face.
+    r.u[(2 - 1) + 4 * ((2 - 1) + 3 * (2 - 1))] = 1.0f;
+    r.u[(3 - 1) + 4 * ((2 - 1) + 3 * (2 - 1))] = 3.0f;
+    const auto lines = lines_of(zephlo::tools::wind_level_text(r, 2));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[4], "   1   1     2.00     0.00   0.0000");
+    EXPECT_EQ(lines[3], "   0   1     0.50     0.00   0.0000");
+}
+
+TEST(WsliceTest, GeometryFileEndsWithEndeAfterTheTwoZeros) {
+    WsliceFolder f;
+    ASSERT_EQ(f.run().status, 0);
+    const std::string g = read_text(f.dir / "AUS/~U101010.~in");
+    EXPECT_EQ(g,
+              "   5   4   2   12.50\n"
+              "   -10.0     0.0    10.0    20.0    30.0    40.0\n"
+              "    -5.0     0.0     5.0    10.0    15.0\n"
+              "     0.0     3.0     6.0\n"
+              "  0  0  0  0  0\n"
+              "  0  0  1  0  0\n"
+              "  0  0  0  0  0\n"
+              "  0  0  0  0  0\n"
+              "j\n"
+              "     0.0     0.0\n"
+              "ENDE\n");
+}
+
+TEST(WsliceTest, TenLayersGiveLevelFiles00To09) {
+    tooltest::FixtureGrid g;
+    g.nk = 12;
+    g.z = {0, 0, 1, 2, 3, 4, 5, 6, 8, 10, 15, 20};
+    WsliceFolder f(g);
+    ASSERT_EQ(f.run().status, 0);
+    std::vector<std::string> expected;
+    for (int n = 0; n <= 9; ++n) expected.push_back("~0" + std::to_string(n));
+    expected.push_back("~in");
+    EXPECT_EQ(f.outputs(), expected);
+    EXPECT_EQ(lines_of(read_text(f.dir / "AUS/~U101010.~in"))[0], "   5   4  10   12.50");
+}
+
+TEST(WsliceTest, BadInputLeavesNoFiles) {
+    enum Fault { NoControl, NoResult, Truncated, ConcentrationFile, UnwritableFolder };
+    const struct {
+        Fault fault;
+        const char* message;
+    } cases[] = {
+        {NoControl, "~WSLICEV.~IN"},
+        {NoResult, "AUS/res.zwu"},
+        {Truncated, "res.zwu, record 9"},
+        {ConcentrationFile, "record 6"},
+        {UnwritableFolder, "~U101010"},
+    };
+    for (const auto& c : cases) {
+        WsliceFolder f;
+        switch (c.fault) {
+            case NoControl: ::unlink((f.dir / "~WSLICEV.~IN").c_str()); break;
+            case NoResult: ::unlink((f.dir / "AUS/res.zwu").c_str()); break;
+            case Truncated: {
+                // Cut inside the w record: records 10 to 13 take 240 + 4 + 24 + 4
+                // bytes of data and 32 of frames; 20 more reach into record 9.
+                const std::string data = read_text(f.dir / "AUS/res.zwu");
+                write_text(f.dir / "AUS/res.zwu", data.substr(0, data.size() - 324));
+                break;
+            }
+            case ConcentrationFile: tooltest::write_concentration_file(f.dir / "AUS/res.zwu"); break;
+            case UnwritableFolder:
+                // A file in place of the folder: no one can write there, root neither.
+                write_text(f.dir / "OUT", "not a folder\n");
+                f.control("AUS/res.zwu", "OUT");
+                break;
+        }
+        const auto r = f.run();
+        EXPECT_NE(r.status, 0) << "fault " << c.fault;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << "fault " << c.fault << ": " << r.output;
+        EXPECT_TRUE(f.outputs().empty()) << "fault " << c.fault;
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), c.fault == NoResult ? 0u : 1u) << "fault " << c.fault;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// vprof32: the wind speed at a reference height from the speed at the
+// anemometer height, through the model's one-dimensional inflow profile. The
+// exchange file "~vprof.~in" gives the inputs on lines 1 to 5; the tool
+// writes the answer as line 6.
+#include <string>
+
+namespace zephlo::tools {
+
+inline constexpr const char* kVprofExchangeFile = "~vprof.~in";
+
+struct VprofInput {
+    float u_anem = 0.0f;  // wind speed at the anemometer height, m/s
+    float z_anem = 0.0f;  // anemometer height, m
+    float dtdz = 0.0f;    // stratification, K per 100 m
+    float z0_cm = 0.0f;   // roughness length of the profile, cm
+    float z_ref = 0.0f;   // reference height, m
+};
+
+// Reads lines 1 to 5; `lines_used` receives the number of the line that held
+// the fifth value. Throws FileError.
+VprofInput read_vprof_input(const std::string& path, int& lines_used);
+
+// Wind speed at the reference height; reads the transfer table from
+// `table_path`. Throws FileError.
+float vprof_speed(const VprofInput& in, const std::string& table_path);
+
+// Line 6 without its line end: the speed in 8 characters with 3 decimals,
+// then "  vprof [m/s]".
+std::string vprof_answer_line(float u_ref);
+
+// The exchange file's text with everything after line `lines_used` replaced
+// by the answer line.
+std::string vprof_exchange_text(const std::string& original, int lines_used, float u_ref);
+
+// The whole program in the current working folder; throws FileError.
+void vprof32_main();
+
+}  // namespace zephlo::tools

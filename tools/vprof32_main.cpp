@@ -1,0 +1,16 @@
+#include <cstdio>
+#include <new>
+
+#include "tools/cslice32_result.h"
+#include "tools/vprof32.h"
+
+int main() {
+    return zephlo::tools::run_tool("vprof32", [] {
+        try {
+            zephlo::tools::vprof32_main();
+        } catch (const std::bad_alloc&) {
+            std::puts(" Fehler bei der Allocierung der Felder");
+            throw;
+        }
+    });
+}

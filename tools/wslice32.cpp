@@ -1,0 +1,95 @@
+#include "tools/wslice32.h"
+
+#include "common/errors.h"
+#include "common/fixed_format.h"
+#include "common/paths.h"
+#include "common/record_file.h"
+
+namespace zephlo::tools {
+
+namespace {
+constexpr const char* kKind = "wind result";
+}  // namespace
+
+WsliceControl read_wslice_control(const std::string& path) {
+    const std::vector<std::string> items = read_control_items(path, 3);
+    return WsliceControl{items[0], items[1], items[2]};
+}
+
+float WindResult::u_at(int i, int j, int k) const {
+    const ResultHeader& h = header;
+    return u[static_cast<size_t>(i - 1) + static_cast<size_t>(h.ni) * (static_cast<size_t>(j - 1) +
+                                                                       static_cast<size_t>(h.nj - 1) * (k - 1))];
+}
+
+float WindResult::v_at(int i, int j, int k) const {
+    const ResultHeader& h = header;
+    return v[static_cast<size_t>(i - 1) + static_cast<size_t>(h.ni - 1) * (static_cast<size_t>(j - 1) +
+                                                                           static_cast<size_t>(h.nj) * (k - 1))];
+}
+
+float WindResult::w_at(int i, int j, int k) const {
+    const ResultHeader& h = header;
+    return w[static_cast<size_t>(i - 1) + static_cast<size_t>(h.ni - 1) * (static_cast<size_t>(j - 1) +
+                                                                           static_cast<size_t>(h.nj - 1) * (k - 1))];
+}
+
+WindResult read_wind_result(const std::string& path) {
+    if (!file_exists(path)) throw FileError(path + ": the wind result file does not exist");
+    RecordReader in(resolve_path(path));
+    WindResult r;
+    r.header = read_result_header(in, kKind);
+    const ResultHeader& h = r.header;
+    next_record_checked(in, 8, "the model time and the time limit", kKind);
+
+    const long long nu = static_cast<long long>(h.ni) * (h.nj - 1) * (h.nk - 1);
+    next_record_checked(in, 4 * nu, "the u component", kKind);
+    r.u.resize(static_cast<size_t>(nu));
+    in.get_reals(r.u.data(), r.u.size());
+
+    const long long nv = static_cast<long long>(h.ni - 1) * h.nj * (h.nk - 1);
+    next_record_checked(in, 4 * nv, "the v component", kKind);
+    r.v.resize(static_cast<size_t>(nv));
+    in.get_reals(r.v.data(), r.v.size());
+
+    const long long nw = static_cast<long long>(h.ni - 1) * (h.nj - 1) * h.nk;
+    next_record_checked(in, 4 * nw, "the w component", kKind);
+    r.w.resize(static_cast<size_t>(nw));
+    in.get_reals(r.w.data(), r.w.size());
+    return r;
+}
+
+std::string wind_level_text(const WindResult& r, int k) {
+    const ResultHeader& h = r.header;
+    std::string t;
+    t.reserve(static_cast<size_t>(h.ni - 1) * (h.nj - 1) * 36);
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i) {
+            const float um = 0.5f * (r.u_at(i, j, k) + r.u_at(i + 1, j, k));
+            const float vm = 0.5f * (r.v_at(i, j, k) + r.v_at(i, j + 1, k));
+            const float wt = r.w_at(i, j, k + 1);
+            t += fmt_i(i - 1, 4);
+            t += fmt_i(j - 1, 4);
+            t += fmt_f(um, 9, 2);
+            t += fmt_f(vm, 9, 2);
+            t += fmt_f(wt, 9, 4);
+            t += '\n';
+        }
+    return t;
+}
+
+std::string wind_geometry_text(const WindResult& r) { return geometry_text(r.header) + "ENDE\n"; }
+
+std::string wind_geometry_name(const WsliceControl& c) { return c.folder + "/" + c.base + ".~in"; }
+
+void wslice32_main() {
+    const WsliceControl control = read_wslice_control(kWsliceControlFile);
+    const WindResult r = read_wind_result(control.result);
+    StagedFiles out;
+    for (int k = 2; k <= r.header.nk - 1; ++k)
+        out.add(level_file_name(control.folder, control.base, k - 2), wind_level_text(r, k));
+    out.add(wind_geometry_name(control), wind_geometry_text(r));
+    out.commit();
+}
+
+}  // namespace zephlo::tools
