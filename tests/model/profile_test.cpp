@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "inflow_fixture.h"
+#include "model/transfer_table.h"
 
 namespace zephlo {
 namespace {
@@ -110,6 +111,29 @@ TEST(ProfileModel, StratificationChangesTheShape) {
         for (float z : {2.0f, 20.0f, 50.0f, 100.0f})
             std::printf("%s: P(%g)/P(10) = %.4f\n", c == &stable ? "stable +1K/100m" : "unstable -1K/100m", z,
                         ratio(*c, z, 10.0f));
+}
+
+TEST(ProfileModel, DeliveredTransferTable) {
+    // The same properties with the table delivered in data/EIN.
+    SurfaceTransferTable table;
+    read_transfer_table(table, std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab");
+    auto column = [&](float dtdz) {
+        ProfileColumn col;
+        profile_model(col, table, 0.1f, buoyancy_n2(dtdz));
+        return col;
+    };
+    const ProfileColumn neutral = column(0.0f), stable = column(1.0f), unstable = column(-1.0f);
+    const float z0 = 0.1f;
+    for (float z : {2.0f, 3.0f, 5.0f, 8.0f, 12.0f, 15.0f, 20.0f}) {
+        const float law = std::log(z / z0) / std::log(10.0f / z0);
+        EXPECT_NEAR(ratio(neutral, z, 10.0f) / law, 1.0f, 0.05f) << "z = " << z;
+    }
+    EXPECT_GT(ratio(stable, 50.0f, 10.0f), ratio(neutral, 50.0f, 10.0f));
+    EXPECT_LT(ratio(unstable, 50.0f, 10.0f), ratio(neutral, 50.0f, 10.0f));
+    for (float z : {2.0f, 20.0f, 50.0f, 100.0f})
+        std::printf("delivered table, P(%g)/P(10): neutral %.4f (log law %.4f), stable %.4f, unstable %.4f\n", z,
+                    ratio(neutral, z, 10.0f), std::log(z / z0) / std::log(10.0f / z0), ratio(stable, z, 10.0f),
+                    ratio(unstable, z, 10.0f));
 }
 
 TEST(ProfileAt, ExtendsBelowTheFirstAndAboveTheLastLevel) {
