@@ -1,0 +1,120 @@
+#include "common/fixed_format.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using namespace zephlo;
+
+namespace {
+
+struct Case {
+    double value;
+    int width;
+    int decimals;
+    const char* expected;
+};
+
+}  // namespace
+
+TEST(FixedFormat, IntegerRightAlignedAndWidened) {
+    EXPECT_EQ(fmt_i(5, 3), "  5");
+    EXPECT_EQ(fmt_i(-12, 6), "   -12");
+    EXPECT_EQ(fmt_i(9999, 3), "9999");  // widened, no asterisks
+    EXPECT_EQ(fmt_i(-100, 3), "-100");
+    EXPECT_EQ(fmt_i(0, 1), "0");
+}
+
+TEST(FixedFormat, FixedPointRounding) {
+    const Case cases[] = {
+        {0.125, 5, 2, " 0.13"},            // exact half: away from zero
+        {-0.125, 6, 2, " -0.13"},
+        {2.5, 3, 0, " 3."},                // F w.0 keeps the point
+        {0.5, 2, 0, "1."},
+        {1.005, 6, 2, "  1.00"},           // binary value lies below the half
+        {9.96, 4, 1, "10.0"},              // carry into a new digit
+        {-999.94, 7, 1, " -999.9"},
+        {static_cast<double>(0.1f), 12, 9, " 0.100000001"},  // exact value of the float
+        {1234.5, 10, 1, "    1234.5"},
+        {1e-300, 8, 3, "   0.000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fmt_f(c.value, c.width, c.decimals), c.expected) << c.value << " F" << c.width << "." << c.decimals;
+}
+
+TEST(FixedFormat, FixedPointZeroSignAndWidening) {
+    const Case cases[] = {
+        {-0.0, 5, 2, " 0.00"},             // negative zero has no sign
+        {-0.001, 5, 2, " 0.00"},           // nor has a value that rounds to zero
+        {-0.005, 5, 2, "-0.01"},
+        {12345.678, 6, 1, "12345.7"},      // widened instead of asterisks
+        {1e20, 5, 1, "100000000000000000000.0"},
+        {-123.456, 3, 2, "-123.46"},
+        {0.5, 3, 2, ".50"},                // optional zero left out to fit
+        {-0.5, 4, 2, "-.50"},
+        {-0.5, 3, 2, "-0.50"},             // does not fit either way: in full
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fmt_f(c.value, c.width, c.decimals), c.expected) << c.value << " F" << c.width << "." << c.decimals;
+}
+
+TEST(FixedFormat, ExponentForm) {
+    const Case cases[] = {
+        {1.2346e-4, 11, 4, " 0.1235E-03"},
+        {1.2345e-4, 11, 4, " 0.1234E-03"},  // binary value below the half
+        {12345.0, 16, 4, "      0.1235E+05"},  // exact half: away from zero
+        {-12345.0, 16, 4, "     -0.1235E+05"},
+        {0.99996, 10, 4, "0.1000E+01"},     // rounds up to the next power of ten
+        {0.99994, 10, 4, "0.9999E+00"},
+        {1.0, 16, 4, "      0.1000E+01"},
+        {0.0, 10, 4, "0.0000E+00"},
+        {-0.0, 11, 4, " 0.0000E+00"},
+        {-1.2346e-4, 10, 4, "-.1235E-03"},  // optional zero left out to fit
+        {-1.2346e-4, 11, 4, "-0.1235E-03"},
+        {-5.0, 7, 4, "-0.5000E+01"},        // widened
+        {1e100, 11, 4, "0.1000E+101"},      // three exponent digits
+        {1e-100, 10, 4, "0.1000E-99"},
+        {static_cast<double>(std::numeric_limits<float>::denorm_min()), 14, 4, "    0.1401E-44"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fmt_e(c.value, c.width, c.decimals), c.expected) << c.value << " E" << c.width << "." << c.decimals;
+}
+
+TEST(FixedFormat, ScaledExponentForm) {
+    // Title factor of a table whose largest value is 3.2: starting from 1e15
+    // the factor is multiplied by 0.1 in single precision until f*3.2 < 1e4.
+    float f = 1.0e15f;
+    while (f * 3.2f >= 1.0e4f) f = f * 0.1f;
+    EXPECT_EQ(fmt_scale_e(f), " 1.E+03");
+    EXPECT_EQ(fmt_scale_e(f, 7), " 1.E+03");
+    EXPECT_EQ(fmt_scale_e(999.99994f, 7), " 1.E+03");
+    EXPECT_EQ(fmt_scale_e(1.0e-3, 7), " 1.E-03");
+    EXPECT_EQ(fmt_scale_e(5e-7, 7), " 5.E-07");
+    EXPECT_EQ(fmt_scale_e(1e15, 5), "1.E+15");  // widened
+    EXPECT_EQ(fmt_pe(500.0, 23, 14, 4), " 5.00000000000000E+0002");
+    EXPECT_EQ(fmt_pe(-0.0123, 23, 14, 4), "-1.23000000000000E-0002");
+    EXPECT_EQ(fmt_pe(0.0, 23, 14, 4), " 0.00000000000000E+0000");
+    EXPECT_EQ(fmt_pe(9.5, 8, 0), "  1.E+01");
+}
+
+TEST(FixedFormat, SpecialValues) {
+    EXPECT_EQ(fmt_f(std::nan(""), 6, 2), "   NaN");
+    EXPECT_EQ(fmt_e(-std::numeric_limits<double>::infinity(), 10, 4), " -Infinity");
+    EXPECT_EQ(fmt_f(std::numeric_limits<double>::infinity(), 4, 1), " Inf");
+}
+
+TEST(FixedFormat, PaddingAndColumns) {
+    EXPECT_EQ(pad_right("abc", 6), "abc   ");
+    EXPECT_EQ(pad_right("abcdef", 3), "abcdef");  // never cuts
+    std::string line = " Anemometerhoehe";
+    to_column(line, 47);
+    EXPECT_EQ(line.size(), 46u);
+    line += fmt_f(10.0, 6, 1);
+    EXPECT_EQ(line.substr(46), "  10.0");
+    std::string longer(60, 'x');
+    to_column(longer, 52);
+    EXPECT_EQ(longer.size(), 60u);  // never moves back
+}

@@ -1,0 +1,165 @@
+#include "common/paths.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "common/errors.h"
+
+using namespace zephlo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zephlo_paths_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string p(const std::string& rel) const { return dir_ + "/" + rel; }
+    void put(const std::string& rel, const std::string& content) const {
+        fs::create_directories(fs::path(p(rel)).parent_path());
+        std::ofstream(p(rel), std::ios::binary) << content;
+    }
+    std::vector<std::string> entries(const std::string& rel) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(p(rel))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(PathsTest, ResolvesEachComponentWithoutRegardToCase) {
+    put("Aus/konf.zwk", "x");
+    put("EIN/Konf.inp", "y");
+    put("multi/DATA.txt", "1");
+    put("multi/Data.txt", "2");
+    put("multi/data.TXT", "3");
+    put("Ein2/Fl\xC3\xA4" "chen.txt", "u");  // UTF-8 name with an umlaut
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"AUS/KONF.ZWK", "Aus/konf.zwk"},
+        {"aus/konf.zwk", "Aus/konf.zwk"},
+        {"ein/KONF.INP", "EIN/Konf.inp"},
+        {"MULTI/data.txt", "multi/DATA.txt"},   // first match in sorted order
+        {"multi/data.TXT", "multi/data.TXT"},   // an exact spelling wins
+        {"AUS/NEW.ZWK", "Aus/NEW.ZWK"},         // a new file keeps its spelling
+        {"NOPE/sub/x.txt", "NOPE/sub/x.txt"},   // as do missing folders
+        {"AUS//KONF.ZWK", "Aus/konf.zwk"},
+        {"EIN2/FL\xC3\x84" "CHEN.TXT", "Ein2/Fl\xC3\xA4" "chen.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolve_path(p(c.in)), p(c.out)) << c.in;
+
+    // Relative paths resolve against the current folder, as the programs
+    // open "EIN/..." and "AUS/..." from the program folder.
+    std::string cwd = fs::current_path().string();
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    EXPECT_EQ(resolve_path("AUS/KONF.ZWK"), "Aus/konf.zwk");
+    EXPECT_EQ(resolve_path("./aus/Konf.ZWK"), "./Aus/konf.zwk");
+    EXPECT_TRUE(file_exists("ein/konf.INP"));
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+}
+
+TEST_F(PathsTest, ExistenceAndRemoval) {
+    put("Aus/konf.zwk", "x");
+    EXPECT_TRUE(file_exists(p("AUS/KONF.ZWK")));
+    EXPECT_FALSE(file_exists(p("AUS")));  // a folder is not a file
+    EXPECT_TRUE(directory_exists(p("aus")));
+    EXPECT_FALSE(directory_exists(p("AUS/KONF.ZWK")));
+    EXPECT_FALSE(file_exists(p("AUS/other.zwk")));
+    EXPECT_FALSE(remove_file(p("aus")));  // folders are not removed
+    EXPECT_TRUE(remove_file(p("AUS/KONF.ZWK")));
+    EXPECT_FALSE(fs::exists(p("Aus/konf.zwk")));
+    EXPECT_FALSE(remove_file(p("AUS/KONF.ZWK")));
+}
+
+TEST_F(PathsTest, AtomicWriteReplacesTheFileOfAnotherCase) {
+    put("Aus/konf.zwk", "old");
+    write_file_atomic(p("AUS/KONF.ZWK"), "new content");
+    EXPECT_EQ(entries("Aus"), std::vector<std::string>{"konf.zwk"});  // no second file, no leftovers
+    EXPECT_EQ(read_file(p("aus/KONF.zwk")), "new content");
+
+    write_file_atomic(p("AUS/fresh.txt"), std::string("a\0b", 3));
+    EXPECT_EQ(read_file(p("Aus/fresh.txt")), std::string("a\0b", 3));
+    EXPECT_EQ(entries("Aus"), (std::vector<std::string>{"fresh.txt", "konf.zwk"}));
+
+    // A new file gets the ordinary mode of a created file, not the 0600 of
+    // a private temporary file.
+    struct stat st;
+    ASSERT_EQ(::stat(p("Aus/fresh.txt").c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(PathsTest, FailedWriteLeavesTheOldFile) {
+    put("AUS/konf.zwk", "old");
+
+    // A write that fails half way (file size limit) keeps the old file and
+    // removes the temporary one.
+    struct rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        write_file_atomic(p("aus/KONF.ZWK"), std::string(100000, 'x'));
+    } catch (const FileError& e) {
+        threw = true;
+        EXPECT_NE(std::string(e.what()).find("KONF.ZWK"), std::string::npos) << e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(read_file(p("AUS/konf.zwk")), "old");
+    EXPECT_EQ(entries("AUS"), std::vector<std::string>{"konf.zwk"});
+
+    // A folder that does not exist.
+    EXPECT_THROW(write_file_atomic(p("missing/x.txt"), "x"), FileError);
+
+    // A streamed file that is never committed leaves the old one.
+    {
+        AtomicFile f(p("AUS/KONF.ZWK"));
+        f.append("partial");
+    }
+    EXPECT_EQ(read_file(p("AUS/konf.zwk")), "old");
+    {
+        AtomicFile f(p("AUS/KONF.ZWK"));
+        f.append("complete");
+        f.commit();
+    }
+    EXPECT_EQ(read_file(p("AUS/konf.zwk")), "complete");
+}
+
+TEST_F(PathsTest, ReadFileErrorsNameTheFile) {
+    try {
+        read_file(p("EIN/none.inp"));
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("EIN/none.inp"), std::string::npos) << e.what();
+    }
+    fs::create_directories(p("EIN"));
+    EXPECT_THROW(read_file(p("ein")), FileError);
+}

@@ -1,0 +1,40 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace zephlo;
+
+TEST(Text, Latin1AndUtf8) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    EXPECT_EQ(utf8_to_latin1(latin1_to_utf8(all)), all);
+    EXPECT_EQ(latin1_to_utf8("Fl\xE4" "che \xB5g/m\xB3"), "Fl\xC3\xA4" "che \xC2\xB5g/m\xC2\xB3");
+    struct Case {
+        const char* utf8;
+        const char* latin1;
+    } cases[] = {
+        {"\xE2\x82\xAC 5", "? 5"},          // euro sign is not Latin-1
+        {"a\xF0\x9F\x98\x80" "b", "a?b"},   // 4-byte sequence
+        {"\xC3", "?"},                      // cut sequence
+        {"\xC3(", "?("},
+        {"\x80x", "?x"},                    // stray continuation byte
+        {"\xC0\xAF", "?"},                  // overlong form
+        {"\xC3\x9F", "\xDF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_to_latin1(c.utf8), c.latin1) << c.utf8;
+}
+
+TEST(Text, CaseInsensitiveCompare) {
+    EXPECT_TRUE(equals_nocase("Anstroemung", "ANSTROEMUNG"));
+    EXPECT_TRUE(equals_nocase("\xC4RGER", "\xE4rger"));      // Latin-1 umlauts
+    EXPECT_FALSE(equals_nocase("\xD7", "\xF7"));            // multiplication / division sign
+    EXPECT_FALSE(equals_nocase("abc", "abcd"));
+    EXPECT_LT(compare_nocase("abc", "ABD"), 0);
+    EXPECT_GT(compare_nocase("b", "A"), 0);
+    EXPECT_EQ(compare_nocase("", ""), 0);
+    EXPECT_TRUE(equals_nocase_utf8("FL\xC3\x84" "CHE", "fl\xC3\xA4" "che"));
+    EXPECT_FALSE(equals_nocase_utf8("\xC3\x84", "\xC3\xA5"));
+    EXPECT_EQ(to_upper_latin1("konf\xE4"), "KONF\xC4");
+    EXPECT_EQ(to_lower_latin1("KONF.INP"), "konf.inp");
+    EXPECT_EQ(trim_blanks(" \t a b \r"), "a b");
+}
