@@ -1,0 +1,248 @@
+// The converters on real results of zephlo32: a flow run and a dispersion run
+// of a small configuration in a temporary program folder, then cslice32,
+// wslice32 and vprof32 on what the model wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "common/fixed_format.h"
+#include "common/record_file.h"
+#include "model/routines.h"
+#include "model/state.h"
+#include "tool_process.h"
+#include "tools/vprof32.h"
+
+namespace {
+
+using tooltest::exists;
+using tooltest::lines_of;
+using tooltest::read_text;
+using tooltest::run_program;
+using tooltest::write_text;
+
+// nx = 4, ny = 3, nz = 4; a building of level 2 in cell (2, 2); a point source
+// of 10 mg/s, a line source along x of 2 mg/(m s) and an area source of
+// 0.5 mg/(m2 s).
+const char* kConfiguration =
+    "   4   3   4   0.0        0.0        0.0\n"
+    "    0.0   10.0   20.0   30.0   40.0\n"
+    "    0.0   10.0   20.0   30.0\n"
+    "    0.0    2.0    4.0    7.0   10.0\n"
+    "  0  0  0  0\n"
+    "  0  2  0  0\n"
+    "  0  0  0  0\n"
+    "j\n"
+    " 1.00000000000000E+0001 1.00000000000000E+0000\n"
+    "NOX     0.00    0.00    0.00\n"
+    "pq   1   1   1 1.00000000000000E+0001 Punktquelle. Einheit: [mg/s]\n"
+    "lx   3   3   2 2.00000000000000E+0000 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n"
+    "fq   4   2   1 5.00000000000000E-0001 Fl\xe4" "chenquelle. Einheit: [mg/(m\xb2s)]\n";
+
+std::string value_line(const char* label, const std::string& value) { return zephlo::pad_right(label, 69) + value + "\n"; }
+
+std::string control_file(bool flow) {
+    std::string t = "Steuerparameterdatei f\xfcr Modell ZEPHLO\nErzeugt am: 01.02.2026 10:00:00\n";
+    t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", flow ? "s" : "a");
+    t += value_line("Konfigurationsdatei (prefix)", "konf");
+    t += value_line("istart (1: Neustart, 0: Folgelauf)", "1");
+    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", flow ? "30" : "20");
+    if (flow) {
+        t += value_line("z0ein  (Rauhigkeitslaenge fuer 1d-Initialisierung in cm)", "10");
+        t += value_line("zanem  (Anemometerhoehe in m)", "10.0");
+        t += value_line("uv0    (Windgeschwindigkeit in m/s in Anemometerhoehe)", "3.00");
+        t += value_line("winku  (Windrichtung in Grad gegen N in Anemometerhoehe)", "0.00");
+        t += value_line("dtdz   (Schichtung in K/100m, 0: neutral, >0: stabil, <0: labil)", "0.00");
+        t += value_line("eeps   (Schliessung, e: E-eps-Modell, k: K-Modell)", "k");
+    }
+    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", "s");
+    if (!flow) t += value_line("nik    (Anzahl Korrekturschritte fuer Advektion, max 2, 0:upstream)", "1");
+    t += value_line("Ausgabedateien      (prefix)", flow ? "wind" : "konz");
+    if (!flow) t += value_line("Binaer-Eingabedatei Windfeld (prefix)", "wind");
+    t += " \n \nBei Aenderung der Voreinstellungen darauf achten,\n";
+    t += "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^\n";
+    return t;
+}
+
+class ConvertersOnModelResults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<tooltest::TempDir>();
+        ::mkdir((*dir_ / "EIN").c_str(), 0755);
+        ::mkdir((*dir_ / "AUS").c_str(), 0755);
+        write_text(*dir_ / "EIN/qurel.tab", read_text(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab"));
+        write_text(*dir_ / "EIN/konf.inp", kConfiguration);
+        const std::string model = std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32";
+        for (bool flow : {true, false}) {
+            write_text(*dir_ / "zephlo.ini", control_file(flow));
+            const auto r = run_program(model, dir_->path());
+            model_ok_ = model_ok_ && r.status == 0;
+            model_output_ += r.output;
+        }
+        model_ok_ = model_ok_ && exists(*dir_ / "AUS/wind.zwu") && exists(*dir_ / "AUS/konz.zwk");
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(model_ok_) << "zephlo32 did not produce its results:\n" << model_output_; }
+
+    static std::string path(const std::string& name) { return *dir_ / name; }
+
+    static tooltest::RunResult cslice(int selector, const std::string& base) {
+        write_text(path("~CSLICEO.~IN"),
+                   "AUS/konz.zwk\nAUS/" + base + ".skw\nAUS\n" + base + "\n" + std::to_string(selector) + "\n");
+        return run_program(tooltest::tool("cslice32"), dir_->path());
+    }
+
+    static std::vector<std::string> outputs(const std::string& base) {
+        std::vector<std::string> found;
+        for (const std::string& n : tooltest::list_dir(path("AUS")))
+            if (n.rfind(base + ".", 0) == 0) found.push_back(n.substr(base.size() + 1));
+        return found;
+    }
+
+    static inline std::unique_ptr<tooltest::TempDir> dir_;
+    static inline bool model_ok_ = true;
+    static inline std::string model_output_;
+};
+
+TEST_F(ConvertersOnModelResults, CsliceSelectorsAndLevelFiles) {
+    const struct {
+        int selector;
+        const char* base;
+        std::vector<std::string> files;
+    } cases[] = {
+        {-1, "~K000001", {"skw", "~00", "~01", "~02", "~03"}},
+        {0, "~K000002", {"skw", "~00"}},
+        {99, "~K000003", {"skw", "~03"}},
+        {-999, "~K000004", {"skw"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = cslice(c.selector, c.base);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(outputs(c.base), c.files) << "selector " << c.selector;
+    }
+    // Level files: header, then (nx+2)(ny+2) cells with i fastest.
+    for (const char* layer : {"00", "01", "02", "03"}) {
+        const auto lines = lines_of(read_text(path(std::string("AUS/~K000001.~") + layer)));
+        ASSERT_EQ(lines.size(), 1u + 6 * 5);
+        EXPECT_EQ(lines[0].substr(0, 20), "NOX                 ");
+        const double max = std::atof(lines[0].substr(20).c_str());
+        EXPECT_GT(max, 0.0);
+        for (int j = 0; j <= 4; ++j)
+            for (int i = 0; i <= 5; ++i) {
+                const std::string& line = lines[static_cast<size_t>(1 + i + 6 * j)];
+                ASSERT_EQ(line.size(), 20u);
+                EXPECT_EQ(std::atoi(line.substr(0, 4).c_str()), i);
+                EXPECT_EQ(std::atoi(line.substr(4, 4).c_str()), j);
+                EXPECT_LE(std::atof(line.substr(8).c_str()), max * 1.0001);
+            }
+    }
+    // The point source's cell (configuration cell (1, 1), lowest layer) has
+    // received substance.
+    const auto l0 = lines_of(read_text(path("AUS/~K000001.~00")));
+    EXPECT_GT(std::atof(l0[1 + 1 + 6 * 1].substr(8).c_str()), 0.0);
+    // The single-layer files equal the matching files of the full set.
+    EXPECT_EQ(read_text(path("AUS/~K000002.~00")), read_text(path("AUS/~K000001.~00")));
+    EXPECT_EQ(read_text(path("AUS/~K000003.~03")), read_text(path("AUS/~K000001.~03")));
+}
+
+TEST_F(ConvertersOnModelResults, CsliceGeometryRestoresTheConfiguration) {
+    ASSERT_EQ(cslice(-999, "~K000005").status, 0);
+    const auto g = lines_of(read_text(path("AUS/~K000005.skw")));
+    ASSERT_EQ(g.size(), 4u + 5 + 3 + 3);
+    EXPECT_EQ(g[0], "   6   5   4    0.00");
+    EXPECT_EQ(g[1], "   -10.0     0.0    10.0    20.0    30.0    40.0    50.0");
+    EXPECT_EQ(g[3], "     0.0     2.0     4.0     7.0    10.0");
+    EXPECT_EQ(g[6], "  0  0  2  0  0  0");  // the building in the widened grid
+    EXPECT_EQ(g[9], "j");
+    EXPECT_EQ(g[10], "     0.0     0.0");
+    EXPECT_EQ(g[11], "NOX                     0.00    0.00    0.00");
+    const struct {
+        const char* start;
+        double q;
+    } sources[] = {{"pq   2   2   1", 10.0}, {"fq   5   3   1", 0.5}, {"lx   4   4   2", 2.0}};
+    for (size_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(g[12 + n].substr(0, 14), sources[n].start);
+        EXPECT_NEAR(std::atof(g[12 + n].substr(14).c_str()), sources[n].q, 1e-4 * sources[n].q) << g[12 + n];
+    }
+
+    // The model reads it as a configuration of the widened grid, with the
+    // same source terms in the same cells.
+    zephlo::ModelState original, widened;
+    original.run.flow = widened.run.flow = false;
+    original.run.files.configuration = path("EIN/konf.inp");
+    widened.run.files.configuration = path("AUS/~K000005.skw");
+    zephlo::read_configuration(original);
+    zephlo::read_configuration(widened);
+    EXPECT_EQ(widened.nx, 6);
+    EXPECT_EQ(widened.ny, 5);
+    EXPECT_EQ(widened.nz, 4);
+    EXPECT_EQ(widened.level(4, 4), 2);
+    for (int k = 1; k <= original.nk - 1; ++k)
+        for (int j = 2; j <= original.nj - 2; ++j)
+            for (int i = 2; i <= original.ni - 2; ++i) {
+                EXPECT_NEAR(widened.source(i + 1, j + 1, k), original.source(i, j, k), 1e-4f * original.source(i, j, k));
+                EXPECT_EQ(widened.source_type(i + 1, j + 1, k), original.source_type(i, j, k));
+            }
+}
+
+TEST_F(ConvertersOnModelResults, WsliceLevelFilesAndGeometry) {
+    write_text(path("~WSLICEV.~IN"), "AUS/wind.zwu\nAUS\n~U000001\n");
+    const auto r = run_program(tooltest::tool("wslice32"), dir_->path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(outputs("~U000001"), (std::vector<std::string>{"~00", "~01", "~02", "~03", "~in"}));
+    const std::string g = read_text(path("AUS/~U000001.~in"));
+    const std::string tail = "j\n     0.0     0.0\nENDE\n";
+    ASSERT_GE(g.size(), tail.size());
+    EXPECT_EQ(g.substr(g.size() - tail.size()), tail);
+
+    // Compare one cell with the wind record of the result file.
+    zephlo::RecordReader in(path("AUS/wind.zwu"));
+    in.skip_record();
+    in.next_record();
+    const int ni = in.get_int(), nj = in.get_int(), nk = in.get_int();
+    for (int n = 3; n <= 6; ++n) in.skip_record();
+    in.next_record();
+    std::vector<float> u(static_cast<size_t>(ni * (nj - 1) * (nk - 1)));
+    in.get_reals(u.data(), u.size());
+    auto uat = [&](int i, int j, int k) { return u[static_cast<size_t>((i - 1) + ni * ((j - 1) + (nj - 1) * (k - 1)))]; };
+    for (int layer = 0; layer <= 3; ++layer) {
+        const auto lines = lines_of(read_text(path("AUS/~U000001.~0" + std::to_string(layer))));
+        ASSERT_EQ(lines.size(), 6u * 5);
+        // Cell i = 4, j = 2 (0-based), model cell (5, 3).
+        const std::string& line = lines[4 + 6 * 2];
+        EXPECT_EQ(line.substr(0, 8), "   4   2");
+        EXPECT_EQ(line.substr(8, 9), zephlo::fmt_f(0.5f * (uat(5, 3, layer + 2) + uat(6, 3, layer + 2)), 9, 2));
+    }
+}
+
+TEST_F(ConvertersOnModelResults, VprofEqualsTheModelsInflowScaling) {
+    // Inflow profile u_in and grid of the flow result; the grid angle equals
+    // the wind direction, so u_in = -u_ref at each layer's centre height.
+    zephlo::RecordReader in(path("AUS/wind.zwu"));
+    in.skip_record();
+    in.next_record();
+    const int ni = in.get_int(), nj = in.get_int(), nk = in.get_int();
+    in.next_record();
+    std::vector<float> grid(static_cast<size_t>(ni + nj + nk));
+    in.get_reals(grid.data(), grid.size());
+    const float* z = grid.data() + ni + nj - 1;  // z[k] = z(k)
+    for (int n = 4; n <= 11; ++n) in.skip_record();
+    in.next_record();
+    std::vector<float> u_in(static_cast<size_t>(nk - 1));
+    in.get_reals(u_in.data(), u_in.size());
+
+    for (int k = 2; k <= nk - 1; ++k) {
+        const float h = z[k] + 0.5f * (z[k + 1] - z[k]);
+        const zephlo::tools::VprofInput input{3.0f, 10.0f, 0.0f, 10.0f, h};
+        EXPECT_EQ(zephlo::tools::vprof_speed(input, path("EIN/qurel.tab")), -u_in[static_cast<size_t>(k - 1)])
+            << "layer " << k << ", h = " << h;
+    }
+    // The program: centre of model layer 3 at 3 m.
+    write_text(path("~vprof.~in"), "    3.00\n   10.00\n    0.00\n   10.00\n    3.00\n");
+    const auto r = run_program(tooltest::tool("vprof32"), dir_->path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(lines_of(read_text(path("~vprof.~in"))).at(5), zephlo::fmt_f(-u_in[2], 8, 3) + "  vprof [m/s]");
+}
+
+}  // namespace
