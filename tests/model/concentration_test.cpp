@@ -1,0 +1,157 @@
+// The concentration step: sources, settling and deposition, buildings, the
+// implicit coefficients, the step values and the outflow boundaries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dispersion_grid.h"
+#include "model/concentration.h"
+#include "model/routines.h"
+
+namespace zephlo {
+namespace {
+
+void set_wind(ModelState& s, float u, float v) {
+    for (int k = 1; k <= s.nk - 1; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) {
+                if (j <= s.nj - 1) s.u(i, j, k) = u * static_cast<float>(s.mask_u(i, j, k));
+                if (i <= s.ni - 1) s.v(i, j, k) = v * static_cast<float>(s.mask_v(i, j, k));
+            }
+}
+
+void step(ModelState& s, int n, float dt, int nik = 0) {
+    s.run.step = n;
+    s.run.dt = dt;
+    s.run.nik = nik;
+    concentration_step(s);
+}
+
+TEST(Concentration, NothingToCarryStaysZero) {
+    ModelState s = test::make_uniform_box(5, 4, 4, 2.0f);
+    set_wind(s, 1.0f, -0.5f);
+    s.kh.fill(1.0f);
+    s.settling = 0.01f;
+    s.deposition = 0.01f;
+    for (int n = 1; n <= 3; ++n) {
+        step(s, n, 0.5f, 2);
+        EXPECT_EQ(s.c_max, 0.0f);
+        EXPECT_EQ(s.c_change_max, 0.0f);
+        EXPECT_EQ(s.c_rel_change, 0.0f);
+    }
+    for (int k = 1; k <= s.nk - 1; ++k)
+        for (int j = 1; j <= s.nj - 1; ++j)
+            for (int i = 1; i <= s.ni - 1; ++i) ASSERT_EQ(s.c(i, j, k), 0.0f);
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int i = 1; i <= s.ni - 1; ++i) ASSERT_EQ(s.dep(i, j), 0.0f);
+}
+
+TEST(Concentration, SourceGivesStepValues) {
+    ModelState s = test::make_uniform_box(5, 4, 4, 2.0f);
+    s.source(4, 3, 3) = 1.0e-6f;
+    step(s, 1, 2.0f);
+    EXPECT_FLOAT_EQ(s.c(4, 3, 3), 2.0e-6f);
+    EXPECT_FLOAT_EQ(s.c_max, 2.0e-6f);
+    EXPECT_FLOAT_EQ(s.c_change_max, 2.0e-6f);
+    EXPECT_FLOAT_EQ(s.c_rel_change, 1.0f);
+    step(s, 2, 2.0f);
+    EXPECT_FLOAT_EQ(s.c_rel_change, 0.5f);  // airborne mass doubled
+}
+
+TEST(Concentration, SettlingAndDepositionMoveMassIntoTheDeposit) {
+    struct Case {
+        float vs, vd;
+    } cases[] = {{0.01f, 0.0f}, {0.0f, 0.02f}, {0.01f, 0.02f}};
+    for (const Case& cs : cases) {
+        ModelState s = test::make_uniform_box(4, 4, 4, 2.0f);
+        s.settling = cs.vs;
+        s.deposition = cs.vd;
+        const float c0 = 1.0e-6f, dt = 2.0f, d = 2.0f;
+        s.c(3, 3, 2) = c0;  // lowest air cell
+        s.c(3, 3, 4) = c0;  // higher up
+        step(s, 1, dt);
+        const float b1 = (1.0f - cs.vd * dt / d) * c0;
+        EXPECT_FLOAT_EQ(s.dep(3, 3), 1.29f * cs.vs * dt * d * d * b1 + 1.29f * cs.vd * dt * d * d * c0);
+        EXPECT_FLOAT_EQ(s.c(3, 3, 2), b1 - b1 * cs.vs * dt / d);
+        EXPECT_FLOAT_EQ(s.c(3, 3, 3), c0 * cs.vs * dt / d);  // settled in from above
+        EXPECT_FLOAT_EQ(s.c(3, 3, 4), c0 - c0 * cs.vs * dt / d);
+        // Mass: airborne loss equals the deposit.
+        const double air = 1.29 * d * d * d;
+        const double lost = (2.0 * c0 - (s.c(3, 3, 2) + s.c(3, 3, 3) + s.c(3, 3, 4))) * air;
+        EXPECT_NEAR(lost, s.dep(3, 3), 1e-6 * c0 * air);
+        EXPECT_EQ(s.dep(2, 2), 0.0f);
+    }
+    // Without settling and deposition nothing is deposited.
+    ModelState s = test::make_uniform_box(4, 4, 4, 2.0f);
+    s.c(3, 3, 2) = 1.0e-6f;
+    step(s, 1, 2.0f);
+    EXPECT_EQ(s.dep(3, 3), 0.0f);
+    EXPECT_EQ(s.c(3, 3, 2), 1.0e-6f);
+}
+
+TEST(Concentration, BuildingCellsKeepTheirValueAndDepositionStartsOnTheRoof) {
+    // Building of level 1 in configuration cell (2, 2): model column (3, 3), layer 2 solid.
+    std::vector<int> levels(16, 0);
+    levels[1 + 1 * 4] = 1;
+    ModelState s = test::make_box(std::vector<float>(4, 2.0f), std::vector<float>(4, 2.0f),
+                                  std::vector<float>(4, 2.0f), levels);
+    ASSERT_EQ(s.level(3, 3), 3);
+    set_wind(s, 0.5f, 0.3f);
+    s.kh.fill(0.8f);
+    s.settling = 0.01f;
+    s.c(3, 3, 2) = 5.0e-6f;  // inside the building
+    s.c(3, 3, 3) = 1.0e-6f;  // on the roof
+    step(s, 1, 1.0f, 2);
+    EXPECT_EQ(s.c(3, 3, 2), 5.0e-6f);
+    for (const Real3* a : {&s.c_coef_w, &s.c_coef_e, &s.c_coef_s, &s.c_coef_n, &s.c_coef_b, &s.c_coef_t})
+        EXPECT_EQ((*a)(3, 3, 2), 0.0f);
+    EXPECT_GT(s.dep(3, 3), 0.0f);
+    EXPECT_EQ(s.c_coef_b(3, 3, 3), 0.0f);  // roof face closed
+}
+
+TEST(Concentration, CoefficientsOfStepOneAreKept) {
+    ModelState s = test::make_box({2.0f, 3.0f, 2.0f, 4.0f}, {2.0f, 2.0f, 2.0f}, {1.0f, 2.0f, 2.0f});
+    s.kh.fill(1.5f);
+    step(s, 1, 1.0f);
+    // Open faces: the distance of the two cell centres; ground face closed.
+    EXPECT_FLOAT_EQ(s.c_coef_e(3, 3, 3), -1.0f * 1.5f / (3.0f * (1.5f + 1.0f)));
+    EXPECT_FLOAT_EQ(s.c_coef_w(4, 3, 3), -1.0f * 1.5f / (2.0f * (1.0f + 1.5f)));
+    EXPECT_FLOAT_EQ(s.c_coef_t(3, 3, 2), -1.0f * 1.5f / (1.0f * (0.5f + 1.0f)));
+    EXPECT_EQ(s.c_coef_b(3, 3, 2), 0.0f);
+    const float east = s.c_coef_e(3, 3, 3);
+    s.kh.fill(9.0f);
+    step(s, 2, 3.0f);
+    EXPECT_EQ(s.c_coef_e(3, 3, 3), east);
+}
+
+TEST(Concentration, OutflowBoundariesExtrapolateAndInflowKeeps) {
+    ModelState s = test::make_uniform_box(5, 4, 3, 2.0f);
+    set_wind(s, 1.0f, 0.0f);  // west inflow, east outflow; v = 0 counts as inflow
+    const int ni = s.ni;
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int k = 2; k <= s.nk - 2; ++k) {
+            s.c(1, j, k) = 0.25f;  // inflow boundary value
+            for (int i = 2; i <= ni - 2; ++i) s.c(i, j, k) = static_cast<float>(i);  // rising to the east
+        }
+    s.c(3, 1, 2) = 0.75f;
+    step(s, 1, 0.5f);
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int k = 2; k <= s.nk - 2; ++k) {
+            EXPECT_EQ(s.c(1, j, k), 0.25f);
+            EXPECT_FLOAT_EQ(s.c(ni - 1, j, k), std::fmax(2.0f * s.c(ni - 2, j, k) - s.c(ni - 3, j, k), 0.0f));
+        }
+    EXPECT_EQ(s.c(3, 1, 2), 0.75f);
+
+    // Falling towards the outflow: the extrapolation is cut off at 0.
+    ModelState t = test::make_uniform_box(5, 4, 3, 2.0f);
+    set_wind(t, 0.0f, 1.0f);
+    for (int i = 2; i <= t.ni - 2; ++i) {
+        t.c(i, t.nj - 3, 2) = 10.0f;
+        t.c(i, t.nj - 2, 2) = 0.0f;
+    }
+    step(t, 1, 0.1f);
+    for (int i = 2; i <= t.ni - 2; ++i) EXPECT_EQ(t.c(i, t.nj - 1, 2), 0.0f);
+}
+
+}  // namespace
+}  // namespace zephlo
