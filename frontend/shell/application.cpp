@@ -1,0 +1,30 @@
+#include "shell/application.h"
+
+#include "shell/platform.h"
+
+#include <QFont>
+
+namespace zephlo {
+
+ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("WinZephlo"));
+    setApplicationDisplayName(QStringLiteral("WinZephlo"));
+    // "Arial" of the forms; "Fixedsys"/"System" map to DejaVu Sans Mono.
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"));
+    QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans Mono"));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    setFont(font);
+}
+
+bool ZephloApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException("event", std::current_exception());
+        return false;
+    }
+}
+
+}  // namespace zephlo

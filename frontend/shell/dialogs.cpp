@@ -1,0 +1,141 @@
+#include "shell/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace zephlo {
+
+QStringList QtNameFilters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int k = 0; k + 1 < parts.size(); k += 2) {
+        QString name = parts[k].trimmed();
+        QStringList patterns;
+        for (const QString& p : parts[k + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
+        // Qt takes the patterns from the last parentheses of the name.
+        name.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+        result << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+namespace {
+
+QPointer<QWidget> g_parent;
+
+class QtDialogs : public Dialogs {
+public:
+    int message(MsgType type, const QString& text, int buttons) override {
+        QMessageBox box(DialogParent());
+        switch (type) {
+        case MsgType::Plain:
+            box.setWindowTitle(QApplication::applicationName());
+            break;
+        case MsgType::Warning:
+            box.setIcon(QMessageBox::Warning);
+            box.setWindowTitle(QStringLiteral("Warnung"));
+            break;
+        case MsgType::Error:
+            box.setIcon(QMessageBox::Critical);
+            box.setWindowTitle(QStringLiteral("Fehler"));
+            break;
+        case MsgType::Information:
+            box.setIcon(QMessageBox::Information);
+            box.setWindowTitle(QStringLiteral("Information"));
+            break;
+        case MsgType::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            box.setWindowTitle(QStringLiteral("Bestätigen"));
+            break;
+        }
+        box.setText(text);
+        struct B { int id; QMessageBox::StandardButton sb; const char* caption; };
+        const B all[] = {{Yes, QMessageBox::Yes, "&Ja"}, {No, QMessageBox::No, "&Nein"},
+                         {Ok, QMessageBox::Ok, "OK"}, {Cancel, QMessageBox::Cancel, "Abbrechen"}};
+        for (const B& b : all) {
+            if (buttons & b.id) box.addButton(b.sb)->setText(QString::fromUtf8(b.caption));
+        }
+        if (buttons == 0) box.addButton(QMessageBox::Ok);
+        const int chosen = box.exec();
+        for (const B& b : all)
+            if (chosen == b.sb) return b.id;
+        return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
+    }
+
+    QString openFile(const FileDialogSpec& spec) override { return fileDialog(spec, false); }
+    QString saveFile(const FileDialogSpec& spec) override { return fileDialog(spec, true); }
+
+    QString chooseFolder(const QString& title, const QString& startDir) override {
+        return QFileDialog::getExistingDirectory(DialogParent(), title, startDir,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    }
+
+    bool printDialog(QPrinter& printer, bool selectionOnly) override {
+        QPrintDialog dlg(&printer, DialogParent());
+        if (selectionOnly) {
+            dlg.setOptions(QAbstractPrintDialog::PrintSelection);
+            dlg.setPrintRange(QAbstractPrintDialog::Selection);
+        }
+        return dlg.exec() == QDialog::Accepted;
+    }
+
+    bool printerSetup(QPrinter& printer) override {
+        QPageSetupDialog dlg(&printer, DialogParent());
+        return dlg.exec() == QDialog::Accepted;
+    }
+
+private:
+    static QString fileDialog(const FileDialogSpec& spec, bool save) {
+        QFileDialog dlg(DialogParent(), spec.title);
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = QtNameFilters(spec.filter);
+        if (!filters.isEmpty()) {
+            dlg.setNameFilters(filters);
+            const int index = spec.filterIndex - 1;
+            if (index >= 0 && index < filters.size()) dlg.selectNameFilter(filters[index]);
+        }
+        dlg.setDirectory(spec.initialDir.isEmpty() ? QDir::currentPath() : spec.initialDir);
+        if (!spec.fileName.isEmpty() && !spec.fileName.contains(QLatin1Char('*')))
+            dlg.selectFile(spec.fileName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        return dlg.selectedFiles().first();
+    }
+};
+
+std::unique_ptr<Dialogs>& current() {
+    static std::unique_ptr<Dialogs> instance;
+    return instance;
+}
+
+}  // namespace
+
+Dialogs& dialogs() {
+    auto& d = current();
+    if (!d) d = std::make_unique<QtDialogs>();
+    return *d;
+}
+
+std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement) {
+    auto& d = current();
+    std::unique_ptr<Dialogs> old = std::move(d);
+    d = std::move(replacement);
+    return old;
+}
+
+void SetDialogParent(QWidget* parent) { g_parent = parent; }
+QWidget* DialogParent() { return g_parent.data(); }
+
+}  // namespace zephlo

@@ -1,0 +1,72 @@
+#pragma once
+// The one seam through which the front end shows message boxes, asks
+// questions and lets the user choose files, folders and printers. The real
+// implementation uses Qt dialogs; tests install a ScriptedDialogs that answers
+// from a script and records what was shown.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace zephlo {
+
+enum class MsgType { Plain, Warning, Error, Information, Confirmation };
+
+// Buttons of a message box; a message returns the one chosen.
+enum MsgButton : int { Ok = 1, Cancel = 2, Yes = 4, No = 8 };
+constexpr int OkOnly = Ok;
+constexpr int YesNo = Yes | No;
+constexpr int YesNoCancel = Yes | No | Cancel;
+constexpr int OkCancel = Ok | Cancel;
+
+// A file dialog as the front end describes it: the filter in the form
+// "Name (*.ext)|*.ext|Other (*.x)|*.x", the filter chosen by its 1-based index,
+// the preset file name (often "*.ext") and the initial folder (empty: the
+// current folder).
+struct FileDialogSpec {
+    QString title;
+    QString filter;
+    int filterIndex = 1;
+    QString fileName;
+    QString initialDir;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a message box; returns the button chosen (Ok for OK-only boxes).
+    virtual int message(MsgType type, const QString& text, int buttons) = 0;
+    // Returns the chosen file's full path, or an empty text when cancelled.
+    virtual QString openFile(const FileDialogSpec& spec) = 0;
+    virtual QString saveFile(const FileDialogSpec& spec) = 0;
+    // Returns the chosen folder, or an empty text when cancelled.
+    virtual QString chooseFolder(const QString& title, const QString& startDir) = 0;
+    // The print dialog; true when confirmed. With selectionOnly only the
+    // "selection" page range may be chosen.
+    virtual bool printDialog(QPrinter& printer, bool selectionOnly) = 0;
+    virtual bool printerSetup(QPrinter& printer) = 0;
+
+    // Short forms.
+    void showMessage(const QString& text) { message(MsgType::Plain, text, OkOnly); }
+    void error(const QString& text) { message(MsgType::Error, text, OkOnly); }
+    void warning(const QString& text) { message(MsgType::Warning, text, OkOnly); }
+    void information(const QString& text) { message(MsgType::Information, text, OkOnly); }
+    bool askYesNo(MsgType type, const QString& text) { return message(type, text, YesNo) == Yes; }
+};
+
+// The dialogs in use. Starts as the Qt implementation (when a QApplication
+// exists); SetDialogs replaces it and returns the previous one.
+Dialogs& dialogs();
+std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement);
+
+// The widget that dialogs are shown over (the main window once it exists).
+void SetDialogParent(QWidget* parent);
+QWidget* DialogParent();
+
+// Converts a filter of the form "A (*.a)|*.a|B|*.b;*.c" into Qt's name
+// filters ("A (*.a)", "B (*.b *.c)"); "*.*" becomes "*".
+QStringList QtNameFilters(const QString& filter);
+
+}  // namespace zephlo

@@ -1,0 +1,93 @@
+// The commands of the main window's menus and speed buttons. Each slot runs
+// inside Guarded (see addItem), so an error ends the command, not the program.
+// Commands whose work belongs to a window or dialog that is not there yet are
+// empty; the comment says what fills them.
+#include "shell/about.h"
+#include "shell/main_window.h"
+#include "shell/statusun.h"
+
+#include <QMdiSubWindow>
+
+namespace zephlo {
+
+// ---- "&Konfiguration": the configuration window does the work ----
+void TZEPHLOMain::KonfNeuClick() {}             // new configuration window, domain dialog
+void TZEPHLOMain::KonfOeffnenClick() {}         // OpenDialog filter 3, "*.inp", then load
+void TZEPHLOMain::KonfSpeichernClick() {}       // save under own name or save-as
+void TZEPHLOMain::KonfSpeichernUnterClick() {}  // save-as of the active configuration window
+void TZEPHLOMain::KonfSchliessenClick() {}      // close the active configuration window
+void TZEPHLOMain::BitmapLadenClick() {}         // background bitmap
+void TZEPHLOMain::BitmapEntfernenClick() {}
+void TZEPHLOMain::KatasterLadenClick() {}       // building cadastre
+void TZEPHLOMain::KatasterSpeichernClick() {}
+void TZEPHLOMain::KatasterEntfernenClick() {}
+void TZEPHLOMain::KatasterGriddenClick() {}     // outside gridder
+void TZEPHLOMain::GeoreferenzierenClick() {}    // georeference
+void TZEPHLOMain::GeoZuruecksetzenClick() {}
+void TZEPHLOMain::GeoLadenClick() {}
+void TZEPHLOMain::GeoSpeichernClick() {}
+void TZEPHLOMain::ImportClick() {}              // gridder format
+void TZEPHLOMain::ExportClick() {}
+void TZEPHLOMain::KonfEinstellungenClick() {}   // drawing settings dialog
+void TZEPHLOMain::DruckereinstellungClick() {}  // printer set-up (shared printer)
+void TZEPHLOMain::KonfDruckenClick() {}         // print the configuration window
+
+void TZEPHLOMain::Beenden1Click() { close(); }
+
+// ---- "&Parameter": control parameters and their dialog ----
+void TZEPHLOMain::ParBearbeitenClick() {}
+void TZEPHLOMain::ParOeffnenClick() {}
+void TZEPHLOMain::ParSpeichernClick() {}
+void TZEPHLOMain::ParSpeichernUnterClick() {}
+
+// ---- "&Ausführen": model runs and statistics ----
+void TZEPHLOMain::Einzelsituation1Click() {}
+void TZEPHLOMain::Stapelbetrieb2Click() {}
+void TZEPHLOMain::Batchbetrieb1Click() {}
+void TZEPHLOMain::StatistischeKennwerteberechnen1Click() {}
+
+// "&Abbrechen": stop request for the model and the statistics.
+void TZEPHLOMain::Beenden2Click() {
+    emit abbruchAngefordert();
+    SchreibeStopDatei();
+    SessionLog(QStringLiteral("Berechnung wird abgebrochen ... bitte warten ..."));
+}
+
+// ---- "&Grafik": the graphics window does the work ----
+void TZEPHLOMain::ErgebnisOeffnenClick() {}
+void TZEPHLOMain::GrafikDruckenClick() {}
+void TZEPHLOMain::GrafikExportierenClick() {}
+void TZEPHLOMain::GrafikEinstellungenClick() {}
+
+// ---- "&Fenster" ----
+void TZEPHLOMain::UeberlappendClick() { MdiArea()->cascadeSubWindows(); }
+void TZEPHLOMain::NebeneinanderClick() { MdiArea()->tileSubWindows(); }
+
+// Lines the minimised children up along the bottom of the client area.
+void TZEPHLOMain::SymboleAnordnenClick() {
+    int x = 0;
+    const int bottom = MdiArea()->viewport()->height();
+    for (QMdiSubWindow* sub : MdiArea()->subWindowList()) {
+        if (!sub->isMinimized()) continue;
+        if (x > 0 && x + sub->width() > MdiArea()->viewport()->width()) x = 0;
+        sub->move(x, bottom - sub->height());
+        x += sub->width();
+    }
+}
+
+void TZEPHLOMain::AlleVerkleinernClick() {
+    const auto subs = MdiArea()->subWindowList();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) (*it)->showMinimized();
+}
+
+// ---- "&Info" ----
+void TZEPHLOMain::InfoClick() {
+    if (!AboutBox) return;
+    AboutBox->Version->setText(VersionText);
+    AboutBox->Comments->setText(QStringLiteral("Wind- und Ausbreitungsmodell für bebaute Gebiete"));
+    AboutBox->Copyright->setText(QStringLiteral("Oberfläche für Konfiguration, Modellläufe, Grafik und Statistik"));
+    AboutBox->show();
+    AboutBox->raise();
+}
+
+}  // namespace zephlo

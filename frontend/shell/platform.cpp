@@ -1,0 +1,133 @@
+#include "shell/platform.h"
+
+#include "shell/dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace zephlo {
+
+namespace {
+QString& settings_override() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString SettingsFolder() {
+    if (!settings_override().isEmpty()) return settings_override();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+void SetSettingsFolder(const QString& folder) { settings_override() = folder; }
+
+QString EinstellungsDatei() { return SettingsFolder() + QStringLiteral("/Zephlo.ini"); }
+
+std::optional<uint64_t> FreeMemoryKBytes(const std::string& meminfo) {
+    std::istringstream in(meminfo);
+    std::string line;
+    bool found = false;
+    uint64_t total = 0;
+    while (std::getline(in, line)) {
+        for (const char* key : {"MemAvailable:", "SwapFree:"}) {
+            const std::string k(key);
+            if (line.compare(0, k.size(), k) != 0) continue;
+            size_t p = k.size();
+            while (p < line.size() && line[p] == ' ') ++p;
+            uint64_t value = 0;
+            auto [ptr, ec] = std::from_chars(line.data() + p, line.data() + line.size(), value);
+            if (ec == std::errc()) {
+                total += value;  // /proc/meminfo counts in kB
+                found = true;
+            }
+        }
+    }
+    if (!found) return std::nullopt;
+    return total;
+}
+
+uint64_t FreeMemoryKBytes() {
+    std::ifstream in("/proc/meminfo");
+    if (!in) return 0;
+    std::stringstream text;
+    text << in.rdbuf();
+    return FreeMemoryKBytes(text.str()).value_or(0);
+}
+
+QString FreeMemoryText(uint64_t kbytes) {
+    return QStringLiteral("Freier Speicher : ") + QString::number(kbytes) + QStringLiteral("kByte    ");
+}
+
+namespace {
+QString find_nocase(const QDir& dir, const QString& name) {
+    if (name.isEmpty()) return {};
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    return {};
+}
+}  // namespace
+
+QString ResolveProgram(const QString& program, const QString& folder) {
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        const QString found = find_nocase(dir, program.left(program.size() - 4));
+        if (!found.isEmpty()) return found;
+    }
+    return find_nocase(dir, program);
+}
+
+bool scexe(const QString& program, const QString& folder) {
+    const QString path = ResolveProgram(program, folder);
+    bool started = false;
+    if (!path.isEmpty()) {
+        QProcess process;
+        process.setProgram(QFileInfo(path).absoluteFilePath());
+        process.setArguments({});
+        process.setWorkingDirectory(folder);
+        process.setStandardInputFile(QProcess::nullDevice());
+        // The program's console output goes where the front end's goes.
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        started = process.waitForStarted(-1);
+        if (started) process.waitForFinished(-1);
+    }
+    if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
+    return started;
+}
+
+QString NowText() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), QLocale::LongFormat);
+}
+
+bool ReportException(const char* where, std::exception_ptr error) {
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unbekannter Fehler");
+    }
+    std::fprintf(stderr, "WinZephlo: %s: %s\n", where, text.toLocal8Bit().constData());
+    try {
+        dialogs().error(text);
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace zephlo

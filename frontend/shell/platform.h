@@ -1,0 +1,60 @@
+#pragma once
+// Services of the desktop that the front end needs without a window: the
+// settings folder, the memory status, starting programs, Latin-1 text, and
+// the guard that keeps an error in one command from ending the program.
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace zephlo {
+
+// Latin-1 bytes of the system's files to and from QString.
+inline QString L1(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+inline std::string ToL1(const QString& text) { return text.toLatin1().toStdString(); }
+// File names: QString to and from the UTF-8 paths of the file system.
+inline std::string ToPath(const QString& path) { return path.toStdString(); }
+inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+
+// The folder of the front end's own settings file: the user's configuration
+// folder unless a test has set another one.
+QString SettingsFolder();
+void SetSettingsFolder(const QString& folder);  // empty: back to the default
+// The settings file "Zephlo.ini" in that folder.
+QString EinstellungsDatei();
+
+// Free memory in kByte as the status bar shows it: available memory plus free
+// swap, from the text of /proc/meminfo (nullopt when neither is found).
+std::optional<uint64_t> FreeMemoryKBytes(const std::string& meminfo);
+uint64_t FreeMemoryKBytes();  // reads /proc/meminfo; 0 when it cannot be read
+QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
+
+// The executable that a program name stands for in a folder: "NAME.EXE" is
+// the file "name" (any case, without ".exe"); a name without that file is
+// looked up as given (any case). Empty when neither exists.
+QString ResolveProgram(const QString& program, const QString& folder);
+
+// Starts folder/program with no arguments and the folder as working folder,
+// and waits without time limit until it has ended. True when it was started;
+// a failed start shows "scexe: Fehler bei CreateProcess!" and returns false.
+bool scexe(const QString& program, const QString& folder);
+
+// Current date and time as the session log and file headers show them
+// (the locale's short date and long time format).
+QString NowText();
+
+// Runs an event handler; an exception that leaves it is reported as an
+// error box instead of ending the program. Returns false after an error.
+bool ReportException(const char* where, std::exception_ptr error);
+template <class F>
+bool Guarded(const char* where, F&& handler) {
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        return ReportException(where, std::current_exception());
+    }
+}
+
+}  // namespace zephlo

@@ -1,0 +1,66 @@
+#include "shell/scripted_dialogs.h"
+
+namespace zephlo {
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList texts;
+    for (const Call& c : calls_)
+        if (c.kind == Kind::Message) texts << c.text;
+    return texts;
+}
+
+int ScriptedDialogs::message(MsgType type, const QString& text, int buttons) {
+    Call call{Kind::Message, type, buttons, text, {}, 0, {}, true};
+    if (buttons == OkOnly || buttons == 0) {
+        call.answer = Ok;
+    } else if (!buttons_.empty()) {
+        call.answer = buttons_.front();
+        buttons_.pop_front();
+    } else {
+        call.scripted = false;
+        call.answer = (buttons & No) ? No : (buttons & Cancel) ? Cancel : Ok;
+    }
+    calls_.push_back(call);
+    return call.answer;
+}
+
+QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& spec) {
+    Call call{kind, MsgType::Plain, 0, spec.title, spec, 0, {}, true};
+    if (!files_.empty()) {
+        call.chosen = files_.front();
+        files_.pop_front();
+    } else {
+        call.scripted = false;
+    }
+    calls_.push_back(call);
+    return call.chosen;
+}
+
+QString ScriptedDialogs::openFile(const FileDialogSpec& spec) { return nextFile(Kind::OpenFile, spec); }
+QString ScriptedDialogs::saveFile(const FileDialogSpec& spec) { return nextFile(Kind::SaveFile, spec); }
+
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& startDir) {
+    FileDialogSpec spec;
+    spec.title = title;
+    spec.initialDir = startDir;
+    return nextFile(Kind::Folder, spec);
+}
+
+bool ScriptedDialogs::nextPrint(Kind kind) {
+    Call call{kind, MsgType::Plain, 0, {}, {}, 0, {}, true};
+    bool ok = false;
+    if (!prints_.empty()) {
+        ok = prints_.front();
+        prints_.pop_front();
+    } else {
+        call.scripted = false;
+    }
+    call.answer = ok ? Ok : Cancel;
+    calls_.push_back(call);
+    return ok;
+}
+
+bool ScriptedDialogs::printDialog(QPrinter&, bool) { return nextPrint(Kind::Print); }
+bool ScriptedDialogs::printerSetup(QPrinter&) { return nextPrint(Kind::PrinterSetup); }
+
+}  // namespace zephlo
