@@ -59,6 +59,9 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     next_record_checked(in, 4 * cells, "the concentration", kKind);
     r.c.resize(h.cells());
     in.get_reals(r.c.data(), r.c.size());
+
+    // The deposition is not converted; its record only shows that the file is whole.
+    next_record_checked(in, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kKind);
     return r;
 }
 

@@ -15,11 +15,22 @@ VprofInput read_vprof_input(const std::string& path, int& lines_used) {
     if (!file_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
     ListReader in(path);
     VprofInput v;
+    int line[5] = {};
+    int n = 0;
     for (float* value : {&v.u_anem, &v.z_anem, &v.dtdz, &v.z0_cm, &v.z_ref}) {
         in.begin();
         *value = in.read_real();
+        line[n++] = in.line_number();
     }
     lines_used = in.line_number();
+    // The profile is scaled through its value at the anemometer height, which
+    // is 0 at the ground; as in the model, such inputs give no answer.
+    if (!(v.z_anem > 0.0f))
+        throw FileError(path + ", line " + std::to_string(line[1]) +
+                        ": expected an anemometer height above the ground, found " + fmt_f(v.z_anem, 1, 2));
+    if (!(v.z0_cm >= 0.0f))
+        throw FileError(path + ", line " + std::to_string(line[3]) +
+                        ": expected a roughness length of 0 cm or more, found " + fmt_f(v.z0_cm, 1, 2));
     return v;
 }
 

@@ -56,6 +56,13 @@ WindResult read_wind_result(const std::string& path) {
     next_record_checked(in, 4 * nw, "the w component", kKind);
     r.w.resize(static_cast<size_t>(nw));
     in.get_reals(r.w.data(), r.w.size());
+
+    // Pressure, divergence criterion, inflow profile and reference speed are
+    // not converted; their records only show that the file is whole.
+    next_record_checked(in, 4LL * static_cast<long long>(h.cells()), "the pressure", kKind);
+    next_record_checked(in, 4, "the divergence criterion", kKind);
+    next_record_checked(in, 8LL * (h.nk - 1), "the inflow profile", kKind);
+    next_record_checked(in, 4, "the reference wind speed", kKind);
     return r;
 }
 

@@ -206,12 +206,12 @@ TEST(CsliceTest, PathsEndAtABlankOrCommaButKeepSlashes) {
 // Bad input ends the program with a message and a non-zero status and leaves
 // no level or geometry file; files already there stay as they were.
 TEST(CsliceTest, BadInputLeavesNoFiles) {
-    enum Fault { NoControl, NoResult, Truncated, WindFile, ShortControl, BadSelector, UnwritableFolder };
+    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, UnwritableFolder };
     const struct {
         Fault fault;
         const char* message;
     } cases[] = {
-        {NoControl, "~CSLICEO.~IN"},  {NoResult, "AUS/res.zwk"}, {Truncated, "res.zwk, record"},
+        {NoControl, "~CSLICEO.~IN"},  {NoResult, "AUS/res.zwk"}, {Truncated, "res.zwk, record 10"}, {LastRecordCut, "res.zwk, record 11"},
         {WindFile, "record 6"},       {ShortControl, "~CSLICEO.~IN"}, {BadSelector, "~CSLICEO.~IN"},
         {UnwritableFolder, "OUT/geo.skw"},
     };
@@ -225,6 +225,11 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
             case Truncated: {
                 const std::string data = read_text(f.dir / "AUS/res.zwk");
                 write_text(f.dir / "AUS/res.zwk", data.substr(0, data.size() - 200));
+                break;
+            }
+            case LastRecordCut: {
+                const std::string data = read_text(f.dir / "AUS/res.zwk");
+                write_text(f.dir / "AUS/res.zwk", data.substr(0, data.size() - 10));
                 break;
             }
             case WindFile: tooltest::write_wind_file(f.dir / "AUS/res.zwk"); break;

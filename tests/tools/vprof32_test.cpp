@@ -89,12 +89,14 @@ TEST(VprofTest, StableStratificationIncreasesTheRatioAboveTheAnemometer) {
 }
 
 TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
-    enum Fault { NoExchangeFile, NoTable, BadValue, TooFewLines };
+    enum Fault { NoExchangeFile, NoTable, BadValue, TooFewLines, GroundAnemometer, NegativeRoughness };
     const struct {
         Fault fault;
         const char* message;
     } cases[] = {
-        {NoExchangeFile, "~vprof.~in"}, {NoTable, "qurel.tab"}, {BadValue, "line 3"}, {TooFewLines, "~vprof.~in"}};
+        {NoExchangeFile, "~vprof.~in"}, {NoTable, "qurel.tab"}, {BadValue, "line 3"}, {TooFewLines, "~vprof.~in"},
+        {GroundAnemometer, "line 2: expected an anemometer height above the ground"},
+        {NegativeRoughness, "line 4: expected a roughness length"}};
     for (const auto& c : cases) {
         VprofFolder f;
         f.inputs(2.0f, 10.0f, 0.0f, 10.0f, 100.0f);
@@ -103,6 +105,8 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
             case NoTable: ::unlink((f.dir / "EIN/qurel.tab").c_str()); break;
             case BadValue: write_text(f.dir / "~vprof.~in", "2\n10\nstabil\n10\n100\n"); break;
             case TooFewLines: write_text(f.dir / "~vprof.~in", "2\n10\n0\n10\n"); break;
+            case GroundAnemometer: f.inputs(2.0f, 0.0f, 0.0f, 10.0f, 100.0f); break;
+            case NegativeRoughness: f.inputs(2.0f, 10.0f, 0.0f, -5.0f, 100.0f); break;
         }
         const std::string before = exists(f.dir / "~vprof.~in") ? read_text(f.dir / "~vprof.~in") : "";
         const auto r = f.run();

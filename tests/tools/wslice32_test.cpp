@@ -113,7 +113,7 @@ TEST(WsliceTest, TenLayersGiveLevelFiles00To09) {
 }
 
 TEST(WsliceTest, BadInputLeavesNoFiles) {
-    enum Fault { NoControl, NoResult, Truncated, ConcentrationFile, UnwritableFolder };
+    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, ConcentrationFile, UnwritableFolder };
     const struct {
         Fault fault;
         const char* message;
@@ -121,6 +121,7 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
         {NoControl, "~WSLICEV.~IN"},
         {NoResult, "AUS/res.zwu"},
         {Truncated, "res.zwu, record 9"},
+        {LastRecordCut, "res.zwu, record 13"},
         {ConcentrationFile, "record 6"},
         {UnwritableFolder, "~U101010"},
     };
@@ -134,6 +135,11 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
                 // bytes of data and 32 of frames; 20 more reach into record 9.
                 const std::string data = read_text(f.dir / "AUS/res.zwu");
                 write_text(f.dir / "AUS/res.zwu", data.substr(0, data.size() - 324));
+                break;
+            }
+            case LastRecordCut: {
+                const std::string data = read_text(f.dir / "AUS/res.zwu");
+                write_text(f.dir / "AUS/res.zwu", data.substr(0, data.size() - 6));
                 break;
             }
             case ConcentrationFile: tooltest::write_concentration_file(f.dir / "AUS/res.zwu"); break;
