@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "model/routines.h"
+
+namespace zephlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Configuration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("configuration_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes the configuration and reads it into a fresh state.
+    void read(const std::string& text, bool flow) {
+        const std::string path = (dir_ / "abc.inp").string();
+        std::ofstream(path, std::ios::binary) << text;
+        s_ = ModelState();
+        s_.run.flow = flow;
+        s_.run.files.configuration = path;
+        read_configuration(s_);
+    }
+
+    // The FileError message of reading text; empty when it was accepted.
+    std::string error_of(const std::string& text, bool flow) {
+        try {
+            read(text, flow);
+        } catch (const FileError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    fs::path dir_;
+    ModelState s_;
+};
+
+// 7 x 4 cells, 3 layers: a trough one cell wide in column 2 between buildings
+// and a lone pit in cell (5, 3).
+const std::string kPits =
+    "   7   4   3  12.5    35000.0   420000.0\n"
+    "    0.0    5.0   10.0   14.0   18.0   22.0   27.0   33.0\n"
+    "    0.0    4.0    8.0   12.0   16.0\n"
+    "    0.0    2.0    5.0    9.0\n"
+    "  2  0  2  3  3  3  1\n"
+    "  2  0  2  3  0  2  1\n"
+    "  2  0  2  3  3  3  1\n"
+    "  2  0  2  1  1  1  1\n"
+    "j\n"
+    " 1.00000000000000E+0001 5.00000000000000E+0000\n";
+
+TEST_F(Configuration, WidensTheGridAndFillsPits) {
+    read(kPits, true);
+    EXPECT_EQ(s_.nx, 7);
+    EXPECT_EQ(s_.ny, 4);
+    EXPECT_EQ(s_.nz, 3);
+    EXPECT_EQ(s_.ni, 10);
+    EXPECT_EQ(s_.nj, 7);
+    EXPECT_EQ(s_.nk, 5);
+    EXPECT_FLOAT_EQ(s_.rotation, 12.5f);
+
+    const float x[] = {-5, 0, 5, 10, 14, 18, 22, 27, 33, 39};
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(s_.x(i), x[i - 1]) << i;
+    const float y[] = {-4, 0, 4, 8, 12, 16, 20};
+    for (int j = 1; j <= 7; ++j) EXPECT_EQ(s_.y(j), y[j - 1]) << j;
+    const float z[] = {0, 0, 2, 5, 9};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(s_.z(k), z[k - 1]) << k;
+
+    // Expected levels on the widened grid, northernmost model row (6) first.
+    const int expected[6][9] = {
+        {2, 2, 0, 2, 3, 3, 3, 1, 1},
+        {2, 2, 0, 2, 3, 3, 3, 1, 1},
+        {2, 2, 0, 2, 3, 2, 2, 1, 1},  // the pit is raised to its lowest neighbour
+        {2, 2, 0, 2, 3, 3, 3, 1, 1},
+        {2, 2, 0, 2, 1, 1, 1, 1, 1},
+        {2, 2, 0, 2, 1, 1, 1, 1, 1},
+    };
+    for (int j = 1; j <= 6; ++j)
+        for (int i = 1; i <= 9; ++i) EXPECT_EQ(s_.level(i, j), expected[6 - j][i - 1]) << i << "," << j;
+}
+
+TEST_F(Configuration, UniformRoughness) {
+    read(kPits, true);
+    EXPECT_FLOAT_EQ(s_.z0w, 0.05f);
+    for (int j = 1; j <= s_.nj - 1; ++j)
+        for (int i = 1; i <= s_.ni - 1; ++i) ASSERT_FLOAT_EQ(s_.z0(i, j), 0.1f) << i << "," << j;
+}
+
+TEST_F(Configuration, RoughnessClassesPerCell) {
+    read("   4   2   2   0.0        0.0        0.0\n"
+         "    0.0   10.0   20.0   30.0   40.0\n"
+         "    0.0   10.0   20.0\n"
+         "    0.0    3.0    8.0\n"
+         "  0  0  0  0\n"
+         "  0  2  0  0\n"
+         "k\n"
+         " 2.00000000000000E+0000\n"
+         "  0  1  2  3\n"
+         "  4  5  6  0\n",
+         true);
+    EXPECT_FLOAT_EQ(s_.z0w, 0.02f);
+    // Model rows 1..4 (south to north), columns 1..6, boundaries widened.
+    const float expected[4][6] = {
+        {0.25f, 0.25f, 0.5f, 1.0f, 0.02f, 0.02f},
+        {0.25f, 0.25f, 0.5f, 1.0f, 0.02f, 0.02f},
+        {0.02f, 0.02f, 0.01f, 0.05f, 0.1f, 0.1f},
+        {0.02f, 0.02f, 0.01f, 0.05f, 0.1f, 0.1f},
+    };
+    for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 6; ++i) EXPECT_FLOAT_EQ(s_.z0(i, j), expected[j - 1][i - 1]) << i << "," << j;
+    // No pit filling on classes, but on the levels: cell (2, 1) is a lone building.
+    EXPECT_EQ(s_.level(3, 3), 0);
+    EXPECT_EQ(s_.level(3, 2), 2);
+}
+
+// 3 x 3 cells, 2 layers; cells 10 m x 5 m, layers 2 m and 4 m thick.
+const std::string kSourceGrid =
+    "   3   3   2   0.0        0.0        0.0\n"
+    "    0.0   10.0   20.0   30.0\n"
+    "    0.0    5.0   10.0   15.0\n"
+    "    0.0    2.0    6.0\n"
+    "  0  0  0\n"
+    "  0  0  0\n"
+    "  0  0  0\n"
+    "j\n"
+    " 5.00000000000000E+0000 1.00000000000000E+0000\n";
+
+TEST_F(Configuration, SourcesAddUpPerCell) {
+    read(kSourceGrid +
+             "NO2       46.00    0.00    0.01\n"
+             "pq   1   1   1 1.00000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
+             "pq   1   1   1 5.00000000000000E+0001 Punktquelle. Einheit: [mg/s]\n"
+             "lx   2   1   2 3.00000000000000E+0000 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n"
+             "ly   3   2   1 2.00000000000000E+0000 Linienquelle in y-Richtung. Einheit: [mg/(ms)]\n"
+             "fq   2   3   2 4.00000000000000E-0001 Fl\xe4" "chenquelle. Einheit: [mg/(m\xb2s)]\n"
+             "xx   1   2   1 7.00000000000000E+0000 ignored\n"
+             "pq   3   3   1 1.00000000000000E+0001\n"
+             "lx   3   3   1 1.00000000000000E+0000\n"
+             "\n",
+         false);
+    EXPECT_EQ(s_.substance, "NO2");
+    EXPECT_FLOAT_EQ(s_.substance_value, 46.0f);
+    EXPECT_FLOAT_EQ(s_.settling, 0.0f);
+    EXPECT_FLOAT_EQ(s_.deposition, 0.01f);
+    EXPECT_EQ(s_.max_source_layer, 3);
+
+    // Emission in kg/kg per second: 1e-6 q / (1.29 V), times the source's length or area.
+    auto rate = [](double q, double volume) { return 1e-6 * q / (1.29 * volume); };
+    struct Cell {
+        int i, j, k, type;
+        double value;
+    };
+    const std::vector<Cell> cells = {
+        {2, 2, 2, 1, rate(150.0, 100.0)},
+        {3, 2, 3, 2, 10.0 * rate(3.0, 200.0)},
+        {4, 3, 2, 3, 5.0 * rate(2.0, 100.0)},
+        {3, 4, 3, 4, 50.0 * rate(0.4, 200.0)},
+        {4, 4, 2, 2, rate(10.0, 100.0) + 10.0 * rate(1.0, 100.0)},  // code of the last source
+    };
+    double total = 0.0;
+    for (int k = 1; k <= s_.nk; ++k)
+        for (int j = 1; j <= s_.nj; ++j)
+            for (int i = 1; i <= s_.ni; ++i) total += s_.source(i, j, k);
+    double expected_total = 0.0;
+    for (const Cell& c : cells) {
+        EXPECT_NEAR(s_.source(c.i, c.j, c.k), c.value, 1e-6 * c.value) << c.i << "," << c.j << "," << c.k;
+        EXPECT_EQ(s_.source_type(c.i, c.j, c.k), c.type) << c.i << "," << c.j << "," << c.k;
+        expected_total += c.value;
+    }
+    EXPECT_NEAR(total, expected_total, 1e-6 * expected_total);  // the ignored type added nothing
+    EXPECT_EQ(s_.source_type(2, 3, 2), 0);
+}
+
+TEST_F(Configuration, EndeMeansNoSources) {
+    for (const char* name : {"ENDE", "ende"}) {
+        read(kSourceGrid + name + "     0.00    0.00    0.00\npq   1   1   1 1.00000000000000E+0002\n", false);
+        EXPECT_EQ(s_.max_source_layer, 0);
+        for (int k = 1; k <= s_.nk; ++k)
+            for (int j = 1; j <= s_.nj; ++j)
+                for (int i = 1; i <= s_.ni; ++i) ASSERT_EQ(s_.source(i, j, k), 0.0f);
+    }
+}
+
+TEST_F(Configuration, FlowRunStopsAfterTheRoughness) {
+    const std::string text = kSourceGrid + "this is no substance line\n";
+    EXPECT_EQ(error_of(text, true), "");
+    EXPECT_NE(error_of(text, false).find("line 10"), std::string::npos);
+}
+
+TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
+    struct Case {
+        std::string text;
+        bool flow;
+        std::string where;  // part of the message
+    };
+    const std::string grid_tail = kSourceGrid.substr(kSourceGrid.find("    0.0   10.0"));
+    const std::vector<Case> cases = {
+        {"  88   3   2   0.0\n" + grid_tail, true, "line 1"},
+        {"   3  88   2   0.0\n" + grid_tail, true, "line 1"},
+        {"   3   3  49   0.0\n" + grid_tail, true, "line 1"},
+        {"   0   3   2   0.0\n" + grid_tail, true, "line 1"},
+        {"   3   3   2   0.0\n    0.0   1O.0   20.0   30.0\n", true, "line 2"},
+        {"   3   3   2   0.0\n    0.0   10.0\n", true, "end of file"},  // x lines run short
+        {kSourceGrid.substr(0, kSourceGrid.find("  0  0  0\n  0  0  0\n  0  0  0")) + "  0  0  0\n  0  3  0\n  0  0  0\n",
+         true, "line 6"},  // level above nz
+        {kSourceGrid.substr(0, kSourceGrid.find("  0  0  0\n  0  0  0\n  0  0  0")) + "  0  0  0\n  0 -1  0\n  0  0  0\n",
+         true, "line 6"},
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "n\n 1.0\n  0  1  2\n  3  7  4\n  1  1  1\n", true,
+         "line 11"},  // class outside 0..6
+        {kSourceGrid, false, "end of file"},  // no substance line
+        {kSourceGrid + "NO2 0 0 0\npq   4   1   1 1.0\n", false, "line 11"},
+        {kSourceGrid + "NO2 0 0 0\npq   1   1   0 1.0\n", false, "line 11"},
+        {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   3 1.0\n", false, "line 12"},
+        {kSourceGrid + "NO2 0 0 0\npq   1   1\n", false, "end of file"},  // source line cut short
+    };
+    for (const Case& c : cases) {
+        const std::string message = error_of(c.text, c.flow);
+        EXPECT_NE(message.find("abc.inp"), std::string::npos) << c.text << "\n-> " << message;
+        EXPECT_NE(message.find(c.where), std::string::npos) << c.text << "\n-> " << message;
+    }
+    s_ = ModelState();
+    s_.run.files.configuration = (dir_ / "missing.inp").string();
+    EXPECT_THROW(read_configuration(s_), FileError);
+}
+
+}  // namespace
+}  // namespace zephlo
