@@ -1,0 +1,259 @@
+// Whole flow runs on small domains: homogeneity over flat ground, symmetry of
+// the flow around a cube and its turned copy, and complete runs of the
+// program to stationarity and to a time limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "flow_case.h"
+#include "model/result_files.h"
+
+namespace zephlo {
+namespace {
+
+using test::FlowCase;
+using test::FlowSpec;
+
+// Net outflow through the lateral sides and the sum of |flux| for scale.
+void boundary_fluxes(const ModelState& s, double* net, double* gross) {
+    *net = 0.0;
+    *gross = 0.0;
+    for (int k = 2; k <= s.nk - 2; ++k) {
+        for (int j = 2; j <= s.nj - 2; ++j) {
+            const double a = s.dz(k) * s.dy(j);
+            const double e = s.u(s.ni - 1, j, k) * s.mask_u(s.ni - 1, j, k) * a;
+            const double w = s.u(2, j, k) * s.mask_u(2, j, k) * a;
+            *net += e - w;
+            *gross += std::fabs(e) + std::fabs(w);
+        }
+        for (int i = 2; i <= s.ni - 2; ++i) {
+            const double a = s.dz(k) * s.dx(i);
+            const double n = s.v(i, s.nj - 1, k) * s.mask_v(i, s.nj - 1, k) * a;
+            const double so = s.v(i, 2, k) * s.mask_v(i, 2, k) * a;
+            *net += n - so;
+            *gross += std::fabs(n) + std::fabs(so);
+        }
+    }
+}
+
+bool all_finite(const ModelState& s) {
+    for (const Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.km, &s.kh, &s.e, &s.eps})
+        for (int k = 1; k <= s.nk - 1; ++k)
+            for (int j = 1; j <= s.nj - 1; ++j)
+                for (int i = 1; i <= s.ni - 1; ++i)
+                    if (!std::isfinite((*a)(i, j, k))) return false;
+    return true;
+}
+
+// Steps a run, checking after every projection the outflow balance and that
+// closed faces carry exactly 0.
+void run_steps(ModelState& s, int steps) {
+    for (int n = 0; n < steps; ++n) {
+        test::flow_step(s);
+        if (s.sor_sweeps > 0 && s.pres_delta != 0.0f) {
+            double net, gross;
+            boundary_fluxes(s, &net, &gross);
+            ASSERT_LE(std::fabs(net), 1e-5 * gross) << "step " << s.run.step;
+        }
+        ASSERT_TRUE(all_finite(s)) << "step " << s.run.step;
+    }
+    for (int k = 1; k <= s.nk; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) {
+                if (s.mask_u(i, j, k) == 0) ASSERT_EQ(s.u(i, j, k), 0.0f);
+                if (s.mask_v(i, j, k) == 0) ASSERT_EQ(s.v(i, j, k), 0.0f);
+                if (s.mask_w(i, j, k) == 0) ASSERT_EQ(s.w(i, j, k), 0.0f);
+            }
+}
+
+FlowSpec open_spec(int n, char closure) {
+    FlowSpec f;
+    f.x = test::lines(0.0f, 5.0f, n);
+    f.y = test::lines(0.0f, 5.0f, n);
+    f.z = {0.0f, 2.0f, 5.0f, 9.0f, 14.0f, 20.0f, 28.0f, 40.0f, 60.0f};
+    f.rows.assign(n, std::vector<int>(n, 0));
+    f.closure = closure;
+    f.winku = 200.0f;  // oblique to the grid
+    return f;
+}
+
+// Largest difference of u, v, w between interior columns; with along_x only
+// columns in the same grid column i are compared.
+float column_spread(const ModelState& s, bool along_x) {
+    float worst = 0.0f;
+    for (int k = 2; k <= s.nk - 2; ++k)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int i = 2; i <= s.ni - 2; ++i) {
+                const int ir = along_x ? i : 2;
+                worst = std::fmax(worst, std::fabs(s.u(i, j, k) - s.u(ir, 2, k)));
+                worst = std::fmax(worst, std::fabs(s.v(i, j, k) - s.v(ir, 2, k)));
+                worst = std::fmax(worst, std::fabs(s.w(i, j, k) - s.w(ir, 2, k)));
+            }
+    return worst;
+}
+
+void report_lowest_layers(const ModelState& s, char closure) {
+    for (int k = 2; k <= 4; ++k) {
+        const float speed = std::hypot(s.u(3, 3, k), s.v(3, 3, k));
+        const float inflow = std::hypot(s.u_in(k), s.v_in(k));
+        std::printf("closure %c layer %d: speed %.4f m/s, inflow %.4f m/s, %+.2f %%\n", closure, k, speed, inflow,
+                    100.0f * (speed - inflow) / inflow);
+    }
+}
+
+// With the mixing-length closure every column equals every other.
+TEST(Homogeneous, MixingLengthDomainStaysHorizontallyHomogeneous) {
+    const FlowSpec spec = open_spec(8, 'k');
+    FlowCase fc(spec);
+    ModelState s;
+    test::set_up(s, fc);
+    run_steps(s, 300);
+    const float worst = column_spread(s, false);
+    EXPECT_LE(worst, 1.0e-4f * spec.uv0);
+    report_lowest_layers(s, 'k');
+    std::printf("closure k: largest column difference %.3g m/s\n", worst);
+}
+
+// With the E-epsilon closure the inflow boundary cells keep the start values
+// of E and eps while the interior settles to its own balance, so the fields
+// change along the flow. Across it the side boundary cells copy or keep their
+// values by the sign of a transverse wind that is only rounding here, which
+// leaves differences of a few 10^-4 of the wind speed.
+TEST(Homogeneous, EEpsDomainStaysHomogeneousAcrossTheFlow) {
+    FlowSpec spec = open_spec(8, 'e');
+    spec.winku = 180.0f;  // along +x
+    FlowCase fc(spec);
+    ModelState s;
+    test::set_up(s, fc);
+    run_steps(s, 300);
+    const float across = column_spread(s, true);
+    EXPECT_LE(across, 1.0e-3f * spec.uv0);
+    report_lowest_layers(s, 'e');
+    std::printf("closure e: largest difference across the flow %.3g m/s, along the flow %.3g m/s\n", across,
+                column_spread(s, false));
+}
+
+// A cube of 3 x 3 cells and 3 layers in the middle of a square domain.
+FlowSpec cube_spec(float winku) {
+    FlowSpec f;
+    const int n = 15;
+    f.x = test::lines(0.0f, 4.0f, n);
+    f.y = test::lines(0.0f, 4.0f, n);
+    f.z = {0.0f, 4.0f, 8.0f, 12.0f, 16.0f, 21.0f, 28.0f, 38.0f, 52.0f, 70.0f};
+    f.rows.assign(n, std::vector<int>(n, 0));
+    for (int r = 6; r <= 8; ++r)
+        for (int c = 6; c <= 8; ++c) f.rows[r][c] = 3;
+    f.winku = winku;
+    f.uv0 = 3.0f;
+    f.zanem = 10.0f;
+    return f;
+}
+
+TEST(FlowRun, CubeFlowIsSymmetricAndTurnsWithTheWind) {
+    FlowCase fx(cube_spec(180.0f));  // toward +x
+    FlowCase fy(cube_spec(90.0f));   // toward +y
+    ModelState a, b;
+    test::set_up(a, fx);
+    test::set_up(b, fy);
+    const int steps = 250;
+    run_steps(a, steps);
+    run_steps(b, steps);
+    const int n = a.ni - 1;  // cells 1..n, the same in both directions
+    ASSERT_EQ(a.nj - 1, n);
+    const int kb = 4;        // top layer of the cube (layers 2..4 solid)
+    const float scale = std::fabs(a.u_in(kb));
+    const float tol = 0.01f * scale;
+    float mirror = 0.0f, turned = 0.0f;
+    for (int k = 2; k <= a.nk - 2; ++k)
+        for (int j = 2; j <= n - 1; ++j)
+            for (int i = 2; i <= n; ++i) {
+                // Mirror about the centre line y = const.
+                mirror = std::fmax(mirror, std::fabs(a.u(i, j, k) - a.u(i, n + 1 - j, k)));
+                if (i <= n - 1) {
+                    mirror = std::fmax(mirror, std::fabs(a.v(i, j, k) + a.v(i, n + 2 - j, k)));
+                    mirror = std::fmax(mirror, std::fabs(a.w(i, j, k) - a.w(i, n + 1 - j, k)));
+                }
+                // Turned by 90 degrees: (x, y) -> (-y, x), (u, v) -> (-v, u).
+                turned = std::fmax(turned, std::fabs(b.v(n + 1 - j, i, k) - a.u(i, j, k)));
+                if (i <= n - 1) {
+                    turned = std::fmax(turned, std::fabs(b.u(n + 2 - j, i, k) + a.v(i, j, k)));
+                    turned = std::fmax(turned, std::fabs(b.w(n + 1 - j, i, k) - a.w(i, j, k)));
+                }
+            }
+    EXPECT_LE(mirror, tol);
+    EXPECT_LE(turned, tol);
+    std::printf("cube: mirror difference %.3g, turned difference %.3g, 1 %% of inflow %.3g m/s\n", mirror, turned,
+                tol);
+    // Building: configuration cells 7..9 are model columns 8..10; the centre row j = 9.
+    const int jc = 9;
+    EXPECT_LT(a.u(12, jc, 2), 0.0f) << "recirculation behind the building";
+    float lift = -1.0f;  // in front of the building, below the roof and just above it
+    for (int k = 3; k <= 6; ++k) lift = std::fmax(lift, a.w(7, jc, k));
+    EXPECT_GT(lift, 0.0f) << "upwind stagnation lifts the flow";
+    EXPECT_LT(b.v(jc, 12, 2), 0.0f);
+}
+
+// Complete program runs in a temporary program folder.
+struct RunResult {
+    int status = -1;
+    float time = 0.0f, time_limit = 0.0f;
+    bool finite = false;
+    bool stationary_message = false;
+};
+
+RunResult run_program(const FlowSpec& spec) {
+    FlowCase fc(spec);
+    RunResult r;
+    test::in_folder(fc.dir(), [&] {
+        r.status = run_model();
+        if (r.status != 0) return;
+        ModelState s;
+        s.run.files.wind_in = "AUS/result.zwu";
+        read_wind_file(s, r.time, r.time_limit);
+        r.finite = true;
+        for (const Real3* a : {&s.u, &s.v, &s.w, &s.p})
+            for (int k = 1; k <= s.nk - 1; ++k)
+                for (int j = 1; j <= s.nj - 1; ++j)
+                    for (int i = 1; i <= s.ni - 1; ++i)
+                        if (!std::isfinite((*a)(i, j, k))) r.finite = false;
+        std::FILE* log = std::fopen("AUS/result.prs", "r");
+        if (log) {
+            char line[512];
+            while (std::fgets(line, sizeof line, log))
+                if (std::string(line).find("tation") != std::string::npos) r.stationary_message = true;
+            std::fclose(log);
+        }
+    });
+    return r;
+}
+
+class ProgramRun : public ::testing::TestWithParam<char> {};
+
+TEST_P(ProgramRun, ReachesStationarity) {
+    FlowSpec spec = cube_spec(200.0f);
+    spec.closure = GetParam();
+    spec.steps = 2000;
+    const RunResult r = run_program(spec);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.finite);
+    EXPECT_TRUE(r.stationary_message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
+
+TEST(FlowRun, TimeLimitEndsTheRun) {
+    FlowSpec spec = cube_spec(200.0f);
+    spec.abbr = "60";
+    spec.steps = 2000;
+    const RunResult r = run_program(spec);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.finite);
+    EXPECT_EQ(r.time_limit, 60.0f);
+    EXPECT_GE(r.time, 60.0f);
+    EXPECT_LT(r.time, 65.0f);  // the step that reached the limit was the last
+}
+
+}  // namespace
+}  // namespace zephlo
