@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -232,6 +233,55 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
     s_ = ModelState();
     s_.run.files.configuration = (dir_ / "missing.inp").string();
     EXPECT_THROW(read_configuration(s_), FileError);
+}
+
+// The example data delivered in EIN.
+TEST(ExampleConfigurations, ReadAndSetUp) {
+    const std::string ein = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    ModelState s;
+    s.run.flow = true;
+    s.run.files.configuration = ein + "strasse.inp";
+    read_configuration(s);
+    EXPECT_EQ(s.ni, 28);
+    EXPECT_EQ(s.nj, 23);
+    EXPECT_EQ(s.nk, 18);
+    build_obstacle_masks(s);
+    grid_metrics(s);
+    wall_distance(s);
+    EXPECT_EQ(s.max_roof, 12);
+    // The gateway of the passage file: open ground-floor faces through the block.
+    for (int j = 8; j <= 10; ++j) EXPECT_EQ(s.mask_v(9, j, 2), 1) << j;
+    EXPECT_EQ(s.mask_v(9, 8, 5), 0);
+    EXPECT_EQ(s.mask_v(10, 8, 2), 0);
+    // The street canyon between the rows of buildings.
+    EXPECT_EQ(s.level(10, 12), 2);
+    EXPECT_GT(s.level(10, 10), 2);
+    EXPECT_GT(s.level(10, 13), 2);
+
+    ModelState d;
+    d.run.flow = false;
+    d.run.files.configuration = ein + "quellen.inp";
+    read_configuration(d);
+    bool kinds[5] = {};
+    int cells = 0;
+    for (int k = 1; k <= d.nk; ++k)
+        for (int j = 1; j <= d.nj; ++j)
+            for (int i = 1; i <= d.ni; ++i)
+                if (d.source(i, j, k) > 0.0f) {
+                    kinds[d.source_type(i, j, k)] = true;
+                    ++cells;
+                }
+    EXPECT_TRUE(kinds[1] && kinds[2] && kinds[3] && kinds[4]);
+    EXPECT_EQ(cells, 1 + 2 * 25 + 9 + 9);
+    EXPECT_EQ(d.max_source_layer, 12);
+    float lo = 1e9f, hi = 0.0f;
+    for (int j = 1; j <= d.nj - 1; ++j)
+        for (int i = 1; i <= d.ni - 1; ++i) {
+            lo = std::min(lo, d.z0(i, j));
+            hi = std::max(hi, d.z0(i, j));
+        }
+    EXPECT_FLOAT_EQ(lo, 0.01f);
+    EXPECT_FLOAT_EQ(hi, 1.0f);
 }
 
 }  // namespace
