@@ -1,0 +1,336 @@
+// The main window started offscreen: menus, enabling, settings, session log,
+// program folder and the session forms.
+#include "harness/gui_harness.h"
+#include "shell/about.h"
+#include "shell/platform.h"
+#include "shell/session_forms.h"
+#include "shell/statusun.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <stdexcept>
+
+namespace zephlo {
+namespace {
+
+class MainWindowTest : public test::GuiTest {};
+
+TEST_F(MainWindowTest, MenusCaptionsAndHints) {
+    startMainWindow();
+    EXPECT_EQ(itemCaptions("&Konfiguration"),
+              QStringList({"&Neu", "&Öffnen ...", "&Speichern", "Speichern &unter ...", "S&chließen", "-",
+                           "&Bitmap laden ...", "Bitmap entfernen", "-", "Gebäudekataster laden ...",
+                           "Gebäudekataster speichern ...", "Gebäudekataster entfernen", "Gebäudekataster gridden",
+                           "-", "Georeferenzieren ...", "Georeferenzierung zurücksetzen",
+                           "Georeferenzierung laden ...", "Georeferenzierung speichern ...", "-", "&Import ...",
+                           "&Export ...", "-", "Einstellungen ...", "-", "Druckereinstellung ...", "&Drucken ...",
+                           "-", "&Beenden"}));
+    EXPECT_EQ(itemCaptions("&Parameter"),
+              QStringList({"&Bearbeiten ...", "&Öffnen ...", "&Speichern", "Speichern &unter"}));
+    EXPECT_EQ(itemCaptions("&Ausführen"),
+              QStringList({"&Einzelsituation", "&Mehrere Anströmwinkel ...", "&Batchbetrieb ...",
+                           "&Statistische Kennwerte berechnen ...", "-", "&Abbrechen"}));
+    EXPECT_EQ(itemCaptions("&Grafik"), QStringList({"&Ergebnisdatei öffnen ...", "-", "&Drucken ...",
+                                                    "&Exportieren ...", "-", "Einstellungen ..."}));
+    EXPECT_EQ(itemCaptions("&Fenster").mid(0, 4),
+              QStringList({"Ü&berlappend", "&Nebeneinander", "&Symbole anordnen", "&Alle verkleinern"}));
+    EXPECT_EQ(itemCaptions("&Info"), QStringList({"&Info"}));
+
+    TZEPHLOMain* m = mainWindow();
+    EXPECT_EQ(m->Parameter1->menuAction()->statusTip(), QStringLiteral("Steuerparameter"));
+    EXPECT_EQ(m->Fenster1->menuAction()->statusTip(), QStringLiteral("Befehle zum Anordnen von Fenstern"));
+    EXPECT_EQ(m->Info1->menuAction()->statusTip(), QStringLiteral("Hilfethemen"));
+    EXPECT_EQ(action("&Fenster", "Ü&berlappend")->statusTip(), QStringLiteral("Fenster überlappend anordnen"));
+    EXPECT_EQ(action("&Fenster", "&Nebeneinander")->statusTip(), QStringLiteral("Fenster nicht überlappend anordnen"));
+    EXPECT_EQ(action("&Fenster", "&Symbole anordnen")->statusTip(),
+              QStringLiteral("Fenstersymbole am unteren Rand des Hauptfensters anordnen"));
+    EXPECT_EQ(action("&Fenster", "&Alle verkleinern")->statusTip(), QStringLiteral("Alle Fenster verkleinern"));
+    for (QAction* menu : m->menuBar()->actions())
+        for (QAction* a : menu->menu()->actions()) EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"SBKonfNeu", "Neue Konfigurationsdatei anlegen"}, {"SBKonfOpen", "Konfigurationsdatei öffnen"},
+        {"SBKonfSave", "Konfigurationsdatei speichern"},   {"SBKonfSaveAs", "Konfigurationsdatei speichern unter"},
+        {"OpenBtn", "Parameterdatei öffnen"},              {"SaveBtn", "Parameterdatei speichern"},
+        {"SBIniSaveAs", "Parameterdatei speichern unter"}};
+    const auto tools = m->SpeedPanel->findChildren<QToolButton*>();
+    ASSERT_EQ(tools.size(), 7);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(tools[k]->objectName(), QString::fromLatin1(buttons[k].first));
+        EXPECT_EQ(tools[k]->toolTip(), QString::fromUtf8(buttons[k].second));
+        EXPECT_EQ(tools[k]->size(), QSize(24, 24));
+    }
+    EXPECT_EQ(m->SpeedPanel->height(), 34);
+    EXPECT_EQ(m->windowTitle(), QStringLiteral("WinZEPHLO Version 1.36 32bit"));
+    EXPECT_FALSE(action("&Ausführen", "&Abbrechen")->isEnabled());
+    EXPECT_TRUE(action("&Ausführen", "&Einzelsituation")->isEnabled());
+    EXPECT_FALSE(m->Timer1->isActive());
+    EXPECT_EQ(m->Timer1->interval(), 1000);
+}
+
+TEST_F(MainWindowTest, StartSetsProgramFolderAndOpensSessionLog) {
+    env.writeFile("kill.me", "Kill me as soon as possible\n");  // leftover, any case
+    startMainWindow();
+    EXPECT_EQ(PrgDir, env.prgDir());
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(env.prgDir()).canonicalFilePath());
+    EXPECT_FALSE(env.exists("KILL.ME"));
+    EXPECT_EQ(Sprache, QStringLiteral("Deutsch"));
+    TZEPHLOMain* m = mainWindow();
+    EXPECT_TRUE(m->Ueberschreiben);
+    EXPECT_EQ(m->StapelModus, 0);
+    EXPECT_EQ(m->JobListe, env.prgDir() + "/JOB.LST");
+    EXPECT_TRUE(env.dialogs().calls().isEmpty());
+
+    ASSERT_NE(StatusDLG, nullptr);
+    EXPECT_EQ(StatusDLG->windowTitle(), QStringLiteral("Statusinformation"));
+    ASSERT_EQ(sessionLog().size(), 1);
+    EXPECT_TRUE(sessionLog()[0].startsWith(QStringLiteral("ZEPHLO-Session eröffnet am: ")));
+    EXPECT_GT(sessionLog()[0].size(), 30);
+    // The log window lies along the bottom of the client area, 150 high.
+    auto* sub = qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->height(), 150);
+    EXPECT_EQ(sub->geometry().bottom() + 1, m->MdiArea()->viewport()->height());
+    // Closing it only minimises it.
+    sub->close();
+    processEvents();
+    EXPECT_EQ(StatusDLG->parentWidget(), sub);
+    EXPECT_TRUE(sub->isMinimized());
+
+    SessionLog(QStringLiteral("Gebäude ä"));
+    closeMainWindow();
+    EXPECT_EQ(StatusDLG, nullptr);
+    const std::string saved = env.readFile("AUS/~status.log");
+    EXPECT_EQ(saved.substr(0, 28), "ZEPHLO-Session er\xF6" "ffnet am: ");  // Latin-1
+    EXPECT_NE(saved.find("Geb\xE4ude \xE4\n"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, WrongProgramFolderIsReportedAndStartGoesOn) {
+    env.writeFile("KILL.ME", "x");
+    startMainWindow(env.prgDir() + "/missing/WinZephlo");
+    ASSERT_EQ(env.dialogs().messages(), QStringList({"Falscher PrgDir in Ini-Datei !"}));
+    EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Error);
+    EXPECT_FALSE(mainWindow()->Ueberschreiben);
+    EXPECT_TRUE(mainWindow()->JobListe.isEmpty());
+    EXPECT_TRUE(env.exists("KILL.ME"));  // not deleted
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_TRUE(sessionLog().value(0).startsWith(QStringLiteral("ZEPHLO-Session eröffnet am: ")));
+}
+
+TEST_F(MainWindowTest, SettingsRoundTrip) {
+    // No settings file: defaults.
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    EXPECT_EQ(m->LinienDicke, 1);
+    EXPECT_EQ(m->EmissionsFarbe, QColor(0, 128, 0));
+    EXPECT_EQ(m->HoehenFarben[0], QColor(255, 0, 0));
+    EXPECT_EQ(m->HoehenFarben[7], QColor(128, 255, 236));
+    EXPECT_EQ(m->HoehenFarben[13], QColor(255, 0, 0));
+    closeMainWindow();
+    // After the first exit the file holds "KonfParameter" with "PW" and "EFarbe" only.
+    const std::string first = env.readFile(env.settingsFile());
+    EXPECT_NE(first.find("[KonfParameter]"), std::string::npos) << first;
+    EXPECT_NE(first.find("PW=1"), std::string::npos) << first;
+    EXPECT_NE(first.find("EFarbe=32768"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Level"), std::string::npos) << first;
+
+    // Changed values are written back; building colours come from the file.
+    env.writeFile(env.settingsFile(), first + "[Gebaeudehoehenfarben]\nLevel2=16711680\n");
+    startMainWindow();
+    m = mainWindow();
+    EXPECT_EQ(m->HoehenFarben[1], QColor(0, 0, 255));
+    EXPECT_EQ(m->HoehenFarben[2], QColor(0, 0, 255));  // default of Level3
+    m->LinienDicke = 3;
+    m->EmissionsFarbe = QColor(255, 0, 0);
+    closeMainWindow();
+    startMainWindow();
+    EXPECT_EQ(mainWindow()->LinienDicke, 3);
+    EXPECT_EQ(mainWindow()->EmissionsFarbe, QColor(255, 0, 0));
+    EXPECT_EQ(mainWindow()->HoehenFarben[1], QColor(0, 0, 255));
+}
+
+TEST_F(MainWindowTest, DestroyDeletesLeftoverLibraryFile) {
+    startMainWindow();
+    env.writeFile("ZEPH_32.dll", "x");
+    closeMainWindow();
+    EXPECT_FALSE(env.exists("ZEPH_32.dll"));
+}
+
+TEST_F(MainWindowTest, UpdateMenuItemsRules) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    const QStringList konfItems = {"&Drucken ...", "&Speichern", "S&chließen", "Speichern &unter ...",
+                                   "&Bitmap laden ...", "Georeferenzieren ...", "Georeferenzierung laden ...",
+                                   "Georeferenzierung speichern ...", "Bitmap entfernen",
+                                   "Georeferenzierung zurücksetzen", "Einstellungen ...", "Gebäudekataster gridden",
+                                   "Gebäudekataster laden ...", "Gebäudekataster speichern ...",
+                                   "Gebäudekataster entfernen", "&Import ...", "&Export ..."};
+    const QStringList always = {"&Neu", "&Öffnen ...", "Druckereinstellung ...", "&Beenden"};
+    auto expectKonf = [&](bool enabled) {
+        for (const QString& c : konfItems) EXPECT_EQ(action("&Konfiguration", c)->isEnabled(), enabled) << c.toStdString();
+        EXPECT_EQ(m->SBKonfSave->isEnabled(), enabled);
+        EXPECT_EQ(m->SBKonfSaveAs->isEnabled(), enabled);
+        for (const QString& c : always) EXPECT_TRUE(action("&Konfiguration", c)->isEnabled()) << c.toStdString();
+    };
+    // Only the session log window: configuration commands off, "&Fenster" on.
+    ASSERT_EQ(m->MdiChildCount(), 1);
+    expectKonf(false);
+    for (const QString& c : itemCaptions("&Fenster").mid(0, 4)) EXPECT_TRUE(action("&Fenster", c)->isEnabled());
+    EXPECT_FALSE(action("&Parameter", "&Speichern")->isEnabled());
+    EXPECT_FALSE(action("&Parameter", "Speichern &unter")->isEnabled());
+    EXPECT_FALSE(m->SaveBtn->isEnabled());
+    EXPECT_FALSE(m->SBIniSaveAs->isEnabled());
+    EXPECT_TRUE(action("&Parameter", "&Bearbeiten ...")->isEnabled());
+
+    // A second child (a configuration or graphics window) enables them.
+    auto* child = new QWidget;
+    child->setWindowTitle(QStringLiteral("unbenannte Ergebnisdatei"));
+    QMdiSubWindow* sub = m->AddMdiChild(child);
+    processEvents();
+    expectKonf(true);
+    ParameterBestaetigt = true;
+    m->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget()));
+    processEvents();
+    EXPECT_TRUE(action("&Parameter", "&Speichern")->isEnabled());
+    EXPECT_TRUE(m->SBIniSaveAs->isEnabled());
+    ParameterBestaetigt = false;
+
+    // Activating a window hides the status labels and stops the blinking.
+    m->Label1->setText(QStringLiteral("Level: 3"));
+    m->Label1->show();
+    m->Label3->show();
+    m->Timer1->start();
+    m->MdiArea()->setActiveSubWindow(sub);
+    processEvents();
+    EXPECT_FALSE(m->Label1->isVisible());
+    EXPECT_FALSE(m->Label3->isVisible());
+    EXPECT_FALSE(m->Timer1->isActive());
+
+    // Closing the child frees it and disables the commands again.
+    sub->close();
+    processEvents();
+    EXPECT_EQ(m->MdiChildCount(), 1);
+    expectKonf(false);
+}
+
+TEST_F(MainWindowTest, Timer1BlinksLabel3) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    TZEPHLOMain::SetLabelColor(m->Label3, QColor(255, 0, 0));
+    m->Timer1->setInterval(1);
+    m->Timer1->start();
+    EXPECT_TRUE(QTest::qWaitFor([m] { return m->Label3Color() == QColor(0, 0, 255); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([m] { return m->Label3Color() == QColor(255, 0, 0); }, 5000));
+}
+
+TEST_F(MainWindowTest, StatusBarShowsFreeMemory) {
+    startMainWindow();
+    TEStatusBar* bar = mainWindow()->EStatusBar1;
+    EXPECT_TRUE(bar->Enabled());
+    EXPECT_EQ(bar->UpdateInterval(), 0);
+    EXPECT_EQ(bar->height(), 21);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return !bar->Caption().isEmpty(); }, 5000));
+    EXPECT_TRUE(bar->Caption().startsWith(QStringLiteral("Freier Speicher : ")));
+    EXPECT_TRUE(bar->Caption().endsWith(QStringLiteral("kByte    ")));
+    EXPECT_EQ(mainWindow()->Label3->parentWidget(), bar);
+}
+
+TEST_F(MainWindowTest, RunLockAndStopRequest) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    int released = 0, cancelled = 0;
+    QObject::connect(m, &TZEPHLOMain::ausfuehrenFreigegeben, [&] { ++released; });
+    QObject::connect(m, &TZEPHLOMain::abbruchAngefordert, [&] { ++cancelled; });
+    m->SperreAusfuehren();
+    EXPECT_FALSE(action("&Ausführen", "&Einzelsituation")->isEnabled());
+    EXPECT_FALSE(action("&Ausführen", "&Statistische Kennwerte berechnen ...")->isEnabled());
+    ASSERT_TRUE(trigger("&Ausführen", "&Abbrechen"));
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(env.readFile("KILL.ME"), "Kill me as soon as possible\n");
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("Berechnung wird abgebrochen ... bitte warten ..."));
+    m->GibAusfuehrenFrei();
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(action("&Ausführen", "&Einzelsituation")->isEnabled());
+    EXPECT_FALSE(trigger("&Ausführen", "&Abbrechen"));  // disabled again
+
+    // Closing the main window while runs are locked writes the stop file.
+    env.writeFile("KILL.ME", "");
+    ASSERT_TRUE(QFile::remove(env.path("KILL.ME")));
+    m->SperreAusfuehren();
+    closeMainWindow();
+    EXPECT_TRUE(env.exists("KILL.ME"));
+}
+
+TEST_F(MainWindowTest, ErrorInAnEventHandlerDoesNotEndTheProgram) {
+    startMainWindow();
+    class Throwing : public QObject {
+    public:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::runtime_error("kaputt");
+            return QObject::event(e);
+        }
+    } throwing;
+    QApplication::postEvent(&throwing, new QEvent(QEvent::User));
+    processEvents();
+    EXPECT_EQ(env.dialogs().messages(), QStringList({"kaputt"}));
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_TRUE(trigger("&Fenster", "&Alle verkleinern"));
+}
+
+TEST_F(MainWindowTest, SessionFormsAboutBoxAndWindowCommands) {
+    startMainWindow();
+    EXPECT_EQ(SessionFormNames().mid(0, 2), QStringList({"TEFileDlg", "TAboutBox"}));
+    ASSERT_NE(SessionForm("TAboutBox"), nullptr);
+    ASSERT_EQ(SessionForm("TAboutBox"), AboutBox);
+    EXPECT_FALSE(AboutBox->isVisible());
+    ASSERT_TRUE(trigger("&Info", "&Info"));
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_FALSE(AboutBox->isModal());
+    EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("Infos"));
+    EXPECT_EQ(AboutBox->Version->text(), QStringLiteral("Version 1.36 32bit"));
+    EXPECT_EQ(AboutBox->ProductName->text(), QStringLiteral("WinZephlo"));
+    AboutBox->close();
+
+    auto* child = new QWidget;
+    mainWindow()->AddMdiChild(child);
+    processEvents();
+    ASSERT_TRUE(trigger("&Fenster", "&Alle verkleinern"));
+    for (QMdiSubWindow* sub : mainWindow()->MdiArea()->subWindowList()) EXPECT_TRUE(sub->isMinimized());
+    EXPECT_TRUE(trigger("&Fenster", "&Symbole anordnen"));
+    EXPECT_TRUE(trigger("&Fenster", "Ü&berlappend"));
+    EXPECT_TRUE(trigger("&Fenster", "&Nebeneinander"));
+}
+
+TEST_F(MainWindowTest, PrefixPickerTakesNameOfChosenFile) {
+    startMainWindow();
+    ASSERT_NE(EFileDlg, nullptr);
+    EXPECT_EQ(EFileDlg->windowTitle(), QStringLiteral("EFileDlg"));
+    EXPECT_EQ(EFileDlg->Edit1->text(), QStringLiteral("KONF"));
+    env.dialogs().choose(env.prgDir() + "/EIN/STROEM.INP");
+    // Shown modally; the test drives it through the modal-dialog hook.
+    whenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TEFileDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dlg->Edit1, &dbl);
+        dlg->accept();
+    });
+    EXPECT_EQ(EFileDlg->exec(), QDialog::Accepted);
+    EXPECT_EQ(EFileDlg->Edit1->text(), QStringLiteral("STROEM"));
+    ASSERT_EQ(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].spec.filter, QStringLiteral("Konfigurationsdatei (*.inp)|*.inp"));
+    EXPECT_EQ(env.dialogs().calls()[0].spec.fileName, QStringLiteral("*.inp"));
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(env.prgDir() + "/EIN").canonicalFilePath());
+}
+
+}  // namespace
+}  // namespace zephlo

@@ -1,0 +1,147 @@
+// Platform layers of the front end without a window: program start, memory
+// status, settings folder and file, the dialog seam and the error guard.
+#include "harness/gui_harness.h"
+#include "shell/dialogs.h"
+#include "shell/platform.h"
+#include "shell/shell_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace zephlo {
+namespace {
+
+using test::FrontEndEnvironment;
+
+TEST(Scexe, RunsProgramInFolderAndWaitsForIt) {
+    FrontEndEnvironment env;
+    // "ZEPHLO32.EXE" stands for the executable "zephlo32" in the folder.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPHLO_PROBE_PROGRAM), env.prgDir() + "/zephlo32"));
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+    // The probe sleeps before it writes: the file is there only if scexe waited.
+    ASSERT_TRUE(env.exists("ran.txt"));
+    EXPECT_EQ(QString::fromStdString(env.readFile("ran.txt")).trimmed(),
+              QFileInfo(env.prgDir()).canonicalFilePath());
+    EXPECT_TRUE(env.dialogs().calls().isEmpty());
+}
+
+TEST(Scexe, ProgramNamesAreFoundWithoutRegardToCase) {
+    FrontEndEnvironment env;
+    env.writeFile("CUBIX32.exe", "x");
+    env.writeFile("wslice32", "x");
+    EXPECT_EQ(ResolveProgram("WSLICE32.EXE", env.prgDir()), env.prgDir() + "/wslice32");
+    EXPECT_EQ(ResolveProgram("CUBIX32.exe", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
+    EXPECT_EQ(ResolveProgram("cubix32.EXE", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
+    EXPECT_EQ(ResolveProgram("VPROF32.EXE", env.prgDir()), QString());
+}
+
+TEST(Scexe, FailedStartShowsMessage) {
+    FrontEndEnvironment env;
+    env.writeFile("cslice32", "not a program");  // exists but cannot be started
+    for (const char* program : {"MISSING.EXE", "CSLICE32.EXE"}) {
+        env.dialogs().clear();
+        EXPECT_FALSE(scexe(QString::fromLatin1(program), env.prgDir())) << program;
+        ASSERT_EQ(env.dialogs().calls().size(), 1) << program;
+        EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Plain);
+        EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("scexe: Fehler bei CreateProcess!"));
+    }
+}
+
+TEST(MemoryStatus, AvailablePlusFreeSwap) {
+    const std::string meminfo =
+        "MemTotal:       16000000 kB\nMemFree:         1000000 kB\nMemAvailable:    8000123 kB\n"
+        "SwapTotal:       2000000 kB\nSwapFree:        1500000 kB\n";
+    EXPECT_EQ(FreeMemoryKBytes(meminfo), 9500123u);
+    EXPECT_EQ(FreeMemoryKBytes("MemAvailable: 12 kB\n"), 12u);
+    EXPECT_EQ(FreeMemoryKBytes("nothing\n"), std::nullopt);
+    EXPECT_GT(FreeMemoryKBytes(), 0u);
+    EXPECT_EQ(FreeMemoryText(9500123), QStringLiteral("Freier Speicher : 9500123kByte    "));
+}
+
+TEST(ShellSettingsFile, MissingFileGivesDefaults) {
+    FrontEndEnvironment env;
+    EXPECT_EQ(EinstellungsDatei(), env.settingsDir() + "/Zephlo.ini");
+    const ShellSettings s = ReadShellSettings(ToPath(EinstellungsDatei()));
+    EXPECT_EQ(s.LinienDicke, 1);
+    EXPECT_EQ(s.EmissionsFarbe, 32768);
+    const std::array<int32_t, 14> expected = {255, 65280, 16711680, 32896, 32768, 8388608, 8421376,
+                                              15531904, 8403200, 16646407, 16711820, 16711935, 4194432, 255};
+    EXPECT_EQ(s.HoehenFarben, expected);
+    EXPECT_EQ(ColorFromTColor(15531904), QColor(128, 255, 236));
+    EXPECT_EQ(TColorFromColor(QColor(7, 1, 254)), 16646407);
+}
+
+TEST(ShellSettingsFile, ReadsAnyCaseAndWritesBackKeepingOtherLines) {
+    FrontEndEnvironment env;
+    const std::string path = ToPath(EinstellungsDatei());
+    env.writeFile(EinstellungsDatei(),
+                  "[StKennDLG]\nLOGEdit= C:\\alt\\stroem.LOG\nEdit1=1,5\n"
+                  "[gebaeudehoehenfarben]\nlevel3=4711\n[KONFPARAMETER]\npw=4\n");
+    ShellSettings s = ReadShellSettings(path);
+    EXPECT_EQ(s.LinienDicke, 4);
+    EXPECT_EQ(s.EmissionsFarbe, 32768);
+    EXPECT_EQ(s.HoehenFarben[2], 4711);
+    EXPECT_EQ(s.HoehenFarben[3], 32896);
+
+    WriteShellSettings(path, 2, 255);
+    s = ReadShellSettings(path);
+    EXPECT_EQ(s.LinienDicke, 2);
+    EXPECT_EQ(s.EmissionsFarbe, 255);
+    const std::string text = env.readFile(EinstellungsDatei());
+    EXPECT_NE(text.find("LOGEdit= C:\\alt\\stroem.LOG"), std::string::npos) << text;
+    EXPECT_NE(text.find("Edit1=1,5"), std::string::npos) << text;
+    EXPECT_NE(text.find("level3=4711"), std::string::npos) << text;
+}
+
+TEST(ShellSettingsFile, WritingCreatesTheFolder) {
+    FrontEndEnvironment env;
+    SetSettingsFolder(env.settingsDir() + "/new/sub");
+    WriteShellSettings(ToPath(EinstellungsDatei()), 3, 32768);
+    EXPECT_EQ(ReadShellSettings(ToPath(EinstellungsDatei())).LinienDicke, 3);
+}
+
+TEST(DialogSeam, FiltersBecomeQtNameFilters) {
+    EXPECT_EQ(QtNameFilters("Alle Dateien (*.*)|*.*|Zephlo.ini (*.ini)|*.ini"),
+              QStringList({"Alle Dateien (*)", "Zephlo.ini (*.ini)"}));
+    EXPECT_EQ(QtNameFilters("Ini-Dateilisten (*.LST)|*.LST"), QStringList({"Ini-Dateilisten (*.LST)"}));
+    EXPECT_EQ(QtNameFilters("Zeitreihen|*.egn;*.egb;*.egr"), QStringList({"Zeitreihen (*.egn *.egb *.egr)"}));
+}
+
+TEST(DialogSeam, ScriptedAnswersAndDefaults) {
+    FrontEndEnvironment env;
+    env.dialogs().answer(Yes);
+    env.dialogs().choose("/tmp/a.inp");
+    EXPECT_TRUE(dialogs().askYesNo(MsgType::Warning, "Überschreiben?"));
+    EXPECT_FALSE(dialogs().askYesNo(MsgType::Warning, "Nochmal?"));  // nothing queued: No
+    EXPECT_EQ(dialogs().message(MsgType::Error, "Fehler", OkOnly), Ok);
+    FileDialogSpec spec;
+    spec.title = "Bitmap laden";
+    EXPECT_EQ(dialogs().openFile(spec), QStringLiteral("/tmp/a.inp"));
+    EXPECT_EQ(dialogs().saveFile(spec), QString());  // nothing queued: cancelled
+    const auto& calls = env.dialogs().calls();
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_TRUE(calls[0].scripted);
+    EXPECT_FALSE(calls[1].scripted);
+    EXPECT_EQ(calls[3].kind, ScriptedDialogs::Kind::OpenFile);
+    EXPECT_EQ(calls[3].spec.title, QStringLiteral("Bitmap laden"));
+    EXPECT_FALSE(calls[4].scripted);
+    EXPECT_TRUE(env.dialogs().allAnswersUsed());
+}
+
+TEST(Guard, ExceptionBecomesErrorBox) {
+    FrontEndEnvironment env;
+    bool after = false;
+    EXPECT_FALSE(Guarded("test", [] { throw std::runtime_error("EIN/konf.inp, line 2: expected a number"); }));
+    EXPECT_TRUE(Guarded("test", [&] { after = true; }));
+    EXPECT_TRUE(after);
+    ASSERT_EQ(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Error);
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("EIN/konf.inp, line 2: expected a number"));
+}
+
+}  // namespace
+}  // namespace zephlo
