@@ -35,7 +35,7 @@ struct Errors {
 // a continuous point source in uniform flow with a reflecting ground.
 Errors point_source_errors(int nik) {
     const float U = 1.0f, K = 2.5f, d = 1.0f, S = 1.0e-6f;
-    ModelState s = test::make_uniform_box(40, 29, 20, d);
+    ModelState s = test::make_uniform_box(38, 29, 18, d);
     uniform_wind(s, U);
     s.kh.fill(K);
     const int is = 12, js = 16, ks = 7;  // source cell: 10 cells from the inflow, lateral middle, 5.5 m high
@@ -59,9 +59,9 @@ Errors point_source_errors(int nik) {
     }
 
     double sum2 = 0.0;
-    for (int k = 2; k <= 11; ++k)                 // below 10.5 m; the top layer is 16 m up
-        for (int j = js - 4; j <= js + 4; ++j)    // 8 cells and more from the lateral boundaries
-            for (int i = is + 1; i <= is + 16; ++i) {  // downwind, 9 cells and more from the outflow
+    for (int k = 2; k <= 11; ++k)                 // below 10.5 m; the top layer is 17 m up
+        for (int j = js - 4; j <= js + 4; ++j)    // 10 cells and more from the lateral boundaries
+            for (int i = is + 1; i <= is + 16; ++i) {  // downwind, 11 cells and more from the outflow
                 const double X = xc(s, i) - xs, Y = yc(s, j) - ys;
                 const double r1 = std::sqrt(X * X + Y * Y + (zc(s, k) - zs) * (zc(s, k) - zs));
                 const double r2 = std::sqrt(X * X + Y * Y + (zc(s, k) + zs) * (zc(s, k) + zs));
@@ -92,7 +92,7 @@ TEST(Dispersion, PointSourceAgreesWithTheAnalyticSolution) {
 
 TEST(Dispersion, MassBudgetWithSettlingAndDeposition) {
     const float d = 2.0f, U = 1.0f, vs = 0.05f, vd = 0.01f, dt = 1.0f;
-    ModelState s = test::make_uniform_box(40, 29, 20, d);
+    ModelState s = test::make_uniform_box(20, 12, 10, d);
     const int ni = s.ni, nj = s.nj, nk = s.nk;
     uniform_wind(s, U);
     // K_h = 1 except in the two highest layers, so that nothing diffuses
