@@ -18,7 +18,8 @@ void ModelState::allocate() {
                      &km, &kh, &e, &eps, &s2, &n2, &ustar_wall_x, &ustar_wall_y, &ustar_wall_z, &c,
                      &diff_1, &diff_2, &diff_3, &diff_4})
         a->allocate(ni, nj, nk);
-    for (Real3* a : {&pres_ax, &pres_ay, &pres_ab, &pres_at, &pres_ac, &div, &pres_rhs, &tke_work})
+    for (Real3* a : {&pres_ax, &pres_ay, &pres_ab, &pres_at, &pres_ac, &div, &pres_rhs, &tke_work, &pres_beta,
+                     &pres_gamma})
         a->allocate(ni, nj, nk);
     for (Int2* a : {&out_west, &out_east}) a->allocate(nj, nk);
     for (Int2* a : {&out_south, &out_north}) a->allocate(ni, nk);

@@ -163,6 +163,7 @@ struct ModelState {
     Int2 out_west, out_east;     // outflow flags of the west and east boundary faces (j, k)
     Int2 out_south, out_north;   // outflow flags of the south and north boundary faces (i, k)
     float pres_delta = 0.0f;     // boundary pressure gradient of the last projection
+    Real3 pres_beta, pres_gamma; // pivots and eliminated super-diagonals of the column lines (fixed per run)
     // ---- inflow profile model (owned by profile.cpp) ----
     // Members of these sections are added next to their heading.
 
