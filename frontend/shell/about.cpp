@@ -76,10 +76,10 @@ bool TEFileDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TEFileDlg::Edit1DblClick() {
     QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("Konfigurationsdatei (*.inp)|*.inp");
-    spec.fileName = QStringLiteral("*.inp");
-    const QString name = dialogs().openFile(spec);
+    FileDialogSpec request;
+    request.filter = QStringLiteral("Konfigurationsdatei (*.inp)|*.inp");
+    request.fileName = QStringLiteral("*.inp");
+    const QString name = dialogs().openFile(request);
     if (!name.isEmpty()) Edit1->setText(StripExt(FilePart(name)));
 }
 

@@ -72,8 +72,8 @@ public:
         return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
     }
 
-    QString openFile(const FileDialogSpec& spec) override { return fileDialog(spec, false); }
-    QString saveFile(const FileDialogSpec& spec) override { return fileDialog(spec, true); }
+    QString openFile(const FileDialogSpec& request) override { return fileDialog(request, false); }
+    QString saveFile(const FileDialogSpec& request) override { return fileDialog(request, true); }
 
     QString chooseFolder(const QString& title, const QString& startDir) override {
         return QFileDialog::getExistingDirectory(DialogParent(), title, startDir,
@@ -95,21 +95,21 @@ public:
     }
 
 private:
-    static QString fileDialog(const FileDialogSpec& spec, bool save) {
-        QFileDialog dlg(DialogParent(), spec.title);
+    static QString fileDialog(const FileDialogSpec& request, bool save) {
+        QFileDialog dlg(DialogParent(), request.title);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-        const QStringList filters = QtNameFilters(spec.filter);
+        const QStringList filters = QtNameFilters(request.filter);
         if (!filters.isEmpty()) {
             dlg.setNameFilters(filters);
-            const int index = spec.filterIndex - 1;
+            const int index = request.filterIndex - 1;
             if (index >= 0 && index < filters.size()) dlg.selectNameFilter(filters[index]);
         }
-        dlg.setDirectory(spec.initialDir.isEmpty() ? QDir::currentPath() : spec.initialDir);
-        if (!spec.fileName.isEmpty() && !spec.fileName.contains(QLatin1Char('*')))
-            dlg.selectFile(spec.fileName);
+        dlg.setDirectory(request.initialDir.isEmpty() ? QDir::currentPath() : request.initialDir);
+        if (!request.fileName.isEmpty() && !request.fileName.contains(QLatin1Char('*')))
+            dlg.selectFile(request.fileName);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
         return dlg.selectedFiles().first();
     }

@@ -24,8 +24,8 @@ int ScriptedDialogs::message(MsgType type, const QString& text, int buttons) {
     return call.answer;
 }
 
-QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& spec) {
-    Call call{kind, MsgType::Plain, 0, spec.title, spec, 0, {}, true};
+QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& request) {
+    Call call{kind, MsgType::Plain, 0, request.title, request, 0, {}, true};
     if (!files_.empty()) {
         call.chosen = files_.front();
         files_.pop_front();
@@ -36,14 +36,14 @@ QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& spec) {
     return call.chosen;
 }
 
-QString ScriptedDialogs::openFile(const FileDialogSpec& spec) { return nextFile(Kind::OpenFile, spec); }
-QString ScriptedDialogs::saveFile(const FileDialogSpec& spec) { return nextFile(Kind::SaveFile, spec); }
+QString ScriptedDialogs::openFile(const FileDialogSpec& request) { return nextFile(Kind::OpenFile, request); }
+QString ScriptedDialogs::saveFile(const FileDialogSpec& request) { return nextFile(Kind::SaveFile, request); }
 
 QString ScriptedDialogs::chooseFolder(const QString& title, const QString& startDir) {
-    FileDialogSpec spec;
-    spec.title = title;
-    spec.initialDir = startDir;
-    return nextFile(Kind::Folder, spec);
+    FileDialogSpec request;
+    request.title = title;
+    request.initialDir = startDir;
+    return nextFile(Kind::Folder, request);
 }
 
 bool ScriptedDialogs::nextPrint(Kind kind) {

@@ -17,7 +17,7 @@ public:
         MsgType type = MsgType::Plain;
         int buttons = 0;
         QString text;        // message text or dialog title
-        FileDialogSpec spec;  // file dialogs
+        FileDialogSpec request;  // file dialogs
         int answer = 0;       // the button answered
         QString chosen;       // the file or folder answered
         bool scripted = true; // false when no answer was queued
@@ -37,14 +37,14 @@ public:
     bool allAnswersUsed() const { return buttons_.empty() && files_.empty() && prints_.empty(); }
 
     int message(MsgType type, const QString& text, int buttons) override;
-    QString openFile(const FileDialogSpec& spec) override;
-    QString saveFile(const FileDialogSpec& spec) override;
+    QString openFile(const FileDialogSpec& request) override;
+    QString saveFile(const FileDialogSpec& request) override;
     QString chooseFolder(const QString& title, const QString& startDir) override;
     bool printDialog(QPrinter& printer, bool selectionOnly) override;
     bool printerSetup(QPrinter& printer) override;
 
 private:
-    QString nextFile(Kind kind, const FileDialogSpec& spec);
+    QString nextFile(Kind kind, const FileDialogSpec& request);
     bool nextPrint(Kind kind);
 
     std::deque<int> buttons_;

@@ -327,8 +327,8 @@ TEST_F(MainWindowTest, PrefixPickerTakesNameOfChosenFile) {
     EXPECT_EQ(EFileDlg->exec(), QDialog::Accepted);
     EXPECT_EQ(EFileDlg->Edit1->text(), QStringLiteral("STROEM"));
     ASSERT_EQ(env.dialogs().calls().size(), 1);
-    EXPECT_EQ(env.dialogs().calls()[0].spec.filter, QStringLiteral("Konfigurationsdatei (*.inp)|*.inp"));
-    EXPECT_EQ(env.dialogs().calls()[0].spec.fileName, QStringLiteral("*.inp"));
+    EXPECT_EQ(env.dialogs().calls()[0].request.filter, QStringLiteral("Konfigurationsdatei (*.inp)|*.inp"));
+    EXPECT_EQ(env.dialogs().calls()[0].request.fileName, QStringLiteral("*.inp"));
     EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(env.prgDir() + "/EIN").canonicalFilePath());
 }
 

@@ -118,16 +118,16 @@ TEST(DialogSeam, ScriptedAnswersAndDefaults) {
     EXPECT_TRUE(dialogs().askYesNo(MsgType::Warning, "Überschreiben?"));
     EXPECT_FALSE(dialogs().askYesNo(MsgType::Warning, "Nochmal?"));  // nothing queued: No
     EXPECT_EQ(dialogs().message(MsgType::Error, "Fehler", OkOnly), Ok);
-    FileDialogSpec spec;
-    spec.title = "Bitmap laden";
-    EXPECT_EQ(dialogs().openFile(spec), QStringLiteral("/tmp/a.inp"));
-    EXPECT_EQ(dialogs().saveFile(spec), QString());  // nothing queued: cancelled
+    FileDialogSpec request;
+    request.title = "Bitmap laden";
+    EXPECT_EQ(dialogs().openFile(request), QStringLiteral("/tmp/a.inp"));
+    EXPECT_EQ(dialogs().saveFile(request), QString());  // nothing queued: cancelled
     const auto& calls = env.dialogs().calls();
     ASSERT_EQ(calls.size(), 5);
     EXPECT_TRUE(calls[0].scripted);
     EXPECT_FALSE(calls[1].scripted);
     EXPECT_EQ(calls[3].kind, ScriptedDialogs::Kind::OpenFile);
-    EXPECT_EQ(calls[3].spec.title, QStringLiteral("Bitmap laden"));
+    EXPECT_EQ(calls[3].request.title, QStringLiteral("Bitmap laden"));
     EXPECT_FALSE(calls[4].scripted);
     EXPECT_TRUE(env.dialogs().allAnswersUsed());
 }

@@ -3,7 +3,10 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace zephlo {
 namespace {
@@ -14,15 +17,27 @@ class GermanLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = std::setlocale(LC_NUMERIC, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German"})
-            if (std::setlocale(LC_NUMERIC, name)) break;
+        comma_ = set_comma_locale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override {
         std::setlocale(LC_NUMERIC, old_.c_str());
         QLocale::setDefault(QLocale::c());
     }
+    static bool set_comma_locale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1"})
+            if (std::setlocale(LC_NUMERIC, name)) return *std::localeconv()->decimal_point == ',';
+        // None installed: build one into a private folder from the locale sources.
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
+        const std::string dir = std::filesystem::temp_directory_path().string() + "/zephlo_locale";
+        std::filesystem::create_directories(dir);
+        const std::string cmd = "localedef -i de_DE -f ISO-8859-1 " + dir + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
+        if (!std::filesystem::exists(dir + "/de_DE.ISO-8859-1") && std::system(cmd.c_str()) != 0) return false;
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        return std::setlocale(LC_NUMERIC, "de_DE.ISO-8859-1") && *std::localeconv()->decimal_point == ',';
+    }
     std::string old_;
+    bool comma_ = false;
 };
 
 using TextToLongTest = GermanLocale;
@@ -45,6 +60,7 @@ TEST_F(TextToLongTest, Cases) {
 
 using TextToRealTest = GermanLocale;
 TEST_F(TextToRealTest, Cases) {
+    if (!comma_) std::cerr << "note: no decimal-comma locale available, running in the C locale\n";
     struct Case { const char* text; bool ok; long double value; };
     const Case cases[] = {
         {"1,5", false, 2.0L},      {"1.5 ", false, 4.0L},   {"-2.5e1", true, -25.0L},
