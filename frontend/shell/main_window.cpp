@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cstdio>
 
 namespace zephlo {
 

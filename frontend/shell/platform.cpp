@@ -1,5 +1,6 @@
 #include "shell/platform.h"
 
+#include "common/paths.h"
 #include "shell/dialogs.h"
 
 #include <QDateTime>
@@ -68,18 +69,16 @@ QString FreeMemoryText(uint64_t kbytes) {
 }
 
 namespace {
-QString find_nocase(const QDir& dir, const QString& name) {
+// folder/name when it names a regular file, matched without regard to case.
+QString find_nocase(const QString& folder, const QString& name) {
     if (name.isEmpty()) return {};
-    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    return {};
+    const std::string path = resolve_path(ToPath(folder + QLatin1Char('/') + name));
+    return QFileInfo(FromPath(path)).isFile() ? FromPath(path) : QString();
 }
 }  // namespace
 
 QString ResolveProgram(const QString& program, const QString& folder) {
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
     if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
         const QString found = find_nocase(dir, program.left(program.size() - 4));
         if (!found.isEmpty()) return found;
