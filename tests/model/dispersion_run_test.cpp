@@ -1,0 +1,211 @@
+// Whole program runs on the example data: a flow run, then dispersion runs
+// through its stored wind field (new, stopped and follow-up runs).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "common/paths.h"
+#include "common/record_file.h"
+#include "dispersion_grid.h"
+#include "model/result_files.h"
+#include "model/routines.h"
+
+namespace zephlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string value_line(const std::string& label, const std::string& value) {
+    std::string line = label;
+    line.resize(69, ' ');
+    return line + value + "\n";
+}
+
+struct Control {
+    char model = 'a';
+    int istart = 1;
+    int isteps = 500;
+    std::string abbr = "s";
+    int nik = 1;
+    std::string out = "ausbr";
+    std::string wind = "quellen";
+    std::string conc;
+};
+
+std::string control_text(const Control& c) {
+    std::string t = "Steuerparameterdatei fuer Modell ZEPHLO\nErzeugt am: 01.01.2024 12:00:00\n";
+    t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", std::string(1, c.model));
+    t += value_line("Konfigurationsdatei (prefix)", "quellen");
+    t += value_line("istart (1: Neustart, 0: Folgelauf)", std::to_string(c.istart));
+    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", std::to_string(c.isteps));
+    if (c.model == 's' && c.istart == 1) {
+        t += value_line("z0ein  (Rauhigkeitslaenge fuer 1d-Initialisierung in cm)", "10");
+        t += value_line("zanem  (Anemometerhoehe in m)", "10.0");
+        t += value_line("uv0    (Windgeschwindigkeit in m/s in Anemometerhoehe)", "3.00");
+        t += value_line("winku  (Windrichtung in Grad gegen N in Anemometerhoehe)", "240.00");
+        t += value_line("dtdz   (Schichtung in K/100m, 0: neutral, >0: stabil, <0: labil)", "0.00");
+        t += value_line("eeps   (Schliessung, e: E-eps-Modell, k: K-Modell)", "k");
+    }
+    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", c.abbr);
+    if (c.model != 's') t += value_line("nik    (Anzahl Korrekturschritte fuer Advektion, max 2, 0:upstream)", std::to_string(c.nik));
+    t += value_line("Ausgabedateien      (prefix)", c.out);
+    if (!(c.model == 's' && c.istart == 1)) t += value_line("Binaer-Eingabedatei Windfeld (prefix)", c.wind);
+    if (c.model != 's' && c.istart == 0) t += value_line("Binaer-Eingabedatei Konzentration (prefix)", c.conc);
+    t += " \n \nBei Aenderung der Voreinstellungen darauf achten,\n"
+         "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^\n";
+    return t;
+}
+
+// One program folder for the whole suite: the example data and the result
+// of a short flow run over the configuration with sources.
+class ExampleRuns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new test::TempDir();
+        fs::copy(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN", fs::path(dir_->path()) / "EIN");
+        fs::create_directory(fs::path(dir_->path()) / "AUS");
+        Control flow;
+        flow.model = 's';
+        flow.isteps = 40;
+        flow.abbr = "300";
+        flow.out = "quellen";
+        ASSERT_EQ(run(flow), 0);
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    // Runs the model in the program folder with the given control file.
+    static int run(const Control& c) {
+        write_file_atomic(dir_->file("zephlo.ini"), control_text(c));
+        const fs::path here = fs::current_path();
+        fs::current_path(dir_->path());
+        testing::internal::CaptureStdout();
+        const int status = run_model();
+        testing::internal::GetCapturedStdout();
+        fs::current_path(here);
+        return status;
+    }
+    static std::string file(const std::string& name) { return dir_->file(name); }
+
+    static ModelState read_concentration(const std::string& prefix, float& time, float& limit) {
+        ModelState s;
+        s.run.files.concentration_in = file("AUS/" + prefix + ".zwk");
+        read_concentration_file(s, time, limit);
+        return s;
+    }
+
+    static int step_lines(const std::string& log) {
+        // Dispersion step lines follow the "=====" header line.
+        const size_t h = log.find("=====");
+        if (h == std::string::npos) return 0;
+        int n = 0;
+        for (size_t p = log.find('\n', h); p != std::string::npos && p + 1 < log.size(); p = log.find('\n', p + 1))
+            if (log.compare(p + 1, 10, "          ") != 0 && std::isdigit(static_cast<unsigned char>(log[p + 10]))) ++n;
+        return n;
+    }
+
+    static test::TempDir* dir_;
+};
+
+test::TempDir* ExampleRuns::dir_ = nullptr;
+
+TEST_F(ExampleRuns, DispersionWithAllSourceTypesReachesStationarity) {
+    Control c;
+    ASSERT_EQ(run(c), 0);
+    const std::string log = read_file(file("AUS/ausbr.pra"));
+    EXPECT_NE(log.find(" ---> Stationaritaetskriterium erreicht !\n"), std::string::npos) << log;
+    EXPECT_GT(step_lines(log), 10);
+    EXPECT_LT(step_lines(log), 500);
+    float t = 0, limit = 0;
+    ModelState s = read_concentration("ausbr", t, limit);
+    EXPECT_GT(t, 0.0f);
+    EXPECT_GT(s.c_max, 0.0f);
+    std::set<int> types;
+    bool finite = true;
+    for (int k = 1; k <= s.nk - 1; ++k)
+        for (int j = 1; j <= s.nj - 1; ++j)
+            for (int i = 1; i <= s.ni - 1; ++i) {
+                types.insert(s.source_type(i, j, k));
+                finite = finite && std::isfinite(s.c(i, j, k));
+            }
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(finite);
+    const std::string table = read_file(file("AUS/ausbr.kon"));
+    EXPECT_EQ(table.rfind("\n   Massenkonzentration (mg/m**3) *", 0), 0u);  // nothing deposited
+}
+
+TEST_F(ExampleRuns, StoppedRunLeavesTheEarlierResultUnchanged) {
+    Control c;
+    c.out = "halt";
+    c.abbr = "20";
+    ASSERT_EQ(run(c), 0);
+    const std::string zwk = read_file(file("AUS/halt.zwk")), kon = read_file(file("AUS/halt.kon"));
+    write_file_atomic(file("KILL.ME"), "Kill me as soon as possible\n");
+    c.abbr = "s";
+    EXPECT_EQ(run(c), 0);
+    remove_file(file("KILL.ME"));
+    EXPECT_EQ(read_file(file("AUS/halt.zwk")), zwk);
+    EXPECT_EQ(read_file(file("AUS/halt.kon")), kon);
+    EXPECT_EQ(read_file(file("AUS/halt.pra")).find("Konzentrations-"), std::string::npos);  // no step line
+}
+
+TEST_F(ExampleRuns, FollowUpRunsContinueTheStoredTimeAndLimit) {
+    // A dispersion run to 20 s, then a follow-up whose own limit has no effect:
+    // the stored limit is reached, so it stops after one step.
+    Control c;
+    c.out = "erst";
+    c.abbr = "20";
+    ASSERT_EQ(run(c), 0);
+    float t1 = 0, l1 = 0;
+    const ModelState first = read_concentration("erst", t1, l1);
+    EXPECT_EQ(l1, 20.0f);
+    EXPECT_GE(t1, 20.0f);
+
+    Control f = c;
+    f.istart = 0;
+    f.abbr = "999";
+    f.conc = "erst";
+    f.out = "folge";
+    ASSERT_EQ(run(f), 0);
+    float t2 = 0, l2 = 0;
+    const ModelState second = read_concentration("folge", t2, l2);
+    EXPECT_EQ(l2, 20.0f);
+    EXPECT_GT(t2, t1);
+    EXPECT_LT(t2 - t1, 5.0f);  // one time step
+    EXPECT_EQ(step_lines(read_file(file("AUS/folge.pra"))), 1);
+    EXPECT_NE(read_file(file("AUS/folge.pra")).find(" ---> Zeitlimit erreicht !"), std::string::npos);
+    EXPECT_GT(second.c_max, 0.5f * first.c_max);  // carried on, not restarted from zero
+
+    // A follow-up flow run continues the time and limit of the flow result.
+    float tw = 0, lw = 0;
+    {
+        ModelState w;
+        w.run.files.wind_in = file("AUS/quellen.zwu");
+        read_wind_file(w, tw, lw);
+    }
+    Control g;
+    g.model = 's';
+    g.istart = 0;
+    g.isteps = 3;
+    g.abbr = "999";
+    g.out = "weiter";
+    ASSERT_EQ(run(g), 0);
+    ModelState w;
+    w.run.files.wind_in = file("AUS/weiter.zwu");
+    float tn = 0, ln = 0;
+    read_wind_file(w, tn, ln);
+    EXPECT_EQ(ln, lw);
+    EXPECT_EQ(lw, 300.0f);
+    EXPECT_GT(tn, tw);
+    EXPECT_LT(tn - tw, 3 * 5.0f + 0.01f);
+}
+
+}  // namespace
+}  // namespace zephlo
