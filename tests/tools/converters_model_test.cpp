@@ -3,8 +3,13 @@
 // wslice32 and vprof32 on what the model wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <tuple>
 
 #include "common/fixed_format.h"
 #include "common/record_file.h"
@@ -243,6 +248,164 @@ TEST_F(ConvertersOnModelResults, VprofEqualsTheModelsInflowScaling) {
     const auto r = run_program(tooltest::tool("vprof32"), dir_->path());
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(lines_of(read_text(path("~vprof.~in"))).at(5), zephlo::fmt_f(-u_in[2], 8, 3) + "  vprof [m/s]");
+}
+
+// The example data delivered in data/EIN: a flow run of "quellen" (stroemq.ini)
+// and the dispersion run "ausbr" through it (ausbr.ini), both cut to a few
+// time steps.
+class ConvertersOnExampleData : public ::testing::Test {
+protected:
+    static std::string with_steps(const std::string& control, const char* steps) {
+        std::string out;
+        for (const std::string& line : lines_of(control))
+            out += (line.rfind("isteps", 0) == 0 ? line.substr(0, 69) + steps : line) + "\n";
+        return out;
+    }
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<tooltest::TempDir>();
+        ::mkdir((*dir_ / "EIN").c_str(), 0755);
+        ::mkdir((*dir_ / "AUS").c_str(), 0755);
+        const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+        for (const char* name : {"qurel.tab", "quellen.inp", "stroemq.ini", "ausbr.ini"})
+            write_text(*dir_ / (std::string("EIN/") + name), read_text(data + name));
+        const std::string model = std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32";
+        for (const char* control : {"stroemq.ini", "ausbr.ini"}) {
+            write_text(*dir_ / "zephlo.ini", with_steps(read_text(data + control), "30"));
+            const auto r = run_program(model, dir_->path());
+            model_ok_ = model_ok_ && r.status == 0;
+            model_output_ += r.output;
+        }
+        model_ok_ = model_ok_ && exists(*dir_ / "AUS/quellen.zwu") && exists(*dir_ / "AUS/ausbr.zwk");
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+    void SetUp() override { ASSERT_TRUE(model_ok_) << "zephlo32 did not produce its results:\n" << model_output_; }
+    static std::string path(const std::string& name) { return *dir_ / name; }
+
+    static inline std::unique_ptr<tooltest::TempDir> dir_;
+    static inline bool model_ok_ = true;
+    static inline std::string model_output_;
+};
+
+TEST_F(ConvertersOnExampleData, CsliceLevelFilesAndGeometry) {
+    // nx = 25, ny = 20, nz = 16: level files of 27 x 22 cells.
+    const struct {
+        int selector;
+        std::vector<std::string> layers;
+    } cases[] = {{-1, {}}, {0, {"00"}}, {16, {"15"}}, {-999, {}}};
+    for (const auto& c : cases) {
+        for (const std::string& n : tooltest::list_dir(path("AUS")))
+            if (n.rfind("~K", 0) == 0) ::unlink(path("AUS/" + n).c_str());
+        write_text(path("~CSLICEO.~IN"),
+                   "AUS/ausbr.zwk\nAUS/~K120000.skw\nAUS\n~K120000\n" + std::to_string(c.selector) + "\n");
+        const auto r = run_program(tooltest::tool("cslice32"), dir_->path());
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::vector<std::string> expected{"~K120000.skw"};
+        std::vector<std::string> layers = c.layers;
+        if (c.selector == -1)
+            for (int n = 0; n <= 15; ++n) layers.push_back((n < 10 ? "0" : "") + std::to_string(n));
+        for (const std::string& l : layers) expected.push_back("~K120000.~" + l);
+        std::vector<std::string> found;
+        for (const std::string& n : tooltest::list_dir(path("AUS")))
+            if (n.rfind("~K", 0) == 0) found.push_back(n);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << "selector " << c.selector;
+        for (const std::string& l : layers) {
+            const auto lines = lines_of(read_text(path("AUS/~K120000.~" + l)));
+            ASSERT_EQ(lines.size(), 1u + 27 * 22) << l;
+            EXPECT_EQ(lines[0].substr(0, 20), "NOx                 ");
+            EXPECT_EQ(lines[27].substr(0, 8), "  26   0");
+            EXPECT_EQ(lines[28].substr(0, 8), "   0   1");
+            EXPECT_EQ(lines.back().substr(0, 8), "  26  21");
+        }
+    }
+
+    // The geometry file restores every source of the configuration on the
+    // widened grid: mg/s, mg/(m s) and mg/(m2 s) as given.
+    std::map<std::tuple<int, int, int>, std::pair<std::string, double>> expected;
+    for (const std::string& line : lines_of(read_text(path("EIN/quellen.inp")))) {
+        const std::string type = line.substr(0, 2);
+        if (type != "pq" && type != "lx" && type != "ly" && type != "fq") continue;
+        std::istringstream in(line.substr(2));
+        int i, j, k;
+        double q;
+        in >> i >> j >> k >> q;
+        auto& e = expected[{i + 1, j + 1, k}];
+        e.first = type;
+        e.second += q;
+    }
+    ASSERT_EQ(expected.size(), 69u);
+    const auto g = lines_of(read_text(path("AUS/~K120000.skw")));
+    ASSERT_EQ(g.size(), 4u + 22 + 3 + expected.size());
+    EXPECT_EQ(g[0], "  27  22  16   90.00");
+    EXPECT_EQ(g[26], "j");
+    EXPECT_EQ(g[27], "     0.0     0.0");
+    EXPECT_EQ(g[28], "NOx                     1.00    0.00    0.00");
+    for (size_t n = 29; n < g.size(); ++n) {
+        std::istringstream in(g[n].substr(2));
+        int i, j, k;
+        double q;
+        in >> i >> j >> k >> q;
+        const auto it = expected.find({i, j, k});
+        ASSERT_NE(it, expected.end()) << g[n];
+        EXPECT_EQ(g[n].substr(0, 2), it->second.first) << g[n];
+        EXPECT_NEAR(q, it->second.second, 1e-4 * it->second.second) << g[n];
+    }
+
+    // Read as a configuration, it is the widened grid with the buildings and
+    // the source terms of the model's own reading of the configuration.
+    zephlo::ModelState original, widened;
+    original.run.flow = widened.run.flow = false;
+    original.run.files.configuration = path("EIN/quellen.inp");
+    widened.run.files.configuration = path("AUS/~K120000.skw");
+    zephlo::read_configuration(original);
+    zephlo::read_configuration(widened);
+    ASSERT_EQ(widened.nx, 27);
+    ASSERT_EQ(widened.ny, 22);
+    ASSERT_EQ(widened.nz, 16);
+    for (int j = 1; j <= original.nj - 1; ++j)
+        for (int i = 1; i <= original.ni - 1; ++i) {
+            EXPECT_EQ(widened.level(i + 1, j + 1), original.level(i, j)) << i << "," << j;
+            EXPECT_EQ(widened.x(i + 1), original.x(i));
+            EXPECT_EQ(widened.y(j + 1), original.y(j));
+            for (int k = 2; k <= original.nk - 1; ++k)
+                EXPECT_NEAR(widened.source(i + 1, j + 1, k), original.source(i, j, k), 1e-4f * original.source(i, j, k));
+        }
+}
+
+TEST_F(ConvertersOnExampleData, WsliceWritesEveryLayer) {
+    write_text(path("~WSLICEV.~IN"), "AUS/quellen.zwu\nAUS\n~U120000\n");
+    const auto r = run_program(tooltest::tool("wslice32"), dir_->path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int n = 0; n <= 15; ++n) {
+        const std::string name = path(std::string("AUS/~U120000.~") + (n < 10 ? "0" : "") + std::to_string(n));
+        ASSERT_TRUE(exists(name)) << name;
+        EXPECT_EQ(lines_of(read_text(name)).size(), 27u * 22);
+    }
+    EXPECT_FALSE(exists(path("AUS/~U120000.~16")));
+    const auto g = lines_of(read_text(path("AUS/~U120000.~in")));
+    ASSERT_EQ(g.size(), 4u + 22 + 3);
+    EXPECT_EQ(g[g.size() - 3], "j");
+    EXPECT_EQ(g[g.size() - 2], "     0.0     0.0");
+    EXPECT_EQ(g.back(), "ENDE");
+}
+
+TEST_F(ConvertersOnExampleData, VprofMatchesTheInflowSpeed) {
+    // Inflow speed of the flow run at the centre of model layer 4 (2.75 m).
+    zephlo::RecordReader in(path("AUS/quellen.zwu"));
+    in.skip_record();
+    in.next_record();
+    in.get_int();
+    in.get_int();
+    const int nk = in.get_int();
+    for (int n = 3; n <= 11; ++n) in.skip_record();
+    in.next_record();
+    std::vector<float> uv(static_cast<size_t>(2 * (nk - 1)));
+    in.get_reals(uv.data(), uv.size());
+    const double speed = std::hypot(uv[3], uv[static_cast<size_t>(nk - 1 + 3)]);
+    write_text(path("~vprof.~in"), "    3.00\n   10.00\n    0.00\n   10.00\n    2.75\n");
+    const auto r = run_program(tooltest::tool("vprof32"), dir_->path());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NEAR(std::atof(lines_of(read_text(path("~vprof.~in"))).at(5).c_str()), speed, 0.0006);
 }
 
 }  // namespace
