@@ -38,9 +38,9 @@ int32_t field_int(const ListReader& control, const std::string& line, int first,
 float field_real(const ListReader& control, const std::string& line, int first, int last, const char* expected) {
     const std::string text = trim(column_text(line, first, last));
     if (text.empty()) return 0.0f;
-    double v = 0.0;
+    float v = 0.0f;  // parsed straight to single precision: rounded once
     if (!parse_real(text, v)) bad_value(control, expected, text);
-    return static_cast<float>(v);
+    return v;
 }
 
 // A prefix: columns 70-77 with trailing blanks removed; leading characters stay.
