@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "flow_case.h"
 #include "model/result_files.h"
@@ -222,7 +224,8 @@ RunResult run_program(const FlowSpec& spec) {
         if (log) {
             char line[512];
             while (std::fgets(line, sizeof line, log))
-                if (std::string(line).find("tation") != std::string::npos) r.stationary_message = true;
+                if (std::string(line).find("Stationaritaetskriterium erreicht") != std::string::npos)
+                    r.stationary_message = true;
             std::fclose(log);
         }
     });
@@ -253,6 +256,68 @@ TEST(FlowRun, TimeLimitEndsTheRun) {
     EXPECT_EQ(r.time_limit, 60.0f);
     EXPECT_GE(r.time, 60.0f);
     EXPECT_LT(r.time, 65.0f);  // the step that reached the limit was the last
+}
+
+}  // namespace
+}  // namespace zephlo
+
+namespace zephlo {
+namespace {
+
+// The delivered example (EIN/strasse.inp with the control file stroem.ini),
+// with the closure letter and the criterion replaced.
+RunResult run_example(char closure, const std::string& criterion) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zephlo-example-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    fs::create_directories(dir + "/EIN");
+    fs::create_directories(dir + "/AUS");
+    const std::string src = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN";
+    for (const auto& e : fs::directory_iterator(src)) fs::copy_file(e.path(), dir + "/EIN/" + e.path().filename().string());
+    std::ifstream in(src + "/stroem.ini", std::ios::binary);
+    std::ofstream out(dir + "/zephlo.ini", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("eeps", 0) == 0) line = line.substr(0, 69) + closure;
+        if (line.rfind("abbr", 0) == 0) line = line.substr(0, 69) + criterion;
+        out << line << '\n';
+    }
+    out.close();
+    RunResult r;
+    test::in_folder(dir, [&] {
+        r.status = run_model();
+        if (r.status != 0) return;
+        ModelState s;
+        s.run.files.wind_in = "AUS/strasse.zwu";
+        read_wind_file(s, r.time, r.time_limit);
+        r.finite = true;
+        for (const Real3* a : {&s.u, &s.v, &s.w, &s.p})
+            for (int k = 1; k <= s.nk - 1; ++k)
+                for (int j = 1; j <= s.nj - 1; ++j)
+                    for (int i = 1; i <= s.ni - 1; ++i)
+                        if (!std::isfinite((*a)(i, j, k))) r.finite = false;
+        std::ifstream log("AUS/strasse.prs");
+        std::string l;
+        while (std::getline(log, l))
+            if (l.find("Stationaritaetskriterium erreicht") != std::string::npos) r.stationary_message = true;
+    });
+    fs::remove_all(dir);
+    return r;
+}
+
+TEST(ExampleRun, BothClosuresReachStationarityAndTheTimeLimitStops) {
+    for (char closure : {'e', 'k'}) {
+        const RunResult r = run_example(closure, "s");
+        ASSERT_EQ(r.status, 0) << closure;
+        EXPECT_TRUE(r.finite) << closure;
+        EXPECT_TRUE(r.stationary_message) << closure;
+    }
+    const RunResult r = run_example('e', "60");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.finite);
+    EXPECT_EQ(r.time_limit, 60.0f);
+    EXPECT_GE(r.time, 60.0f);
+    EXPECT_LT(r.time, 65.0f);
 }
 
 }  // namespace
