@@ -266,3 +266,66 @@ TEST_F(DriverRun, UnreadableControlFileEndsWithAnErrorAndWritesNothing) {
     EXPECT_NE(err.find("zephlo.ini, line 6"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(dir_ / "AUS"));
 }
+
+namespace {
+
+const char* kSmallDomain =
+    "   6   5   6   0.0        0.0        0.0\n"
+    "    0.0   10.0   20.0   30.0   40.0   50.0   60.0\n"
+    "    0.0   10.0   20.0   30.0   40.0   50.0\n"
+    "    0.0    2.0    5.0    9.0   14.0   22.0   35.0\n"
+    "  0  0  0  0  0  0\n  0  0  0  0  0  0\n  0  0  3  0  0  0\n  0  0  0  0  0  0\n  0  0  0  0  0  0\n"
+    "j\n  0.10000000000000E+0002  0.10000000000000E+0001\n";
+
+int count_step_lines(const std::string& log) {
+    int n = 0;
+    std::istringstream in(log);
+    std::string line;
+    bool table = false;
+    while (std::getline(in, line)) {
+        if (line.find("=====") != std::string::npos) { table = true; continue; }
+        if (table && line.size() > 20 && line.find("--->") == std::string::npos) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DriverRun, StepCountsCriteriaAndFollowUpTimeLimit) {
+    write(dir_ / "EIN" / "abc.inp", kSmallDomain);
+    fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / "qurel.tab", dir_ / "EIN" / "qurel.tab");
+    struct Case {
+        const char* name;
+        std::string istart, isteps, abbr;
+        int step_lines;
+        const char* end;  // expected last line of the log
+    };
+    const std::vector<Case> cases = {
+        // No step at all: tables, end message and results for the initial state.
+        {"step count 0", "1", "0", "s", 0, " "},
+        // The first step already reaches the limit: exactly one step.
+        {"limit reached at once", "1", "50", "1", 1, " ---> Zeitlimit erreicht !"},
+        // A follow-up run continues the stored time and limit; its own limit has no effect.
+        {"follow-up after the limit", "0", "50", "9999", 1, " ---> Zeitlimit erreicht !"},
+        // Never stationary within three steps: the step count ends the run, the end message is empty.
+        {"step count exhausted", "1", "2", "s", 2, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Values v;
+        v.istart = c.istart;
+        v.isteps = c.isteps;
+        v.abbr = c.abbr;
+        v.wind = "abc";
+        write(dir_ / "zephlo.ini", control_text(v));
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_model(), 0);
+        testing::internal::GetCapturedStdout();
+        const std::string log = read(dir_ / "AUS" / "abc.prs");
+        EXPECT_EQ(count_step_lines(log), c.step_lines) << log;
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        EXPECT_EQ(last, std::string(c.end) + "\n");
+        for (const char* ext : {"uvw", "tur", "zwu", "zwt"})
+            EXPECT_TRUE(fs::exists(dir_ / "AUS" / (std::string("abc.") + ext))) << ext;
+    }
+}
