@@ -1,0 +1,440 @@
+#include "graphics/graphun.h"
+
+#include "common/errors.h"
+#include "common/paths.h"
+#include "graphics/graph_painter.h"
+#include "graphics/lutun.h"
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
+#include "shell/platform.h"
+#include "shell/zroutines.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+#include <set>
+
+namespace zephlo {
+
+TGraphDLG* GraphDLG = nullptr;
+
+namespace {
+
+std::function<QTime()>& Uhr() {
+    static std::function<QTime()> uhr = [] { return QTime::currentTime(); };
+    return uhr;
+}
+
+// Base names of the tools' files that open windows use.
+std::set<QString>& BasisNamenInGebrauch() {
+    static std::set<QString> namen;
+    return namen;
+}
+
+const QString kLeseFehler = QStringLiteral("Fehler beim Lesen der Ergebnisdatei!");
+
+}  // namespace
+
+// ---------------------------------------------------------------- paint box
+
+TGraphPaintBox::TGraphPaintBox(TGraphDLG* owner) : QWidget(owner), owner_(owner) {
+    setObjectName(QStringLiteral("PaintBox1"));
+    setMouseTracking(true);
+}
+
+void TGraphPaintBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    Guarded("PaintBox1Paint", [&] { owner_->PaintBox1Paint(p); });
+}
+
+void TGraphPaintBox::mouseMoveEvent(QMouseEvent*) { owner_->ZeigeStatus(); }
+
+void TGraphPaintBox::mousePressEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::RightButton && event->modifiers() == Qt::NoModifier)
+        owner_->PopupMenu1->popup(event->globalPosition().toPoint() + QPoint(10, 10));
+}
+
+// ---------------------------------------------------------------- window
+
+void TGraphDLG::SetzeUhr(std::function<QTime()> uhr) {
+    Uhr() = uhr ? std::move(uhr) : [] { return QTime::currentTime(); };
+}
+
+TGraphDLG::TGraphDLG(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GraphDLG"));
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setWidgetResizable(false);
+    PaintBox1 = new TGraphPaintBox(this);
+    PaintBox1->resize(300, 300);
+    ScrollBox->setWidget(PaintBox1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ScrollBox);
+    resize(640, 480);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& caption, void (TGraphDLG::*handler)()) {
+        QAction* a = PopupMenu1->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded("GraphDLG", [&] { (this->*handler)(); }); });
+        return a;
+    };
+    Zoomzurcksetzen1 = item(QStringLiteral("Zoom zurücksetzen"), &TGraphDLG::Zoomzurcksetzen1Click);
+    PopupMenu1->addSeparator();
+    HheresLevel1 = item(QStringLiteral("Höheres Level"), &TGraphDLG::HheresLevel1Click);
+    NiedrigeresLevel1 = item(QStringLiteral("Niedrigeres Level"), &TGraphDLG::NiedrigeresLevel1Click);
+    NiedrigeresLevel1->setEnabled(false);
+    PopupMenu1->addSeparator();
+    Skalieren1 = item(QStringLiteral("Skalieren ..."), &TGraphDLG::Skalieren1Click);
+    Skalieren1->setEnabled(false);
+    Einstellungen1 = item(QStringLiteral("Einstellungen ..."), &TGraphDLG::Einstellungen1Click);
+
+    if (ZEPHLOMain) {
+        ZEPHLOMain->Label1->setText(QStringLiteral("Level: 1"));
+        ZEPHLOMain->Label1->show();
+        ZEPHLOMain->Label3->hide();
+    }
+}
+
+TGraphDLG::~TGraphDLG() {
+    Daten.GebaeudeZellen.clear();
+    Daten.QuellZellen.clear();
+    Daten.WindZellen.clear();
+    Daten.WertZellen.clear();
+    if (!BasisU.isEmpty()) LoescheToolDateien(BasisU);
+    if (!BasisK.isEmpty()) LoescheToolDateien(BasisK);
+    BasisNamenInGebrauch().erase(BasisU);
+    BasisNamenInGebrauch().erase(BasisK);
+    if (GraphDLG == this) GraphDLG = nullptr;
+}
+
+QString TGraphDLG::InPrgDir(const QString& name) const { return PrgDir + QLatin1Char('/') + name; }
+
+// Deletes the geometry file and every level file of a base name: the levels
+// of the grid read and any further ones the tool wrote.
+void TGraphDLG::LoescheToolDateien(const QString& basis) {
+    remove_file(ToPath(InPrgDir(basis + QStringLiteral(".~in"))));
+    for (int n = 0;; ++n) {
+        const std::string level = ToPath(InPrgDir(FromPath(LevelDateiName(ToPath(basis), n))));
+        if (n >= Daten.nz && !file_exists(level)) break;
+        remove_file(level);
+    }
+}
+
+// "~K" or "~U" followed by the time as hhnnss. A name that another window
+// uses or whose files exist is skipped by counting on a second, so that two
+// results opened in the same second get their own files.
+QString TGraphDLG::NeuerBasisName(const QString& prefix) {
+    const int start = Uhr()().msecsSinceStartOfDay() / 1000;
+    for (int n = 0; n < 86400; ++n) {
+        const QTime t = QTime(0, 0).addSecs((start + n) % 86400);
+        const QString basis = prefix + t.toString(QStringLiteral("hhmmss"));
+        if (BasisNamenInGebrauch().count(basis) != 0) continue;
+        if (file_exists(ToPath(InPrgDir(basis + QStringLiteral(".~in")))) ||
+            file_exists(ToPath(InPrgDir(basis + QStringLiteral(".~00")))))
+            continue;
+        BasisNamenInGebrauch().insert(basis);
+        return basis;
+    }
+    throw FileError("Kein freier Name für die Ausgabedateien der Konvertierungsprogramme in " + ToPath(PrgDir));
+}
+
+bool TGraphDLG::IstErweiterung(const char* ext) const {
+    return FromPath(Daten.Erweiterung).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+}
+
+TLUT TGraphDLG::Vorlage() const { return LUTDialog ? LUTDialog->LUT : DefaultLUT(); }
+
+void TGraphDLG::HauptfensterFreigeben(bool frei) {
+    if (ZEPHLOMain) ZEPHLOMain->setEnabled(frei);
+}
+
+void TGraphDLG::Schliessen() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+    else close();
+}
+
+void TGraphDLG::Fehlschlag(const QString& text) {
+    dialogs().error(text);
+    HauptfensterFreigeben(true);
+    Schliessen();
+}
+
+bool TGraphDLG::ErgebnisOeffnen() {
+    Daten.WindDa = false;
+    Anzeige.PfeileZeigen = false;
+    Daten.WKomponenteDa = true;
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw");
+    spec.filterIndex = 1;
+    spec.fileName = QStringLiteral("*.inp;*.zwu;*.zwk;*.skw");
+    spec.initialDir = PrgDir + QStringLiteral("/AUS");
+    const QString name = dialogs().openFile(spec);
+    if (name.isEmpty()) {
+        Schliessen();
+        return false;
+    }
+    Daten.Dateiname = ToPath(name);
+    uint16_t punkt = 0;
+    Daten.Erweiterung = FindExtDot(name, punkt) ? ToPath(QLatin1Char('.') + name.mid(punkt)) : std::string();
+    bool ok = false;
+    try {
+        if (IstErweiterung(".ZWK")) ok = OeffneKonzentration(name);
+        else if (IstErweiterung(".ZWU")) ok = OeffneWind(name);
+        else ok = OeffneKonfiguration(name);
+    } catch (const std::exception& e) {
+        Fehlschlag(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (!ok) return false;
+
+    (GraphDLG ? GraphDLG : this)->setWindowTitle(name);
+    NormiereKoordinaten(Daten);
+    HheresLevel1->setEnabled(Daten.nz > 1);
+    NiedrigeresLevel1->setEnabled(false);
+    Einpassen();
+    return true;
+}
+
+bool TGraphDLG::LiesGeometrie(const QString& name) {
+    const KonfigurationGelesen r = LiesKonfiguration(ToPath(name), Daten);
+    if (r.fehler.empty()) return true;
+    Fehlschlag(QString::fromUtf8(r.fehler));
+    return false;
+}
+
+bool TGraphDLG::OeffneKonzentration(const QString& name) {
+    QDir::setCurrent(PrgDir);
+    BasisK = NeuerBasisName(QStringLiteral("~K"));
+    const QString geometrie = InPrgDir(BasisK + QStringLiteral(".~in"));
+    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~CSLICEO.~IN"))),
+                      ToPath(name) + "\n" + ToPath(geometrie) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisK) + "\n-1\n");
+    HauptfensterFreigeben(false);
+    scexe(QStringLiteral("CSLICE32.exe"), PrgDir);
+    const QString level0 = InPrgDir(FromPath(LevelDateiName(ToPath(BasisK), 0)));
+    if (!file_exists(ToPath(geometrie)) || !file_exists(ToPath(level0))) {
+        Fehlschlag(kLeseFehler);
+        return false;
+    }
+    if (!LiesGeometrie(geometrie)) return false;
+    LiesKonzentration(ToPath(level0), Daten, Daten.WertMax);
+    Daten.AktLUT = KonzentrationsSkala(Vorlage(), Daten.WertMax);
+    Daten.Titel = TrimBlanks(Daten.Substanz) + ", Einheit: [\xb5g/m\xb3]";
+    const QString zwu = ChangeExt(name, QStringLiteral("ZWU"));
+    if (file_exists(ToPath(zwu)) && !LiesWindNeben(FromPath(resolve_path(ToPath(zwu))))) return false;
+    HauptfensterFreigeben(true);
+    Daten.Dateiart = 3;
+    Skalieren1->setEnabled(true);
+    return true;
+}
+
+// The wind of the same run, shown as arrows over the concentrations.
+bool TGraphDLG::LiesWindNeben(const QString& zwu) {
+    BasisU = NeuerBasisName(QStringLiteral("~U"));
+    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))),
+                      ToPath(zwu) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisU) + "\n");
+    scexe(QStringLiteral("WSLICE32.EXE"), PrgDir);
+    const QString level0 = InPrgDir(FromPath(LevelDateiName(ToPath(BasisU), 0)));
+    if (!file_exists(ToPath(level0))) {
+        Fehlschlag(kLeseFehler);
+        return false;
+    }
+    LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax);
+    Daten.WindDa = true;
+    Anzeige.PfeileZeigen = true;
+    Daten.WKomponenteDa = false;
+    return true;
+}
+
+bool TGraphDLG::OeffneWind(const QString& name) {
+    QDir::setCurrent(PrgDir);
+    BasisU = NeuerBasisName(QStringLiteral("~U"));
+    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))),
+                      ToPath(name) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisU) + "\n");
+    HauptfensterFreigeben(false);
+    scexe(QStringLiteral("WSLICE32.EXE"), PrgDir);
+    const QString geometrie = InPrgDir(BasisU + QStringLiteral(".~in"));
+    const QString level0 = InPrgDir(FromPath(LevelDateiName(ToPath(BasisU), 0)));
+    if (!file_exists(ToPath(geometrie)) || !file_exists(ToPath(level0))) {
+        Fehlschlag(kLeseFehler);
+        return false;
+    }
+    if (!LiesGeometrie(geometrie)) return false;
+    LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax);
+    Daten.AktLUT = WSkala(Vorlage(), Daten.WMin, Daten.WMax);
+    HauptfensterFreigeben(true);
+    Daten.Dateiart = 2;
+    Daten.WindDa = true;
+    Anzeige.PfeileZeigen = true;
+    return true;
+}
+
+bool TGraphDLG::OeffneKonfiguration(const QString& name) {
+    if (!LiesGeometrie(name)) return false;
+    Daten.Dateiart = 1;
+    if (IstErweiterung(".SKW")) OeffneStatistik(name);
+    return true;
+}
+
+void TGraphDLG::OeffneStatistik(const QString& name) {
+    const std::string datei = ToPath(name);
+    Daten.Dateiart = 3;
+    Daten.WindDa = false;
+    Anzeige.PfeileZeigen = false;
+    Daten.WKomponenteDa = false;
+    Skalieren1->setEnabled(true);
+    const TLUT vorlage = Vorlage();
+    LiesKennwerte(datei, 1, Daten, Daten.WertMax);
+    Daten.KennwertLUT[1] = KonzentrationsSkala(vorlage, Daten.WertMax);
+    const std::string stoff = TrimBlanks(Daten.Substanz);
+    Daten.KennwertTitel[0] = stoff + ", Jahresmittelwert, Einheit: [\xb5g/m\xb3]";
+    Daten.KennwertTitel[1] = stoff + ", Perzentilwert, Einheit: [\xb5g/m\xb3]";
+    if (FromPath(stoff).toUpper() == QLatin1String("NOX")) {
+        Daten.nz = 4;
+        Daten.KennwertTitel[2] = "NO2, Jahresmittelwert, Einheit: [\xb5g/m\xb3]";
+        Daten.KennwertTitel[3] = "NO2, Perzentilwert, Einheit: [\xb5g/m\xb3]";
+        LiesKennwerte(datei, 3, Daten, Daten.WertMax);
+        Daten.KennwertLUT[3] = KonzentrationsSkala(vorlage, Daten.WertMax);
+        LiesKennwerte(datei, 2, Daten, Daten.WertMax);
+        Daten.KennwertLUT[2] = KonzentrationsSkala(vorlage, Daten.WertMax);
+    } else {
+        Daten.nz = 2;
+    }
+    LiesKennwerte(datei, 0, Daten, Daten.WertMax);
+    Daten.KennwertLUT[0] = KonzentrationsSkala(vorlage, Daten.WertMax);
+    Daten.AktLUT = Daten.KennwertLUT[0];
+    HheresLevel1->setText(QStringLiteral("Nächste Kenngröße"));
+    NiedrigeresLevel1->setText(QStringLiteral("Vorige Kenngröße"));
+    Daten.Titel = Daten.KennwertTitel[0];
+}
+
+// ---------------------------------------------------------------- levels
+
+void TGraphDLG::LiesLevel() {
+    const int n = Daten.AktLevel;
+    auto level = [&](const QString& basis) { return ToPath(InPrgDir(FromPath(LevelDateiName(ToPath(basis), n)))); };
+    QDir::setCurrent(PrgDir);
+    if (IstErweiterung(".ZWU")) {
+        LiesWindfeld(level(BasisU), Daten, Daten.WMin, Daten.WMax);
+    } else if (IstErweiterung(".ZWK")) {
+        LiesKonzentration(level(BasisK), Daten, Daten.WertMax);
+        if (Daten.WindDa) LiesWindfeld(level(BasisU), Daten, Daten.WMin, Daten.WMax);
+    }
+}
+
+void TGraphDLG::HheresLevel1Click() {
+    if (Daten.AktLevel >= Daten.nz - 1) return;
+    ++Daten.AktLevel;
+    HheresLevel1->setEnabled(Daten.AktLevel < Daten.nz - 1);
+    if (Daten.IstStatistik()) {
+        LiesKennwerte(Daten.Dateiname, Daten.AktLevel, Daten, Daten.WertMax);
+        Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel - 1)] = Daten.AktLUT;
+        Daten.AktLUT = Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel)];
+        Daten.Titel = Daten.KennwertTitel[static_cast<size_t>(Daten.AktLevel)];
+    } else {
+        LiesLevel();
+    }
+    NiedrigeresLevel1->setEnabled(true);
+    PaintBox1->repaint();
+    ZeigeStatus();
+}
+
+void TGraphDLG::NiedrigeresLevel1Click() {
+    if (Daten.AktLevel <= 0) return;
+    --Daten.AktLevel;
+    NiedrigeresLevel1->setEnabled(Daten.AktLevel > 0);
+    if (Daten.IstStatistik()) {
+        LiesKennwerte(Daten.Dateiname, Daten.AktLevel, Daten, Daten.WertMax);
+        Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel + 1)] = Daten.AktLUT;
+        Daten.AktLUT = Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel)];
+        Daten.Titel = Daten.KennwertTitel[static_cast<size_t>(Daten.AktLevel)];
+    } else {
+        LiesLevel();
+    }
+    HheresLevel1->setEnabled(true);
+    PaintBox1->repaint();
+    ZeigeStatus();
+}
+
+void TGraphDLG::Skalieren1Click() {
+    if (!LUTDialog) return;
+    LUTDialog->ShowModal(Daten.AktLUT);
+    Daten.AktLUT = LUTDialog->LUT;
+    PaintBox1->update();
+}
+
+void TGraphDLG::ZeigeEinstellungen() { PaintBox1->update(); }
+
+QString TGraphDLG::StatusText() const { return QStringLiteral("Level: ") + QString::number(Daten.GezeigtesLevel() + 1); }
+
+void TGraphDLG::ZeigeStatus() {
+    if (!ZEPHLOMain) return;
+    ZEPHLOMain->Label1->setText(StatusText());
+    ZEPHLOMain->Label1->show();
+    ZEPHLOMain->Label2->hide();
+    ZEPHLOMain->Label3->hide();
+}
+
+// ---------------------------------------------------------------- drawing
+
+std::vector<Zeichenbefehl> TGraphDLG::Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
+                                                   int jmin, int jmax, int H) {
+    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300)};
+    return zephlo::Zeichne(Daten, Anzeige, b, TextMassFuer(GraphikSchrift(device)));
+}
+
+void TGraphDLG::Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H) {
+    if (Daten.nx < 1 || Daten.ny < 1) return;
+    canvas.save();
+    canvas.setFont(GraphikSchrift(canvas.device()));
+    Ausfuehren(canvas, Zeichenliste(canvas.device(), imin, Z, F, imax, jmin, jmax, H));
+    canvas.restore();
+}
+
+void TGraphDLG::PaintBox1Paint(QPainter& canvas) { Zeichne(canvas, 0, Anzeige.Zoom, 1, Daten.nx, 0, Daten.ny, 300); }
+
+QImage TGraphDLG::Bild() {
+    QImage bild(PaintBox1->size(), QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    QPainter p(&bild);
+    PaintBox1Paint(p);
+    return bild;
+}
+
+void TGraphDLG::Einpassen() {
+    if (Daten.nx < 1 || Daten.ny < 1) return;
+    const QSize client = ScrollBox->viewport()->size();
+    const double breite = std::fabs(Daten.XLinie[static_cast<size_t>(Daten.nx)] - Daten.XLinie[0]);
+    const double hoehe = std::fabs(Daten.YLinie[static_cast<size_t>(Daten.ny)] - Daten.YLinie[0]);
+    const double zx = (client.width() - 2 * Anzeige.RandX) / breite;
+    const double zy = (client.height() - 2 * Anzeige.RandY) / hoehe;
+    Anzeige.Zoom = std::min(zx, zy);
+    const int legende = LegendenBreite(
+        (Daten.XLinie[static_cast<size_t>(Daten.nx)] - Daten.XLinie[0]) / Daten.Massstab,
+        FromPath(Daten.Dateiname), TextMassFuer(GraphikSchrift(PaintBox1)));
+    const int h = Runde(Anzeige.Zoom * Daten.XLinie[static_cast<size_t>(Daten.nx)]) + 2 * Anzeige.RandX + legende;
+    const int v = std::max(300, Runde(Anzeige.Zoom * Daten.YLinie[static_cast<size_t>(Daten.ny)]) + 2 * Anzeige.RandY);
+    PaintBox1->resize(std::max(h, 1), v);
+    ScrollBox->horizontalScrollBar()->setValue(0);
+    ScrollBox->verticalScrollBar()->setValue(0);
+    PaintBox1->repaint();
+}
+
+// ---------------------------------------------------------------- command
+
+TGraphDLG* ErgebnisdateiOeffnen() {
+    auto* fenster = new TGraphDLG;
+    GraphDLG = fenster;
+    fenster->setWindowTitle(QStringLiteral("unbenannte Ergebnisdatei"));
+    if (ZEPHLOMain) ZEPHLOMain->AddMdiChild(fenster);
+    return fenster->ErgebnisOeffnen() ? fenster : nullptr;
+}
+
+}  // namespace zephlo

@@ -1,0 +1,236 @@
+#include "graphics/result_files.h"
+
+#include "common/errors.h"
+#include "common/list_reader.h"
+#include "common/paths.h"
+#include "shell/zroutines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace zephlo {
+
+namespace {
+
+// Sequential reading of a text file in the manner of the front end's readers:
+// numbers are read across line ends, a line can be taken whole or skipped,
+// and a failed read reports false (the callers then stop).
+class TextScanner {
+public:
+    explicit TextScanner(const std::string& path) : text_(read_file(path)) {}
+
+    bool eof() const { return pos_ >= text_.size(); }
+
+    // The rest of the current line; moves to the next line.
+    bool readLine(std::string& line) {
+        if (eof()) return false;
+        const size_t end = text_.find('\n', pos_);
+        const size_t stop = end == std::string::npos ? text_.size() : end;
+        line = text_.substr(pos_, stop - pos_);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos_ = end == std::string::npos ? text_.size() : end + 1;
+        return true;
+    }
+    void skipLine() {
+        std::string ignored;
+        readLine(ignored);
+    }
+    // Up to n characters of the current line.
+    std::string readChars(size_t n) {
+        std::string s;
+        while (s.size() < n && pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') s += text_[pos_++];
+        return s;
+    }
+    bool readInt(int& value) {
+        std::string t;
+        long long v = 0;
+        if (!token(t) || !parse_int(t, v) || v < INT32_MIN || v > INT32_MAX) return false;
+        value = static_cast<int>(v);
+        return true;
+    }
+    bool readReal(double& value) {
+        std::string t;
+        return token(t) && parse_real(t, value);
+    }
+
+private:
+    bool token(std::string& t) {
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
+        if (eof()) return false;
+        const size_t start = pos_;
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
+        t = text_.substr(start, pos_ - start);
+        return true;
+    }
+
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+const CharSet kBlank = MakeCharSet(" ");
+
+std::string ErstesWort(const std::string& line) { return TrimBlanks(NthWord(1, line, kBlank)); }
+
+std::string Gross(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool LiesLinien(TextScanner& f, int n, std::array<double, kMaxGitterLinien>& linien) {
+    for (int i = 0; i <= n; ++i)
+        if (!f.readReal(linien[static_cast<size_t>(i)])) return false;
+    return true;
+}
+
+void LiesKonfigurationRest(TextScanner& f, TGraphDaten& d, KonfigurationGelesen& r) {
+    if (!LiesLinien(f, d.nx, d.XLinie) || !LiesLinien(f, d.ny, d.YLinie) || !LiesLinien(f, d.nz, d.ZLinie)) return;
+    r.gitter = true;
+    for (int j = d.ny - 1; j >= 0; --j)
+        for (int i = 0; i < d.nx; ++i) {
+            int wert = 0;
+            if (!f.readInt(wert)) return;
+            if (wert > 0) d.GebaeudeZellen.push_back({i, j, wert});
+        }
+    f.skipLine();
+    std::string line;
+    if (!f.readLine(line)) return;
+    const char modus = line.empty() ? '\0' : line[0];
+    f.skipLine();
+    if (modus != 'j') {
+        for (int n = 0; n < d.nx * d.ny; ++n) {
+            int klasse = 0;
+            if (!f.readInt(klasse)) return;
+        }
+        f.skipLine();
+    }
+    if (!f.readLine(line)) return;
+    d.Substanz = ErstesWort(line);
+    d.QuellZellen.clear();
+    while (!f.eof()) {
+        TQuellZelle q;
+        q.Typ = f.readChars(3);
+        if (!f.readInt(q.i) || !f.readInt(q.j) || !f.readInt(q.k) || !f.readReal(q.q)) return;
+        f.skipLine();
+        d.QuellZellen.push_back(q);
+    }
+}
+
+}  // namespace
+
+bool TGraphDaten::IstStatistik() const { return Gross(Erweiterung) == ".SKW"; }
+
+KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d) {
+    d.GebaeudeZellen.clear();
+    KonfigurationGelesen r;
+    TextScanner f(name);
+    std::string line;
+    f.readLine(line);
+    while (!f.eof() && ErstesWort(line).substr(0, 1) == "!") f.readLine(line);
+    const std::string kopf = TrimBlanks(line);
+    auto zahl = [&](int n, int& v) {
+        long long x = 0;
+        if (!parse_int(TrimBlanks(NthWord(n, kopf, kBlank)), x) || x < INT32_MIN || x > INT32_MAX) return false;
+        v = static_cast<int>(x);
+        return true;
+    };
+    int nx = 0, ny = 0, nz = 0;
+    const bool gelesen = zahl(1, nx) && zahl(2, ny) && zahl(3, nz);
+    if (!gelesen || nx < 1 || ny < 1 || nz < 1) {
+        r.fehler = name + " enthält kein lesbares Rechengitter (Zeile 1: Zellenzahlen nx, ny, nz erwartet).";
+        return r;
+    }
+    if (nx > kMaxGitterZellen || ny > kMaxGitterZellen || nz > kMaxGitterZellen) {
+        d.nx = nx;
+        d.ny = ny;
+        d.nz = nz;
+        r.kopf = true;
+        r.fehler = name + ": Das Rechengitter hat " + std::to_string(nx) + " x " + std::to_string(ny) + " x " +
+                   std::to_string(nz) + " Zellen; angezeigt werden können höchstens " +
+                   std::to_string(kMaxGitterZellen) + " Zellen je Richtung.";
+        return r;
+    }
+    d.nx = nx;
+    d.ny = ny;
+    d.nz = nz;
+    r.kopf = true;
+    long double winkel = 0;
+    TextToReal(NthWord(4, kopf, kBlank), winkel);  // the ok result is not used
+    d.DrehWinkel = winkel;
+    LiesKonfigurationRest(f, d, r);
+    if (!r.gitter) {
+        r.fehler = name + " enthält nicht alle Gitterlinien des Rechengitters.";
+    } else if (d.XLinie[static_cast<size_t>(d.nx)] == d.XLinie[0] ||
+               d.YLinie[static_cast<size_t>(d.ny)] == d.YLinie[0]) {
+        r.fehler = name + " beschreibt ein Rechengitter ohne Ausdehnung.";
+    }
+    return r;
+}
+
+void LiesWindfeld(const std::string& name, TGraphDaten& d, double& wmin, double& wmax) {
+    d.WindZellen.clear();
+    wmax = -99;
+    wmin = 99;
+    TextScanner f(name);
+    while (!f.eof()) {
+        TWindZelle z;
+        if (!f.readInt(z.i) || !f.readInt(z.j) || !f.readReal(z.u) || !f.readReal(z.v) || !f.readReal(z.w)) return;
+        f.skipLine();
+        d.WindZellen.push_back(z);
+        wmin = std::min(wmin, z.w);
+        wmax = std::max(wmax, z.w);
+    }
+}
+
+void LiesKonzentration(const std::string& name, TGraphDaten& d, double& maximum) {
+    d.WertZellen.clear();
+    maximum = -99;
+    TextScanner f(name);
+    std::string kopf;
+    f.readLine(kopf);
+    d.Substanz = ErstesWort(kopf);
+    while (!f.eof()) {
+        TWertZelle z;
+        if (!f.readInt(z.i) || !f.readInt(z.j) || !f.readReal(z.Wert)) return;
+        f.skipLine();
+        if (z.Wert > maximum) maximum = z.Wert;
+        if (z.Wert > 0) d.WertZellen.push_back(z);
+    }
+}
+
+void LiesKennwerte(const std::string& name, int spalte, TGraphDaten& d, double& maximum) {
+    d.WertZellen.clear();
+    maximum = -99;
+    TextScanner f(name);
+    std::string line = "Anfang";
+    while (!f.eof() && Gross(ErstesWort(line)) != "ENDE") f.readLine(line);
+    long double level = 0;
+    d.KennwertLevel = TextToReal(TrimBlanks(NthWord(2, line, kBlank)), level) && std::fabs(level) < 1e9L
+                          ? static_cast<int>(std::nearbyint(level))
+                          : 0;
+    while (!f.eof()) {
+        TWertZelle z;
+        if (!f.readInt(z.i) || !f.readInt(z.j)) return;
+        double ignored = 0;
+        for (int s = 0; s < spalte; ++s)
+            if (!f.readReal(ignored)) return;
+        if (!f.readReal(z.Wert)) return;
+        f.skipLine();
+        if (z.Wert > maximum) maximum = z.Wert;
+        if (z.Wert > 0) d.WertZellen.push_back(z);
+    }
+}
+
+std::string LevelDateiName(const std::string& basis, int n) {
+    return basis + (n < 10 ? ".~0" : ".~") + std::to_string(n);
+}
+
+void NormiereKoordinaten(TGraphDaten& d) {
+    d.Massstab = 300 / (d.YLinie[static_cast<size_t>(d.ny)] - d.YLinie[0]);
+    d.XUrsprung = d.XLinie[0];
+    d.YUrsprung = d.YLinie[0];
+    for (int i = 0; i <= d.nx; ++i) d.XLinie[static_cast<size_t>(i)] = (d.XLinie[static_cast<size_t>(i)] - d.XUrsprung) * d.Massstab;
+    for (int j = 0; j <= d.ny; ++j) d.YLinie[static_cast<size_t>(j)] = (d.YLinie[static_cast<size_t>(j)] - d.YUrsprung) * d.Massstab;
+}
+
+}  // namespace zephlo
