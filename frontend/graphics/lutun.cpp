@@ -104,6 +104,10 @@ TLUTDialog::TLUTDialog(QWidget* parent) : QDialog(parent) {
     if (!LUTDialog) LUTDialog = this;
 }
 
+TLUTDialog::~TLUTDialog() {
+    if (LUTDialog == this) LUTDialog = nullptr;
+}
+
 int TLUTDialog::ShowModal(const TLUT& lut) {
     QApplication::restoreOverrideCursor();
     LUTSicherung = lut;

@@ -17,6 +17,7 @@ class TLUTDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TLUTDialog(QWidget* parent = nullptr);
+    ~TLUTDialog() override;
 
     // Shows the dialog modally for a copy of the scale; afterwards the caller
     // takes LUT (after "Abbruch" it is the scale given).

@@ -3,6 +3,7 @@
 // Commands whose work belongs to a window or dialog that is not there yet are
 // empty; the comment says what fills them.
 #include "shell/about.h"
+#include "graphics/graphun.h"  // graphics: "&Ergebnisdatei öffnen ..."
 #include "shell/main_window.h"
 #include "shell/statusun.h"
 
@@ -54,7 +55,7 @@ void TZEPHLOMain::Beenden2Click() {
 }
 
 // ---- "&Grafik": the graphics window does the work ----
-void TZEPHLOMain::ErgebnisOeffnenClick() {}
+void TZEPHLOMain::ErgebnisOeffnenClick() { ErgebnisdateiOeffnen(); }  // graphics window (graphics/graphun.h)
 void TZEPHLOMain::GrafikDruckenClick() {}
 void TZEPHLOMain::GrafikExportierenClick() {}
 void TZEPHLOMain::GrafikEinstellungenClick() {}
