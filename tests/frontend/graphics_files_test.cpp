@@ -1,0 +1,186 @@
+// Readers of the graphics window: configuration and geometry files, the
+// head and the statistics of a statistics file, wind and concentration
+// level files.
+#include "common/paths.h"
+#include "graphics/result_files.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zephlo {
+namespace {
+
+class ReaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string write(const char* name, const std::string& text) {
+        const std::string p = dir.path().toStdString() + "/" + name;
+        write_file_atomic(p, text);
+        return p;
+    }
+    TGraphDaten d;
+};
+
+// The editor's layout, with comment lines in front, per-cell roughness
+// classes and sources with comments.
+const char* kKonfiguration =
+    "! erste Bemerkung\n"
+    "  !zweite\n"
+    "   3   2   2  90.0    12345.0     5678.0\n"
+    "    0.0   10.0   25.0   30.0\n"
+    "    0.0    5.0   20.0\n"
+    "    0.0    3.0    9.0\n"
+    "  0  2  0\n"
+    "  1  0  0\n"
+    "x\n"
+    " 1.00000000000000E+0000\n"
+    "  1  2  3\n"
+    "  0  4  5\n"
+    "SO2        1.00    0.00    0.01\n"
+    "pq   1   2   1 1.00000000000000E+0001 Punktquelle. Einheit: [mg/s]\n"
+    "lx   3   1   2 2.50000000000000E+0000 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
+
+TEST_F(ReaderTest, ConfigurationWithCommentsClassesAndSources) {
+    const auto r = LiesKonfiguration(write("k.inp", kKonfiguration), d);
+    EXPECT_TRUE(r.fehler.empty()) << r.fehler;
+    EXPECT_EQ(d.nx, 3);
+    EXPECT_EQ(d.ny, 2);
+    EXPECT_EQ(d.nz, 2);
+    EXPECT_EQ(d.DrehWinkel, 90.0L);
+    EXPECT_EQ(d.XLinie[2], 25.0);
+    EXPECT_EQ(d.YLinie[2], 20.0);
+    EXPECT_EQ(d.ZLinie[2], 9.0);
+    ASSERT_EQ(d.GebaeudeZellen.size(), 2u);  // the northern row comes first
+    EXPECT_EQ(d.GebaeudeZellen[0].i, 1);
+    EXPECT_EQ(d.GebaeudeZellen[0].j, 1);
+    EXPECT_EQ(d.GebaeudeZellen[0].Hoehenstufe, 2);
+    EXPECT_EQ(d.GebaeudeZellen[1].i, 0);
+    EXPECT_EQ(d.GebaeudeZellen[1].j, 0);
+    EXPECT_EQ(d.Substanz, "SO2");
+    ASSERT_EQ(d.QuellZellen.size(), 2u);
+    EXPECT_EQ(d.QuellZellen[0].Typ, "pq ");
+    EXPECT_EQ(d.QuellZellen[1].Typ, "lx ");
+    EXPECT_EQ(d.QuellZellen[1].i, 3);
+    EXPECT_EQ(d.QuellZellen[1].k, 2);
+    EXPECT_EQ(d.QuellZellen[1].q, 2.5);
+}
+
+TEST_F(ReaderTest, GeometryOfTheWindToolAndAStatisticsHead) {
+    const std::string geometrie =
+        "   3   2   4   45.00\n  -10.0    0.0   10.0   20.0\n   -5.0    0.0    5.0\n    0.0    1.0    2.0    3.0    4.0\n"
+        "  0  0  0\n  0  3  0\nj\n     0.0     0.0\n";
+    auto r = LiesKonfiguration(write("u.~in", geometrie + "ENDE\n"), d);
+    EXPECT_TRUE(r.fehler.empty());
+    EXPECT_EQ(d.Substanz, "ENDE");
+    EXPECT_TRUE(d.QuellZellen.empty());
+    EXPECT_EQ(d.GebaeudeZellen.size(), 1u);
+
+    const std::string skw = geometrie + "NOX                     0.00    0.00    0.00\n"
+                            "pq   2   1   1  1.0000E+01\n"
+                            "ENDE 1     JMW     Perzentil\n"
+                            "1 0    12.50000    40.00000      5.00      6.00      7.00      8.00\n"
+                            "2 1  -999.00000     0.00000      5.00      6.00      7.00      8.00\n"
+                            "0 1     3.00000    -1.00000      5.00      6.00      7.00      8.00\n"
+                            "! Erstellt am  : 01.02.2026\n";
+    const std::string name = write("s.skw", skw);
+    r = LiesKonfiguration(name, d);
+    EXPECT_TRUE(r.fehler.empty());
+    EXPECT_EQ(d.Substanz, "NOX");
+    ASSERT_EQ(d.QuellZellen.size(), 1u);  // the "ENDE" line ends the sources
+    double maximum = 0;
+    LiesKennwerte(name, 0, d, maximum);
+    EXPECT_EQ(d.KennwertLevel, 1);
+    EXPECT_EQ(maximum, 12.5);
+    ASSERT_EQ(d.WertZellen.size(), 2u);
+    EXPECT_EQ(d.WertZellen[1].i, 0);
+    EXPECT_EQ(d.WertZellen[1].Wert, 3.0);
+    LiesKennwerte(name, 1, d, maximum);
+    EXPECT_EQ(maximum, 40.0);
+    EXPECT_EQ(d.WertZellen.size(), 1u);  // 0 and -1 are not kept
+    LiesKennwerte(name, 3, d, maximum);  // the RW/HW columns of a file without NO2
+    EXPECT_EQ(maximum, 6.0);
+}
+
+TEST_F(ReaderTest, UnusableFilesGetAClearReasonAndLargeGridsAreNotRead) {
+    const struct {
+        const char* text;
+        const char* fehler;
+    } cases[] = {
+        {"Dies ist keine Konfiguration\n", "kein lesbares Rechengitter"},
+        {"", "kein lesbares Rechengitter"},
+        {"   0   2   2\n", "kein lesbares Rechengitter"},
+        {"  30   2   2   0.0\n", "höchstens 29 Zellen"},
+        {"   2   2  31   0.0\n", "höchstens 29 Zellen"},
+        {"   2   2   2   0.0\n 0.0 1.0 2.0\n 0.0 1.0\n", "nicht alle Gitterlinien"},
+        {"   2   1   1   0.0\n 0.0 1.0 2.0\n 5.0 5.0\n 0.0 1.0\n", "ohne Ausdehnung"},
+    };
+    for (const auto& c : cases) {
+        TGraphDaten leer;
+        const auto r = LiesKonfiguration(write("x.dat", c.text), leer);
+        EXPECT_NE(r.fehler.find(c.fehler), std::string::npos) << c.text << " -> " << r.fehler;
+    }
+    EXPECT_THROW(LiesKonfiguration(dir.path().toStdString() + "/fehlt.inp", d), std::exception);
+}
+
+TEST_F(ReaderTest, TruncatedConfigurationKeepsWhatWasRead) {
+    const auto r = LiesKonfiguration(write("t.inp", "   3   2   2   0.0\n 0 1 2 3\n 0 1 2\n 0 1 2\n  0  2  0\n  4  x\n"), d);
+    EXPECT_TRUE(r.fehler.empty());
+    ASSERT_EQ(d.GebaeudeZellen.size(), 2u);
+    EXPECT_EQ(d.GebaeudeZellen[1].Hoehenstufe, 4);
+    EXPECT_TRUE(d.Substanz.empty());
+}
+
+TEST_F(ReaderTest, WindLevels) {
+    double wmin = 0, wmax = 0;
+    LiesWindfeld(write("u.~00", "   0   0     1.00    -2.00   0.0100\n   1   0     3.00     0.50  -0.2500\n"
+                                "   2   0     1.50     0.00   0.3000 trailing text\n   x\n   3   0  9 9 9\n"),
+                 d, wmin, wmax);
+    ASSERT_EQ(d.WindZellen.size(), 3u);  // a bad line ends the reading
+    EXPECT_EQ(d.WindZellen[1].u, 3.0);
+    EXPECT_EQ(d.WindZellen[1].v, 0.5);
+    EXPECT_EQ(wmin, -0.25);
+    EXPECT_EQ(wmax, 0.3);
+    LiesWindfeld(write("u.~01", ""), d, wmin, wmax);
+    EXPECT_TRUE(d.WindZellen.empty());
+    EXPECT_EQ(wmin, 99);
+    EXPECT_EQ(wmax, -99);
+    EXPECT_THROW(LiesWindfeld(dir.path().toStdString() + "/u.~02", d, wmin, wmax), std::exception);
+}
+
+TEST_F(ReaderTest, ConcentrationLevelsKeepOnlyPositiveValues) {
+    double maximum = 0;
+    LiesKonzentration(write("k.~00", "NOX                   1.2345E+02\n   0   0  0.0000E+00\n   1   0  2.5000E+01\n"
+                                     "   2   0 -9.9900E+02\n   3   0  1.0000E-03\n"),
+                      d, maximum);
+    EXPECT_EQ(d.Substanz, "NOX");
+    EXPECT_EQ(maximum, 25.0);  // the maximum of the header line is not used
+    ASSERT_EQ(d.WertZellen.size(), 2u);
+    EXPECT_EQ(d.WertZellen[1].i, 3);
+    LiesKonzentration(write("k.~01", "NOX  0.0\n   0   0 -9.9900E+02\n   1   0 -1.0000E+02\n"), d, maximum);
+    EXPECT_TRUE(d.WertZellen.empty());
+    EXPECT_EQ(maximum, -99);
+}
+
+TEST(ResultFiles, LevelNamesAndNormalisation) {
+    EXPECT_EQ(LevelDateiName("~U101500", 0), "~U101500.~00");
+    EXPECT_EQ(LevelDateiName("~U101500", 9), "~U101500.~09");
+    EXPECT_EQ(LevelDateiName("~U101500", 12), "~U101500.~12");
+    TGraphDaten d;
+    d.nx = 2;
+    d.ny = 1;
+    d.XLinie[0] = -10;
+    d.XLinie[1] = 0;
+    d.XLinie[2] = 50;
+    d.YLinie[0] = 20;
+    d.YLinie[1] = 80;
+    NormiereKoordinaten(d);
+    EXPECT_EQ(d.Massstab, 5.0);
+    EXPECT_EQ(d.XUrsprung, -10);
+    EXPECT_EQ(d.YUrsprung, 20);
+    EXPECT_EQ(d.XLinie[2], 300.0);
+    EXPECT_EQ(d.YLinie[0], 0.0);
+    EXPECT_EQ(d.YLinie[1], 300.0);
+}
+
+}  // namespace
+}  // namespace zephlo
