@@ -71,6 +71,9 @@ void concentration_step(ModelState& s) {
         for (int i = 2; i <= ni - 2; ++i)
             for (int j = 2; j <= nj - 2; ++j) {
                 const int r = s.level(i, j);
+                // A building up to the top layer leaves no computed air cell in
+                // the column; the top layer of c* must stay 0 for the advection.
+                if (r > nk - 2) continue;
                 const float b = cs(i, j, r);
                 const float b1 = (1.0f - vd * dt / s.dz(r)) * b;
                 cs(i, j, r) = b1;

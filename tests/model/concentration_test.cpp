@@ -109,6 +109,22 @@ TEST(Concentration, BuildingCellsKeepTheirValueAndDepositionStartsOnTheRoof) {
     EXPECT_EQ(s.c_coef_b(3, 3, 3), 0.0f);  // roof face closed
 }
 
+TEST(Concentration, BuildingUpToTheTopLayerIsLeftAlone) {
+    // Level 3 of 4 layers: roof index nk - 1, no computed air cell in the column.
+    std::vector<int> levels(16, 0);
+    levels[1 + 1 * 4] = 3;
+    ModelState s = test::make_box(std::vector<float>(4, 2.0f), std::vector<float>(4, 2.0f),
+                                  std::vector<float>(4, 2.0f), levels);
+    ASSERT_EQ(s.level(3, 3), s.nk - 1);
+    s.settling = 0.01f;
+    s.deposition = 0.01f;
+    s.c(3, 3, s.nk - 1) = 1.0e-6f;
+    step(s, 1, 1.0f, 1);
+    EXPECT_EQ(s.dep(3, 3), 0.0f);
+    EXPECT_EQ(s.c_work(3, 3, s.nk - 1), 0.0f);
+    EXPECT_EQ(s.c(3, 3, s.nk - 1), 1.0e-6f);
+}
+
 TEST(Concentration, CoefficientsOfStepOneAreKept) {
     ModelState s = test::make_box({2.0f, 3.0f, 2.0f, 4.0f}, {2.0f, 2.0f, 2.0f}, {1.0f, 2.0f, 2.0f});
     s.kh.fill(1.5f);
