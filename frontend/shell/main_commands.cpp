@@ -3,11 +3,13 @@
 // Commands whose work belongs to a window or dialog that is not there yet are
 // empty; the comment says what fills them.
 #include "shell/about.h"
+#include "shell/dialogs.h"
 #include "graphics/graphun.h"  // graphics: "&Ergebnisdatei öffnen ..."
 #include "shell/main_window.h"
 #include "shell/statusun.h"
 
 #include <QMdiSubWindow>
+#include <QPrinter>
 
 namespace zephlo {
 
@@ -30,22 +32,14 @@ void TZEPHLOMain::GeoSpeichernClick() {}
 void TZEPHLOMain::ImportClick() {}              // gridder format
 void TZEPHLOMain::ExportClick() {}
 void TZEPHLOMain::KonfEinstellungenClick() {}   // drawing settings dialog
-void TZEPHLOMain::DruckereinstellungClick() {}  // printer set-up (shared printer)
 void TZEPHLOMain::KonfDruckenClick() {}         // print the configuration window
+
+// The printer set-up of the shared printer (configuration and graphics print on it).
+void TZEPHLOMain::DruckereinstellungClick() { dialogs().printerSetup(Drucker()); }
 
 void TZEPHLOMain::Beenden1Click() { close(); }
 
-// ---- "&Parameter": control parameters and their dialog ----
-void TZEPHLOMain::ParBearbeitenClick() {}
-void TZEPHLOMain::ParOeffnenClick() {}
-void TZEPHLOMain::ParSpeichernClick() {}
-void TZEPHLOMain::ParSpeichernUnterClick() {}
-
-// ---- "&Ausführen": model runs and statistics ----
-void TZEPHLOMain::Einzelsituation1Click() {}
-void TZEPHLOMain::Stapelbetrieb2Click() {}
-void TZEPHLOMain::Batchbetrieb1Click() {}
-void TZEPHLOMain::StatistischeKennwerteberechnen1Click() {}
+// ---- "&Parameter" and "&Ausführen": main_runs.cpp ----
 
 // "&Abbrechen": stop request for the model and the statistics.
 void TZEPHLOMain::Beenden2Click() {

@@ -4,6 +4,7 @@
 #include "shell/dialogs.h"
 #include "shell/platform.h"
 #include "shell/statusun.h"
+#include "shell/steuerparameter.h"
 #include "shell/zroutines.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -249,13 +251,17 @@ void TZEPHLOMain::FormCreate(const QString& programFile) {
         for (int k = 0; k < kHoehenFarbenAnzahl; ++k) HoehenFarben[k] = ColorFromTColor(s.HoehenFarben[k]);
     });
 
+    // The session's records start empty (they stay so when PrgDir is wrong).
+    AktuelleParameter = DefaultStroemung = DefaultAusbreitung = LaufParameter = TSteuerParameter{};
+    ParameterBestaetigt = false;
     prgDirOk_ = !PrgDir.isEmpty() && QDir::setCurrent(PrgDir);
     if (!prgDirOk_) {
         dialogs().message(MsgType::Error, QStringLiteral("Falscher PrgDir in Ini-Datei !"), OkOnly);
         return;
     }
-    // The default control parameters are filled here once the parameter
-    // records exist.
+    DefaultStroemung = DefaultStroemungsWerte();
+    DefaultAusbreitung = DefaultAusbreitungsWerte();
+    AktuelleParameter = DefaultStroemung;
     ParameterDateiName.clear();
     Ueberschreiben = true;
     StapelModus = 0;
@@ -374,6 +380,11 @@ bool TZEPHLOMain::RunsLocked() const { return !Einzelsituation1->isEnabled() || 
 
 void TZEPHLOMain::SchreibeStopDatei() {
     write_file_atomic(resolve_path(ToPath(PrgDir + QStringLiteral("/KILL.ME"))), "Kill me as soon as possible\n");
+}
+
+QPrinter& TZEPHLOMain::Drucker() {
+    if (!drucker_) drucker_ = std::make_unique<QPrinter>();
+    return *drucker_;
 }
 
 QColor TZEPHLOMain::Label3Color() const { return Label3->palette().color(QPalette::WindowText); }

@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <array>
+#include <memory>
 
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 
 namespace zephlo {
 
@@ -89,6 +91,26 @@ public:
     QColor Label3Color() const;
     static void SetLabelColor(QLabel* label, const QColor& color);
 
+    // --- Control parameters and model runs (main_runs.cpp) ---
+    // Reads a parameter file into AktuelleParameter; throws FileError.
+    void LeseSteuerparameterdatei(const QString& fileName);
+    // One run of AktuelleParameter. False only when the model could not be
+    // started.
+    bool RechneEinzelsituation();
+    // One series over ErsterWinkel..LetzterWinkel in steps of WinkelInkrement,
+    // based on AktuelleParameter. Unlocks the run commands only when it ends
+    // on an error. False only when the model could not be started.
+    bool RechneMehrereWindrichtungen();
+    // The map origin of a configuration (words 5 and 6 of its first line);
+    // x0 and y0 stay as they are when the file does not exist.
+    void LeseKonfigurationsUrsprung(const QString& prefix, long double& x0, long double& y0) const;
+    // The filters of the file dialogs of the configuration and parameter
+    // commands (selected by their 1-based index).
+    static const QString OpenDialogFilter;
+    static const QString SaveDialogFilter;
+    // The printer of the session ("Druckereinstellung ..." sets it up).
+    QPrinter& Drucker();
+
 signals:
     // After the main window has been closed (the program then ends).
     void closed();
@@ -161,6 +183,7 @@ private:
     bool prgDirOk_ = false;
     bool destroyed_ = false;
     QMetaObject::Connection focusConnection_;
+    std::unique_ptr<QPrinter> drucker_;
 };
 
 extern TZEPHLOMain* ZEPHLOMain;

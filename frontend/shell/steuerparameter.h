@@ -1,0 +1,78 @@
+#pragma once
+// The control parameters of one model run, their two default records, the
+// writer and reader of the model's control file ("zephlo.ini" and the
+// parameter files "*.ini") and the echo of a record into the session log.
+// No window is needed here.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace zephlo {
+
+struct TSteuerParameter {
+    QString Modell;                // "s" flow model, "a" dispersion model
+    QString KonfigurationsPrefix;  // up to 8 characters
+    int32_t istart = 0;            // 1 new run, 0 follow-up run
+    int32_t isteps = 0;            // maximum number of time steps
+    long double z0ein = 0;         // roughness length of the inflow profile, cm
+    long double zanem = 0;         // anemometer height, m
+    long double uv0 = 0;           // wind speed at the anemometer, m/s
+    long double winku = 0;         // wind direction, degrees from north
+    long double dtdz = 0;          // stratification, K/100 m
+    QString eeps;                  // "e" E-epsilon closure, "k" mixing-length closure
+    QString abbr;                  // "s" stationarity, or the time limit in seconds
+    int32_t nik = 0;               // advection correction steps 0 to 2
+    QString AusgabePrefix;
+    QString WindfeldPrefix;
+    QString KonzentrationsPrefix;
+
+    bool operator==(const TSteuerParameter&) const = default;
+
+    // Flow model (the lower-case Modell is "s").
+    bool Stroemung() const { return Modell.toLower() == QLatin1String("s"); }
+    // A new flow run: the start parameters are part of the run.
+    bool NeuerStroemungslauf() const { return Stroemung() && istart == 1; }
+    // The run reads a binary wind field (every run except a new flow run).
+    bool MitWindfeld() const { return !(istart != 0 && Stroemung()); }
+    // The run reads a binary concentration field (follow-up dispersion run).
+    bool MitKonzentration() const { return istart == 0 && !Stroemung(); }
+};
+
+// Text fields are cut to their length when stored.
+constexpr int kPrefixLaenge = 8;
+constexpr int kAbbrLaenge = 5;
+inline QString Feld(const QString& text, int length) { return text.left(length); }
+
+TSteuerParameter DefaultStroemungsWerte();
+TSteuerParameter DefaultAusbreitungsWerte();
+
+// The records of the session (filled when the main window is created).
+extern TSteuerParameter AktuelleParameter;
+extern TSteuerParameter DefaultStroemung;
+extern TSteuerParameter DefaultAusbreitung;
+extern TSteuerParameter LaufParameter;
+
+// The lines of the control file for a record (without line ends), in the
+// layout of the model: labels of 69 characters, values from column 70. now
+// is the "Erzeugt am: " text.
+QStringList SteuerparameterZeilen(const TSteuerParameter& p, const QString& now);
+
+// Writes the record as a control file (Latin-1, replaced atomically); throws
+// FileError when it cannot be written.
+void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& fileName);
+
+// Reads a control file into the record: the first two lines are skipped, each
+// further line gives the 10 characters from column 70, taken in the writer's
+// order and only where the record read so far says the line exists. Fields
+// whose lines are missing keep their values. Throws FileError when the file
+// cannot be read.
+void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p);
+void LeseSteuerparameterdatei(const QString& fileName, TSteuerParameter& p);
+
+// The lines of the session-log echo of a record (each preceded by two
+// blanks; start parameters for every flow record).
+QStringList SteuerparameterProtokoll(const TSteuerParameter& p, const QString& now);
+// Appends the echo to the session log.
+void ProtokolliereSteuerparameter(const TSteuerParameter& p);
+
+}  // namespace zephlo
