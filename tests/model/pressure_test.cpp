@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "flow_fixture.h"
 #include "model/pressure.h"
+#include "model/tridiag.h"
 
 namespace zephlo {
 namespace {
@@ -107,9 +109,15 @@ TEST(Pressure, ProjectionBalancesOutflowKeepsClosedFacesAndBuildingPressure) {
         for (int k = 1; k <= s.nk; ++k)
             for (int j = 1; j <= s.nj; ++j)
                 for (int i = 1; i <= s.ni; ++i) {
-                    if (s.mask_u(i, j, k) == 0) ASSERT_EQ(s.u(i, j, k), 0.0f);
-                    if (s.mask_v(i, j, k) == 0) ASSERT_EQ(s.v(i, j, k), 0.0f);
-                    if (s.mask_w(i, j, k) == 0) ASSERT_EQ(s.w(i, j, k), 0.0f);
+                    if (s.mask_u(i, j, k) == 0) {
+                        ASSERT_EQ(s.u(i, j, k), 0.0f);
+                    }
+                    if (s.mask_v(i, j, k) == 0) {
+                        ASSERT_EQ(s.v(i, j, k), 0.0f);
+                    }
+                    if (s.mask_w(i, j, k) == 0) {
+                        ASSERT_EQ(s.w(i, j, k), 0.0f);
+                    }
                 }
         // The step record matches the divergence of the corrected field.
         divergence_field(s);
@@ -263,6 +271,240 @@ TEST(Pressure, WithoutOutflowFacesTheBoundaryHasZeroGradient) {
     for (int k = 1; k <= s.nk; ++k)
         for (int j = 1; j <= s.nj; ++j)
             for (int i = 1; i <= s.ni; ++i) ASSERT_TRUE(std::isfinite(s.p(i, j, k)));
+}
+
+
+// The projection written out plainly, in the order of its description: every
+// column line assembled and solved with tridiag_solve in every sweep, cell by
+// cell divergence and correction. The model's projection must agree bit for
+// bit.
+namespace literal {
+
+void divergence(ModelState& s) {
+    for (int k = 2; k <= s.nk - 2; ++k)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int i = 2; i <= s.ni - 2; ++i)
+                s.div(i, j, k) = (s.u(i + 1, j, k) - s.u(i, j, k)) / s.dx(i) +
+                                 (s.v(i, j + 1, k) - s.v(i, j, k)) / s.dy(j) +
+                                 (s.w(i, j, k + 1) - s.w(i, j, k)) / s.dz(k);
+}
+
+void record(ModelState& s) {
+    divergence(s);
+    float dmax = 0.0f;
+    for (int i = 2; i <= s.ni - 2; ++i)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int k = 2; k <= s.nk - 2; ++k)
+                if (std::fabs(s.div(i, j, k)) > dmax) {
+                    dmax = std::fabs(s.div(i, j, k));
+                    s.max_div_i = i;
+                    s.max_div_j = j;
+                    s.max_div_k = k;
+                }
+    s.max_div = dmax;
+}
+
+void correction(ModelState& s, float rdt) {
+    const float rho_dt = 1.29f * rdt;
+    const Real3& p = s.p;
+    for (int k = 2; k <= s.nk - 2; ++k)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int i = 2; i <= s.ni - 1; ++i)
+                s.u(i, j, k) = s.u_new(i, j, k) - static_cast<float>(s.mask_u(i, j, k)) *
+                                                      ((p(i, j, k) - p(i - 1, j, k)) / s.cx(i - 1)) / rho_dt;
+    for (int k = 2; k <= s.nk - 2; ++k)
+        for (int j = 2; j <= s.nj - 1; ++j)
+            for (int i = 2; i <= s.ni - 2; ++i)
+                s.v(i, j, k) = s.v_new(i, j, k) - static_cast<float>(s.mask_v(i, j, k)) *
+                                                      ((p(i, j, k) - p(i, j - 1, k)) / s.cy(j - 1)) / rho_dt;
+    for (int k = 3; k <= s.nk - 2; ++k)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int i = 2; i <= s.ni - 2; ++i)
+                s.w(i, j, k) = s.w_new(i, j, k) - static_cast<float>(s.mask_w(i, j, k)) *
+                                                      ((p(i, j, k) - p(i, j, k - 1)) / s.cz(k - 1)) / rho_dt;
+}
+
+void boundary(ModelState& s, const Int2& fw, const Int2& fe, const Int2& fs, const Int2& fn, float delta) {
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    for (int j = 2; j <= nj - 2; ++j)
+        for (int k = 2; k <= nk - 2; ++k) {
+            s.p(1, j, k) = s.p(2, j, k) + static_cast<float>(s.mask_u(2, j, k)) * static_cast<float>(fw(j, k)) *
+                                              s.cx(1) * delta;
+            s.p(ni - 1, j, k) = s.p(ni - 2, j, k) + static_cast<float>(s.mask_u(ni - 1, j, k)) *
+                                                        static_cast<float>(fe(j, k)) * s.cx(ni - 2) * delta;
+        }
+    for (int i = 1; i <= ni - 1; ++i)
+        for (int k = 2; k <= nk - 2; ++k) {
+            const bool corner = i == 1 || i == ni - 1;
+            const float f_s = corner ? 0.0f : static_cast<float>(fs(i, k));
+            const float f_n = corner ? 0.0f : static_cast<float>(fn(i, k));
+            s.p(i, 1, k) = s.p(i, 2, k) + static_cast<float>(s.mask_v(i, 2, k)) * f_s * s.cy(1) * delta;
+            s.p(i, nj - 1, k) = s.p(i, nj - 2, k) + static_cast<float>(s.mask_v(i, nj - 1, k)) * f_n * s.cy(nj - 2) * delta;
+        }
+}
+
+void pressure_sor(ModelState& s) {
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    const float c0 = s.div_criterion;
+    s.sor_sweeps = 0;
+    record(s);
+    if (s.max_div < c0) {
+        s.div_criterion = 0.5f * s.div_criterion;
+        return;
+    }
+    const float rdt = 1.0f / s.run.dt;
+    const float rho_dt = 1.29f * rdt;
+    Real3 rhs;
+    rhs.allocate(ni, nj, nk);
+    for (int k = 2; k <= nk - 2; ++k)
+        for (int j = 2; j <= nj - 2; ++j)
+            for (int i = 2; i <= ni - 2; ++i) rhs(i, j, k) = rho_dt * s.div(i, j, k);
+    Int2 fw, fe, fs, fn;
+    fw.allocate(nj, nk);
+    fe.allocate(nj, nk);
+    fs.allocate(ni, nk);
+    fn.allocate(ni, nk);
+    float f_w = 0.0f, f_e = 0.0f, f_s = 0.0f, f_n = 0.0f, a_out = 0.0f;
+    for (int j = 2; j <= nj - 2; ++j)
+        for (int k = 2; k <= nk - 2; ++k) {
+            const float a = static_cast<float>(s.mask_u(2, j, k)) * s.dz(k) * s.dy(j);
+            f_w = f_w + s.u(2, j, k) * a;
+            if (s.u(2, j, k) < 0.0f) {
+                fw(j, k) = 1;
+                a_out = a_out + a;
+            }
+        }
+    for (int j = 2; j <= nj - 2; ++j)
+        for (int k = 2; k <= nk - 2; ++k) {
+            const float a = static_cast<float>(s.mask_u(ni - 1, j, k)) * s.dz(k) * s.dy(j);
+            f_e = f_e + s.u(ni - 1, j, k) * a;
+            if (s.u(ni - 1, j, k) > 0.0f) {
+                fe(j, k) = 1;
+                a_out = a_out + a;
+            }
+        }
+    for (int i = 2; i <= ni - 2; ++i)
+        for (int k = 2; k <= nk - 2; ++k) {
+            const float a = static_cast<float>(s.mask_v(i, 2, k)) * s.dz(k) * s.dx(i);
+            f_s = f_s + s.v(i, 2, k) * a;
+            if (s.v(i, 2, k) < 0.0f) {
+                fs(i, k) = 1;
+                a_out = a_out + a;
+            }
+        }
+    for (int i = 2; i <= ni - 2; ++i)
+        for (int k = 2; k <= nk - 2; ++k) {
+            const float a = static_cast<float>(s.mask_v(i, nj - 1, k)) * s.dz(k) * s.dx(i);
+            f_n = f_n + s.v(i, nj - 1, k) * a;
+            if (s.v(i, nj - 1, k) > 0.0f) {
+                fn(i, k) = 1;
+                a_out = a_out + a;
+            }
+        }
+    const float delta = a_out > 0.0f ? rho_dt * ((f_e - f_w) + (f_n - f_s)) / a_out : 0.0f;
+    boundary(s, fw, fe, fs, fn, delta);
+    const int j_first = s.v(1, 1, nk - 1) < 0.0f ? nj - 2 : 2, j_step = j_first == 2 ? 1 : -1;
+    const int i_first = s.u(1, 1, nk - 1) < 0.0f ? ni - 2 : 2, i_step = i_first == 2 ? 1 : -1;
+    const int n = nk - 3;
+    const float omega = s.sor_omega;
+    for (int sweep = 1; sweep <= 50; ++sweep) {
+        for (int jj = 0, j = j_first; jj < nj - 3; ++jj, j += j_step)
+            for (int ii = 0, i = i_first; ii < ni - 3; ++ii, i += i_step) {
+                for (int k = 2; k <= nk - 2; ++k) {
+                    const int r = k - 1;
+                    if (s.mask_u(i, j, k) + s.mask_u(i + 1, j, k) + s.mask_v(i, j, k) + s.mask_v(i, j + 1, k) > 0) {
+                        s.tri_a(r) = s.pres_ab(i, j, k);
+                        s.tri_b(r) = s.pres_ac(i, j, k);
+                        s.tri_c(r) = s.pres_at(i, j, k);
+                        s.tri_d(r) = rhs(i, j, k) -
+                                     (s.pres_ax(i, j, k) * s.p(i + 1, j, k) + s.pres_ax(i - 1, j, k) * s.p(i - 1, j, k)) /
+                                         s.dx(i) -
+                                     (s.pres_ay(i, j, k) * s.p(i, j + 1, k) + s.pres_ay(i, j - 1, k) * s.p(i, j - 1, k)) /
+                                         s.dy(j);
+                    } else {
+                        s.tri_a(r) = 0.0f;
+                        s.tri_b(r) = 1.0f;
+                        s.tri_c(r) = 0.0f;
+                        s.tri_d(r) = s.p(i, j, k);
+                    }
+                }
+                s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
+                s.tri_b(n) = s.tri_b(n) + s.tri_c(n);
+                tridiag_solve(s, n);
+                for (int k = 2; k <= nk - 2; ++k)
+                    if (s.mask_u(i, j, k) + s.mask_u(i + 1, j, k) + s.mask_v(i, j, k) + s.mask_v(i, j + 1, k) > 0)
+                        s.p(i, j, k) = omega * s.tri_x(k - 1) + (1.0f - omega) * s.p(i, j, k);
+            }
+        boundary(s, fw, fe, fs, fn, delta);
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i) {
+                s.p(i, j, 1) = s.p(i, j, 2);
+                s.p(i, j, nk - 1) = s.p(i, j, nk - 2);
+            }
+        correction(s, rdt);
+        record(s);
+        if (s.max_div < c0) {
+            s.sor_sweeps = sweep;
+            if (sweep < 10) s.div_criterion = 0.5f * s.div_criterion;
+            return;
+        }
+    }
+    s.sor_sweeps = 50;
+}
+
+}  // namespace literal
+
+bool same_bits(const Real3& a, const Real3& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(float) * static_cast<size_t>(a.n1()) * a.n2() * a.n3()) == 0;
+}
+
+TEST(Pressure, SameBitsAsTheLiteralOrderOfOperations) {
+    // Wind from each quadrant (sweep directions), criteria met early, late and
+    // not at all, and a column with a cell that takes no part between free ones.
+    struct Case {
+        uint32_t seed;
+        float top_u, top_v, criterion;  // criterion as a fraction of the divergence at entry
+    };
+    const Case cases[] = {{11, 2.0f, 1.0f, 0.3f}, {12, -2.0f, 1.0f, 0.05f}, {13, 2.0f, -1.0f, 0.0f},
+                          {14, -2.0f, -1.0f, 0.1f}, {15, 0.0f, -0.0f, 1.5f}};
+    for (const Case& c : cases) {
+        ModelState s = make_grid(7, 6, 6);
+        s.level(4, 4) = 3;
+        s.level(5, 4) = 3;
+        s.level(4, 5) = 2;
+        finish_grid(s);
+        // A cell of column (6, 6) at level 4 closed on all four lateral faces.
+        s.mask_u(6, 6, 4) = s.mask_u(7, 6, 4) = s.mask_v(6, 6, 4) = s.mask_v(6, 7, 4) = 0;
+        s.run.uv0 = 3.0f;
+        s.run.dt = 0.7f;
+        pressure_coefficients(s);
+        predicted(s, c.seed);
+        s.u(1, 1, s.nk - 1) = c.top_u;
+        s.v(1, 1, s.nk - 1) = c.top_v;
+        test::Random r(c.seed + 100);
+        test::fill_random(s.p, r, -5.0f, 5.0f);
+        divergence_field(s);
+        float d0 = 0.0f;
+        int32_t i0 = 0, j0 = 0, k0 = 0;
+        max_divergence(s, d0, i0, j0, k0);
+        s.div_criterion = c.criterion * d0;
+        ModelState ref = s;
+        // Two projections in a row, the second from the pressure of the first.
+        for (int call = 0; call < 2; ++call) {
+            pressure_sor(s);
+            literal::pressure_sor(ref);
+            ASSERT_EQ(s.sor_sweeps, ref.sor_sweeps) << c.seed;
+            ASSERT_EQ(s.div_criterion, ref.div_criterion) << c.seed;
+            ASSERT_EQ(s.max_div, ref.max_div) << c.seed;
+            ASSERT_EQ(s.max_div_i, ref.max_div_i);
+            ASSERT_EQ(s.max_div_j, ref.max_div_j);
+            ASSERT_EQ(s.max_div_k, ref.max_div_k);
+            ASSERT_TRUE(same_bits(s.p, ref.p)) << c.seed << " call " << call;
+            ASSERT_TRUE(same_bits(s.u, ref.u)) << c.seed;
+            ASSERT_TRUE(same_bits(s.v, ref.v)) << c.seed;
+            ASSERT_TRUE(same_bits(s.w, ref.w)) << c.seed;
+        }
+    }
 }
 
 }  // namespace
