@@ -22,17 +22,26 @@ namespace {
 
 inline float floored(float ustar) { return ustar <= kMinFrictionVelocity ? kMinFrictionVelocity : ustar; }
 
+// Layer of a surface-layer evaluation. A column (or face) whose building reaches
+// the top of the grid has no free layer: its roof index is nk, one above the
+// grid, where there is neither a wind nor a layer thickness. Its values are
+// then taken in the top layer, where every face of the column is closed, so
+// they stay finite; nothing reads them beside an open face.
+inline int top_layer(const ModelState& s, int k) { return k < s.nk - 1 ? k : s.nk - 1; }
+
 }  // namespace
 
 void surface_wall_friction(ModelState& s) {
     const int ni = s.ni, nj = s.nj;
-    const int rmax = s.max_roof;
+    // Wall values exist up to the top layer; a building that fills the whole
+    // column height has its roof index one above it.
+    const int rmax = s.max_roof < s.nk - 1 ? s.max_roof : s.nk - 1;
     float fm = 0.0f, fh = 0.0f;
 
     // v faces between cells (i, j) and (i, j+1), at the lowest layer free on both sides.
     for (int j = 1; j <= nj - 2; ++j) {
         for (int i = 1; i <= ni - 1; ++i) {
-            const int k = s.level(i, j) > s.level(i, j + 1) ? s.level(i, j) : s.level(i, j + 1);
+            const int k = top_layer(s, s.level(i, j) > s.level(i, j + 1) ? s.level(i, j) : s.level(i, j + 1));
             const float z0 = k > 2 ? s.z0w : s.z0v(i, j);
             const float uxy = u_at_xy_edge(s, i, j + 1, k);
             const float vf = s.v(i, j + 1, k);
@@ -45,7 +54,7 @@ void surface_wall_friction(ModelState& s) {
     // u faces between cells (i, j) and (i+1, j).
     for (int j = 1; j <= nj - 1; ++j) {
         for (int i = 1; i <= ni - 2; ++i) {
-            const int k = s.level(i, j) > s.level(i + 1, j) ? s.level(i, j) : s.level(i + 1, j);
+            const int k = top_layer(s, s.level(i, j) > s.level(i + 1, j) ? s.level(i, j) : s.level(i + 1, j));
             const float z0 = k > 2 ? s.z0w : s.z0u(i, j);
             const float uf = s.u(i + 1, j, k);
             const float vxy = v_at_xy_edge(s, i + 1, j, k);
@@ -61,11 +70,12 @@ void surface_wall_friction(ModelState& s) {
 
             // Ground or roof under the first free cell.
             {
-                const float um = 0.5f * (s.u(i, j, r) + s.u(i + 1, j, r));
-                const float vm = 0.5f * (s.v(i, j, r) + s.v(i, j + 1, r));
+                const int kg = top_layer(s, r);
+                const float um = 0.5f * (s.u(i, j, kg) + s.u(i + 1, j, kg));
+                const float vm = 0.5f * (s.v(i, j, kg) + s.v(i, j + 1, kg));
                 const float speed = std::sqrt(um * um + vm * vm);
-                const float z0 = r > 2 ? s.z0w : s.z0(i, j);
-                surface_layer_values(s, speed, r, z0, fm, fh);
+                const float z0 = kg > 2 ? s.z0w : s.z0(i, j);
+                surface_layer_values(s, speed, kg, z0, fm, fh);
                 s.fm_ground(i, j) = fm;
                 s.fh_ground(i, j) = fh;
                 s.ustar_ground(i, j) = floored(speed / fm);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "closure_grid.h"
+#include "flow_case.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -123,6 +124,50 @@ TEST(SurfaceWallFriction, WallValuesBetweenBuildingsAndAtTheBoundary) {
     set_roof(calm, 4, 3, 6);
     surface_wall_friction(calm);
     EXPECT_EQ(calm.ustar_wall_x(3, 3, 5), 0.001f);
+}
+
+
+// A building through the whole height of the grid (level nz, roof index nk)
+// leaves its column and the faces beside it without a free layer. Their values
+// are taken in the top layer: finite and positive, and the wall values of the
+// neighbours end at the top layer.
+TEST(SurfaceWallFriction, BuildingThroughTheWholeHeight) {
+    ModelState s = surface_state(1.0e-4f);
+    s.u.fill(3.0f);
+    s.v.fill(4.0f);
+    set_roof(s, 3, 3, s.nk);
+    surface_wall_friction(s);
+    for (const float f : {s.fm_ground(3, 3), s.fh_ground(3, 3), s.fm_uface(2, 3), s.fm_uface(3, 3),
+                          s.fm_vface(3, 2), s.fm_vface(3, 3)}) {
+        EXPECT_TRUE(std::isfinite(f));
+        EXPECT_GT(f, 0.0f);
+    }
+    EXPECT_GE(s.ustar_ground(3, 3), 0.001f);
+    for (int k = 2; k <= s.nk - 1; ++k) EXPECT_FLOAT_EQ(s.ustar_wall_x(2, 3, k), s.gx(2) * 4.0f) << k;
+    EXPECT_EQ(s.ustar_wall_x(2, 3, s.nk), 0.0f);
+}
+
+// The same in whole flow steps with both closures: every field stays finite.
+TEST(SurfaceWallFriction, FlowRunWithABuildingThroughTheWholeHeight) {
+    for (const char closure : {'e', 'k'}) {
+        test::FlowSpec f;
+        f.x = test::lines(0.0f, 5.0f, 6);
+        f.y = test::lines(0.0f, 5.0f, 6);
+        f.z = {0.0f, 2.0f, 5.0f, 9.0f, 14.0f};
+        f.rows.assign(6, std::vector<int>(6, 0));
+        f.rows[2][3] = 4;  // nz
+        f.closure = closure;
+        f.winku = 200.0f;
+        test::FlowCase fc(f);
+        ModelState s;
+        test::set_up(s, fc);
+        for (int n = 0; n < 10; ++n) test::flow_step(s);
+        for (const Real3* a : {&s.u, &s.v, &s.w, &s.km, &s.kh, &s.e, &s.eps})
+            for (int k = 1; k <= s.nk - 1; ++k)
+                for (int j = 1; j <= s.nj - 1; ++j)
+                    for (int i = 1; i <= s.ni - 1; ++i)
+                        ASSERT_TRUE(std::isfinite((*a)(i, j, k))) << closure << ' ' << i << ' ' << j << ' ' << k;
+    }
 }
 
 }  // namespace
