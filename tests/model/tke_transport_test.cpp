@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "flow_fixture.h"
 #include "model/tke_transport.h"
@@ -129,6 +130,62 @@ TEST(TkeTransport, WallValueReplacesTheNeighbourBehindAClosedFace) {
     epsilon_equation(c);
     epsilon_equation(d);
     EXPECT_NE(c.eps(3, 2, 3), d.eps(3, 2, 3));
+}
+
+
+// A passage of two layers through a building: its lower cell takes the floor
+// value below (closed floor), its upper cell the ceiling value above (closed
+// ceiling), each from the cell's own ustar_wall_z; the cell between them is
+// its ordinary neighbour.
+TEST(TkeTransport, PassageCellsUseTheFloorAndCeilingValues) {
+    auto passage = [](float ustar_floor, float ustar_ceiling) {
+        ModelState s = test::make_grid(5, 5, 6);
+        s.level(4, 4) = 4;  // solid layers 2..5, roof index 6
+        test::finish_grid(s);
+        for (int k = 3; k <= 4; ++k) {
+            s.mask_u(4, 4, k) = s.mask_u(5, 4, k) = 1;
+            s.mask_v(4, 4, k) = s.mask_v(4, 5, k) = 1;
+        }
+        s.mask_w(4, 4, 4) = 1;
+        test::random_flow(s, 13);
+        for (int k = 3; k <= 4; ++k) s.u(4, 4, k) = s.u(5, 4, k) = 1.5f;
+        test::Random r(17);
+        test::fill_random(s.e, r, 0.05f, 0.5f);
+        test::fill_random(s.eps, r, 0.001f, 0.02f);
+        test::fill_random(s.km, r, 0.1f, 1.0f);
+        for (int k = 1; k <= s.nk; ++k)
+            for (int j = 1; j <= s.nj; ++j)
+                for (int i = 1; i <= s.ni; ++i) s.kh(i, j, k) = 1.35f * s.km(i, j, k);
+        test::fill_random(s.s2, r, 0.0f, 0.05f);
+        s.n2.fill(0.0f);
+        s.ustar_ground.fill(0.1f);
+        s.ustar_wall_x.fill(0.1f);
+        s.ustar_wall_y.fill(0.1f);
+        s.ustar_wall_z.fill(0.1f);
+        s.ustar_wall_z(4, 4, 3) = ustar_floor;
+        s.ustar_wall_z(4, 4, 4) = ustar_ceiling;
+        s.fm_ground.fill(8.0f);
+        s.fh_ground.fill(8.0f);
+        s.run.dt = 0.6f;
+        ModelState e = s;
+        epsilon_equation(s);
+        tke_equation(e);
+        return std::pair<ModelState, ModelState>(std::move(s), std::move(e));
+    };
+    const auto [eps0, e0] = passage(0.1f, 0.1f);
+    const auto [eps_floor, e_floor] = passage(0.4f, 0.1f);
+    const auto [eps_ceiling, e_ceiling] = passage(0.1f, 0.4f);
+    // A larger floor u* raises the lower cell more than the upper one; the
+    // ceiling u* the upper cell more than the lower one.
+    EXPECT_GT(eps_floor.eps(4, 4, 3) - eps0.eps(4, 4, 3), eps_floor.eps(4, 4, 4) - eps0.eps(4, 4, 4));
+    EXPECT_GT(eps_ceiling.eps(4, 4, 4) - eps0.eps(4, 4, 4), eps_ceiling.eps(4, 4, 3) - eps0.eps(4, 4, 3));
+    EXPECT_GT(e_floor.e(4, 4, 3) - e0.e(4, 4, 3), e_floor.e(4, 4, 4) - e0.e(4, 4, 4));
+    EXPECT_GT(e_ceiling.e(4, 4, 4) - e0.e(4, 4, 4), e_ceiling.e(4, 4, 3) - e0.e(4, 4, 3));
+    // The solid layers of the column end at the floors.
+    for (int k : {2, 5}) {
+        EXPECT_EQ(eps0.eps(4, 4, k), 1.0e-8f);
+        EXPECT_EQ(e0.e(4, 4, k), 1.0e-6f);
+    }
 }
 
 }  // namespace
