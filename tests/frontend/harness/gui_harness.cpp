@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -41,6 +42,29 @@ void FrontEndEnvironment::writeFile(const QString& relative, const std::string& 
 std::string FrontEndEnvironment::readFile(const QString& relative) const { return read_file(ToPath(path(relative))); }
 
 bool FrontEndEnvironment::exists(const QString& relative) const { return file_exists(ToPath(path(relative))); }
+
+void FrontEndEnvironment::installModel() const {
+    const QString model = QStringLiteral(ZEPHLO_BINARY_DIR "/model/zephlo32");
+    if (!QFile::link(model, prgDir() + QStringLiteral("/zephlo32")))
+        ADD_FAILURE() << "cannot link " << model.toStdString();
+    const QDir data(QStringLiteral(ZEPHLO_SOURCE_DIR "/data/EIN"));
+    for (const QString& name : data.entryList(QDir::Files))
+        QFile::copy(data.filePath(name), prgDir() + QStringLiteral("/EIN/") + name);
+}
+
+std::string WithValue(const std::string& controlFile, const std::string& label, const std::string& value) {
+    std::string out;
+    size_t start = 0;
+    while (start < controlFile.size()) {
+        size_t end = controlFile.find('\n', start);
+        if (end == std::string::npos) end = controlFile.size();
+        std::string line = controlFile.substr(start, end - start);
+        if (line.compare(0, label.size(), label) == 0 && line.size() >= 69) line = line.substr(0, 69) + value;
+        out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
 
 void GuiTest::TearDown() { closeMainWindow(); }
 

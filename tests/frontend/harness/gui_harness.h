@@ -34,6 +34,9 @@ public:
     void writeFile(const QString& relative, const std::string& bytes) const;
     std::string readFile(const QString& relative) const;
     bool exists(const QString& relative) const;
+    // Puts the model (a link to the built zephlo32) into the program folder
+    // and the delivered example data into EIN.
+    void installModel() const;
 
 private:
     QTemporaryDir root_;
@@ -41,6 +44,10 @@ private:
     ScriptedDialogs* dialogs_;
     std::unique_ptr<Dialogs> oldDialogs_;
 };
+
+// A control file with the value of the line whose label starts with label
+// replaced (the value starts in column 70).
+std::string WithValue(const std::string& controlFile, const std::string& label, const std::string& value);
 
 class GuiTest : public ::testing::Test {
 protected:

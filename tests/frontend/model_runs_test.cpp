@@ -1,0 +1,355 @@
+// Model runs from the main window, offscreen, with the real zephlo32 on the
+// example data in a temporary program folder: single runs, series of inflow
+// directions with their run logs, the job list, "&Abbrechen", and the faults
+// a run must not leave behind.
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "harness/gui_harness.h"
+#include "shell/parameterdlg.h"
+#include "shell/platform.h"
+#include "shell/stapeldlg.h"
+#include "shell/statusun.h"
+#include "shell/steuerparameter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace zephlo {
+namespace {
+
+class ModelRunTest : public test::GuiTest {
+protected:
+    void SetUp() override {
+        env.installModel();
+        startMainWindow();
+        env.dialogs().clear();  // messages of the start
+    }
+
+    // A delivered parameter file with few steps, saved in EIN.
+    QString parameterFile(const char* delivered, const char* name, const char* steps = "3") {
+        const std::string text = env.readFile(QStringLiteral("EIN/") + QString::fromLatin1(delivered));
+        env.writeFile(QStringLiteral("EIN/") + QString::fromLatin1(name), test::WithValue(text, "isteps", steps));
+        return env.path(QStringLiteral("EIN/") + QString::fromLatin1(name));
+    }
+
+    // Lines of the session log that start with the text.
+    QStringList logLines(const QString& start) const {
+        QStringList out;
+        for (const QString& line : sessionLog())
+            if (line.startsWith(start)) out << line;
+        return out;
+    }
+
+    // Runs a series through the dialog of "&Mehrere Anströmwinkel ...".
+    void series(int first, int last, int increment, bool overwrite) {
+        whenModal([=](QWidget* w) {
+            auto* dlg = qobject_cast<TStapelDLG*>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Stapelbetrieb"));
+            dlg->Auswahl->Winkelinkrement->SetItemIndex(increment / 10 - 1);
+            dlg->Auswahl->ErsterWinkelEdit->setValue(first);
+            dlg->Auswahl->LetzterWinkelEdit->setValue(last);
+            dlg->Ueberschreiben->setChecked(overwrite);
+            dlg->Starten->click();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Mehrere Anströmwinkel ...")));
+    }
+
+    void setParameters(const char* modell, const char* konf, const char* aus, const char* wind, int steps) {
+        AktuelleParameter = QString::fromLatin1(modell) == QLatin1String("s") ? DefaultStroemung : DefaultAusbreitung;
+        AktuelleParameter.KonfigurationsPrefix = QString::fromLatin1(konf);
+        AktuelleParameter.AusgabePrefix = QString::fromLatin1(aus);
+        AktuelleParameter.WindfeldPrefix = QString::fromLatin1(wind);
+        AktuelleParameter.isteps = steps;
+        AktuelleParameter.zanem = 10;
+        AktuelleParameter.uv0 = 3;
+    }
+
+    bool runsUnlocked() {
+        return action(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation"))->isEnabled() &&
+               !action(QStringLiteral("&Ausführen"), QStringLiteral("&Abbrechen"))->isEnabled();
+    }
+};
+
+TEST_F(ModelRunTest, FlowRunThenDispersionRunFromParameterFiles) {
+    for (const auto& [delivered, name, result] :
+         {std::tuple{"stroemq.ini", "q.ini", "AUS/quellen.zwu"}, std::tuple{"ausbr.ini", "a.ini", "AUS/ausbr.zwk"}}) {
+        const QString file = parameterFile(delivered, name);
+        env.dialogs().choose(file);
+        whenModal([](QWidget* w) {
+            auto* dlg = qobject_cast<TParameterDlg*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->OKButton->click();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Parameter"), QStringLiteral("&Öffnen ...")));
+        EXPECT_EQ(ParameterDateiName, file);
+        EXPECT_EQ(AktuelleParameter.isteps, 3);
+        const int before = static_cast<int>(sessionLog().size());
+        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+        const QStringList log = sessionLog().mid(before);
+        ASSERT_GE(log.size(), 6);
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("ZEPHLO-Einzelrechnung gestartet am: "))) << log[0].toStdString();
+        EXPECT_EQ(log[1], QStringLiteral("SteuerParameter:"));
+        EXPECT_EQ(log[2], QStringLiteral("  Steuerparameterdatei für Modell ZEPHLO"));
+        EXPECT_TRUE(log[3].startsWith(QStringLiteral("  Erzeugt am: ")));
+        EXPECT_EQ(log[log.size() - 2], QStringLiteral("ZEPHLO läuft ..."));
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: "))) << log.last().toStdString();
+        EXPECT_TRUE(env.exists(QString::fromLatin1(result)));
+        EXPECT_TRUE(runsUnlocked());
+    }
+    EXPECT_TRUE(env.exists("AUS/quellen.zwt"));
+    EXPECT_TRUE(env.exists("AUS/ausbr.kon"));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+
+    // An existing result: the question, and No keeps it.
+    const std::string old = env.readFile("AUS/ausbr.zwk");
+    env.dialogs().answer(No);
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    EXPECT_EQ(env.dialogs().messages().last(),
+              env.path("AUS/ausbr.ZWK") + QStringLiteral(" ist bereits vorhanden! Überschreiben?"));
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("INFORMATION: ZEPHLO-Ergebnisdatei ") + env.path("AUS/ausbr.ZWK") +
+                                       QStringLiteral(" bereits vorhanden und wird nicht überschrieben !"));
+    EXPECT_EQ(env.readFile("AUS/ausbr.zwk"), old);
+
+    // Missing inputs are named, nothing is started.
+    AktuelleParameter.WindfeldPrefix = QStringLiteral("fehlt");
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    const QString message = QStringLiteral("Windfeld-Eingabedatei ") + env.path("AUS/fehlt.ZWU") +
+                            QStringLiteral(" existiert nicht !");
+    EXPECT_EQ(env.dialogs().messages().last(), message);
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("FEHLER: ") + message);
+    EXPECT_TRUE(runsUnlocked());
+}
+
+TEST_F(ModelRunTest, FlowSeriesThenDispersionSeriesWithRunLogs) {
+    setParameters("s", "quellen", "stroem", "stroem", 3);
+    series(0, 330, 30, true);
+    QStringList started = logLines(QStringLiteral("ZEPHLO-Lauf für Windrichtung "));
+    ASSERT_EQ(started.size(), 12);
+    EXPECT_TRUE(started[11].startsWith(QStringLiteral("ZEPHLO-Lauf für Windrichtung 330 Grad gestartet am: ")));
+    EXPECT_EQ(logLines(QStringLiteral("Aktuelle Ausgabedatei    (prefix)")).first(),
+              QStringLiteral("Aktuelle Ausgabedatei    (prefix)                                       stroe0"));
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf Windrichtung ")).size(), 12);
+    for (int d = 0; d <= 330; d += 30)
+        EXPECT_TRUE(env.exists(QStringLiteral("AUS/stroe%1.zwu").arg(d))) << d;
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb beendet am: ")));
+    {
+        IniFile log(ToPath(env.path("stroem.LOG")));
+        EXPECT_EQ(log.read_string("Anstroemung", "Anemometerhoehe", ""), "10.00");
+        EXPECT_EQ(log.read_string("Anstroemung", "Geschwindigkeit", ""), "3.00");
+        EXPECT_EQ(log.read_string("Anstroemung", "Stabilitaet", ""), "0.00");
+        EXPECT_EQ(log.read_string("Anstroemung", "z0ein", ""), "10.00");
+        EXPECT_EQ(log.read_string("Konfiguration", "x0", ""), "3456780.00");
+        EXPECT_EQ(log.read_string("Konfiguration", "y0", ""), "5432100.00");
+        EXPECT_FALSE(log.section_exists("Ausgabedatei"));
+    }
+    // The model ran each direction with its own wind direction.
+    const std::string prs = env.readFile("AUS/stroe90.prs");
+    EXPECT_NE(prs.find(" 90.0 Grad"), std::string::npos);
+
+    // A dispersion series on it copies both sections and records each result.
+    setParameters("a", "quellen", "konz", "stroem", 3);
+    series(0, 330, 30, true);
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf Windrichtung ")).size(), 24);
+    {
+        IniFile log(ToPath(env.path("konz.LOG")));
+        EXPECT_EQ(log.read_string("Anstroemung", "Geschwindigkeit", ""), "3.00");
+        EXPECT_EQ(log.read_string("Konfiguration", "y0", ""), "5432100.00");
+        for (int d = 0; d <= 330; d += 30) {
+            const std::string prefix = ToL1(QStringLiteral("konz_%1").arg(d)).substr(0, 8);
+            EXPECT_EQ(log.read_string("Ausgabedatei", "Winkel" + std::to_string(d), ""), prefix);
+            EXPECT_TRUE(env.exists(QString::fromStdString("AUS/" + prefix + ".zwk"))) << d;
+        }
+    }
+
+    // Again without overwriting: only the missing result is computed, the
+    // others are skipped and keep their keys.
+    ASSERT_TRUE(remove_file(ToPath(env.path("AUS/konz_90.zwk"))));
+    const std::string kept = env.readFile("AUS/konz_0.zwk");
+    const int before = static_cast<int>(sessionLog().size());
+    series(0, 330, 30, false);
+    const QStringList log = sessionLog().mid(before);
+    int skipped = 0;
+    for (const QString& line : log) skipped += line.startsWith(QStringLiteral("INFORMATION: ZEPHLO-Ergebnisdatei "));
+    EXPECT_EQ(skipped, 11);
+    EXPECT_TRUE(log.contains(QStringLiteral("INFORMATION: ZEPHLO-Ergebnisdatei ") + env.path("AUS/konz_0.ZWK") +
+                             QStringLiteral(" für Windrichtung 0 Grad bereits vorhanden und wird nicht überschrieben !")));
+    int ran = 0;
+    for (const QString& line : log) ran += line.startsWith(QStringLiteral("ZEPHLO-Lauf Windrichtung 90 Grad beendet"));
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(env.exists("AUS/konz_90.zwk"));
+    EXPECT_EQ(env.readFile("AUS/konz_0.zwk"), kept);
+    IniFile konz(ToPath(env.path("konz.LOG")));
+    EXPECT_EQ(konz.read_section("Ausgabedatei").size(), 12u);
+}
+
+TEST_F(ModelRunTest, SeriesErrorsRunNothing) {
+    setParameters("s", "quellen", "stroem", "stroem", 3);
+    series(90, 30, 10, true);
+    EXPECT_TRUE(sessionLog().contains(
+        QStringLiteral("FEHLER: Erste ausgewählte Windrichtung ist größer als letzte Windrichtung")));
+    EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf für")).isEmpty());
+    EXPECT_FALSE(env.exists("stroem.LOG"));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb beendet am: ")));
+    EXPECT_TRUE(runsUnlocked());
+
+    // A dispersion series whose wind fields are missing names the first one.
+    setParameters("a", "quellen", "konz", "stroem", 3);
+    series(0, 20, 10, true);
+    EXPECT_EQ(env.dialogs().messages().last(),
+              QStringLiteral("Eingabewindfelddatei ") + env.path("AUS/stroe0.ZWU") + QStringLiteral(" existiert nicht !"));
+    EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf für")).isEmpty());
+
+    // Cancelling the dialog still logs the end of the series.
+    const int before = static_cast<int>(sessionLog().size());
+    whenModal([](QWidget* w) { qobject_cast<TStapelDLG*>(w)->Abbrechen->click(); });
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Mehrere Anströmwinkel ...")));
+    ASSERT_EQ(sessionLog().size(), before + 1);
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb beendet am: ")));
+}
+
+TEST_F(ModelRunTest, IncrementRoundsTheDirectionsDown) {
+    TStapelDLG dlg(true);
+    EXPECT_EQ(dlg.Auswahl->LetzterWinkelEdit->value(), 350);
+    dlg.Auswahl->ErsterWinkelEdit->setValue(50);
+    dlg.Auswahl->Winkelinkrement->SetItemIndex(1);
+    EXPECT_EQ(dlg.Auswahl->ErsterWinkelEdit->value(), 40);
+    EXPECT_EQ(dlg.Auswahl->LetzterWinkelEdit->value(), 340);
+    EXPECT_EQ(dlg.Auswahl->LetzterWinkelEdit->maximum(), 340);
+    dlg.Auswahl->Winkelinkrement->SetItemIndex(2);
+    EXPECT_EQ(dlg.Auswahl->ErsterWinkelEdit->value(), 30);
+    EXPECT_EQ(dlg.Auswahl->LetzterWinkelEdit->value(), 330);
+    EXPECT_EQ(dlg.Auswahl->ErsterWinkelEdit->singleStep(), 30);
+}
+
+TEST_F(ModelRunTest, AbbrechenDuringASeriesStopsIt) {
+    setParameters("s", "quellen", "stroem", "stroem", 3);
+    // "&Abbrechen" chosen between two runs: the first run's end line is the moment.
+    bool cancelled = false;
+    QObject::connect(StatusDLG->Memo1, &QPlainTextEdit::textChanged, mainWindow(), [&] {
+        if (cancelled || !sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf Windrichtung 30 Grad beendet")))
+            return;
+        cancelled = true;
+        QAction* stop = action(QStringLiteral("&Ausführen"), QStringLiteral("&Abbrechen"));
+        EXPECT_TRUE(stop->isEnabled());
+        EXPECT_FALSE(action(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation"))->isEnabled());
+        stop->trigger();
+    });
+    series(0, 330, 30, true);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(env.readFile("KILL.ME"), "Kill me as soon as possible\n");
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Berechnung wird abgebrochen ... bitte warten ...")));
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf für Windrichtung ")).size(), 2);
+    EXPECT_FALSE(env.exists("AUS/stroe60.zwu"));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+    EXPECT_TRUE(runsUnlocked());
+}
+
+TEST_F(ModelRunTest, JobList) {
+    parameterFile("stroemq.ini", "q.ini");
+    parameterFile("ausbr.ini", "a.ini");
+    auto runList = [this](const std::string& list, int mode) {
+        env.writeFile("JOB.LST", list);
+        whenModal([mode](QWidget* w) {
+            auto* dlg = qobject_cast<TBatchDLG*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->Modus->SetItemIndex(mode);
+            dlg->Auswahl->Winkelinkrement->SetItemIndex(2);
+            dlg->Auswahl->ErsterWinkelEdit->setValue(0);
+            dlg->Auswahl->LetzterWinkelEdit->setValue(60);
+            dlg->Starten->click();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
+    };
+    // A missing file among the lines: nothing runs.
+    runList("q.ini\nfehlt.ini\n", 0);
+    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("ZEPHLO-Ini-Datei fehlt.ini existiert nicht !"));
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("FEHLER: ZEPHLO-Ini-Datei fehlt.ini existiert nicht !"));
+    EXPECT_FALSE(env.exists("AUS/quellen.zwu"));
+    EXPECT_TRUE(runsUnlocked());
+
+    // A name with a trailing blank is another file.
+    runList("q.ini \n", 0);
+    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("ZEPHLO-Ini-Datei q.ini  existiert nicht !"));
+
+    // CR LF line ends name the same files; the entries run in order.
+    runList("q.ini\r\n" + ToPath(env.path("EIN/a.ini")) + "\r\n", 0);
+    EXPECT_TRUE(env.exists("AUS/quellen.zwu"));
+    EXPECT_TRUE(env.exists("AUS/ausbr.zwk"));
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf beendet am: ")).size(), 2);
+    EXPECT_EQ(AktuelleParameter.AusgabePrefix, QStringLiteral("ausbr"));  // the list's last file
+    EXPECT_TRUE(runsUnlocked());
+
+    // Series mode: each entry over the list's directions.
+    runList("q.ini\n", 1);
+    for (int d : {0, 30, 60}) EXPECT_TRUE(env.exists(QStringLiteral("AUS/quell%1.zwu").arg(d))) << d;
+    EXPECT_TRUE(env.exists("quellen.LOG"));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb beendet am: ")));
+
+    // A missing list.
+    env.dialogs().clear();
+    whenModal([this](QWidget* w) {
+        auto* dlg = qobject_cast<TBatchDLG*>(w);
+        dlg->JobListeEdit->setText(env.path("nichts.LST"));
+        dlg->Starten->click();
+    });
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("JobDatei ") + env.path("nichts.LST") + QStringLiteral(" existiert nicht !")});
+    EXPECT_TRUE(runsUnlocked());
+}
+
+TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {
+    // The model cannot be started: no end line, the series stops.
+    ASSERT_TRUE(QFile::remove(env.path("zephlo32")));
+    setParameters("s", "quellen", "stroem", "stroem", 3);
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("scexe: Fehler bei CreateProcess!"));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf nicht gestartet am: ")));
+    EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf beendet")).isEmpty());
+    EXPECT_TRUE(runsUnlocked());
+    series(0, 60, 30, true);
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf für Windrichtung ")).size(), 1);
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+    EXPECT_TRUE(runsUnlocked());
+
+    // An error inside a run (the control file cannot be written) is reported
+    // and unlocks the run commands.
+    QDir(env.prgDir()).mkdir(QStringLiteral("zephlo.ini"));
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    EXPECT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(runsUnlocked());
+}
+
+TEST_F(ModelRunTest, ParameterFileWrittenByTheDialogIsReadByTheModel) {
+    whenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TParameterDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("unbenannte Ini-Datei"));
+        dlg->Edit6->setText(QStringLiteral("strasse"));
+        dlg->Edit7->setText(QStringLiteral("dlg"));
+        dlg->SpinEdit2->setValue(4);
+        dlg->RGAbbruchkriterium->SetItemIndex(1);
+        dlg->SpinEdit1->setValue(120);
+        dlg->Edit2->setText(QStringLiteral("10"));
+        dlg->Edit3->setText(QStringLiteral("2.5"));
+        dlg->Edit4->setText(QStringLiteral("225"));
+        dlg->RGSchliessung->SetItemIndex(1);
+        dlg->OKButton->click();
+    });
+    ASSERT_TRUE(trigger(QStringLiteral("&Parameter"), QStringLiteral("&Bearbeiten ...")));
+    EXPECT_TRUE(ParameterBestaetigt);
+    env.dialogs().choose(env.path("EIN/dlg.ini"));
+    ASSERT_TRUE(trigger(QStringLiteral("&Parameter"), QStringLiteral("Speichern &unter")));
+    QFile::copy(env.path("EIN/dlg.ini"), env.path("zephlo.ini"));
+    ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+    EXPECT_TRUE(env.exists("AUS/dlg.zwu"));
+    const std::string prs = env.readFile("AUS/dlg.prs");
+    for (const char* text : {"4 Zeitschritte", "2.5 m/s", "225.0 Grad", "AUS/dlg.zwu"})
+        EXPECT_NE(prs.find(text), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace zephlo

@@ -1,0 +1,208 @@
+// The control-parameter dialog (filling, visibility, checks when an edit is
+// left, OK and the default buttons) and the commands of "&Parameter".
+#include "harness/gui_harness.h"
+#include "shell/parameterdlg.h"
+#include "shell/platform.h"
+#include "shell/steuerparameter.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace zephlo {
+namespace {
+
+class ParameterDialogTest : public test::GuiTest {
+protected:
+    void SetUp() override {
+        startMainWindow();
+        env.dialogs().clear();  // messages of the start
+    }
+
+    // Types a text into an edit and leaves it for the given widget.
+    void typeAndLeave(TParameterDlg& dlg, QLineEdit* edit, const QString& text, QWidget* next) {
+        edit->setFocus();
+        processEvents();
+        edit->setText(text);
+        next->setFocus();
+        processEvents();
+        (void)dlg;
+    }
+};
+
+TEST_F(ParameterDialogTest, VisibilityFollowsTheRunKind) {
+    TParameterDlg dlg(mainWindow());
+    dlg.show();
+    struct Case {
+        int modell, start;
+        bool startparameter, windfeld, konzentration, advektion;
+    };
+    const Case cases[] = {{0, 0, true, false, false, false},
+                          {0, 1, false, true, false, false},
+                          {1, 0, false, true, false, true},
+                          {1, 1, false, true, true, true}};
+    for (const Case& c : cases) {
+        dlg.RGSteuerparameter->SetItemIndex(c.modell);
+        dlg.RGiStart->SetItemIndex(c.start);
+        SCOPED_TRACE(c.modell * 10 + c.start);
+        EXPECT_EQ(dlg.Startparameter->isVisible(), c.startparameter);
+        EXPECT_EQ(dlg.Edit9->isVisible(), c.windfeld);
+        EXPECT_EQ(dlg.LabelWindfeld->isVisible(), c.windfeld);
+        EXPECT_EQ(dlg.Edit8->isVisible(), c.konzentration);
+        EXPECT_EQ(dlg.RGAdvektionsschema->isVisible(), c.advektion);
+    }
+    EXPECT_FALSE(dlg.SpinEdit1->isVisible());
+    dlg.RGAbbruchkriterium->SetItemIndex(1);
+    EXPECT_TRUE(dlg.SpinEdit1->isVisible());
+    EXPECT_TRUE(dlg.LabelSimulationsende->isVisible());
+}
+
+TEST_F(ParameterDialogTest, FillOkAndDefaults) {
+    AktuelleParameter.abbr = QStringLiteral("3600");
+    AktuelleParameter.z0ein = 12.5L;
+    AktuelleParameter.dtdz = -1.25L;
+    AktuelleParameter.isteps = 20000;  // outside the spin edit: the bound
+    TParameterDlg dlg(mainWindow());
+    EXPECT_EQ(dlg.RGSteuerparameter->ItemIndex(), 0);
+    EXPECT_EQ(dlg.RGAbbruchkriterium->ItemIndex(), 1);
+    EXPECT_EQ(dlg.SpinEdit1->value(), 3600);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 9999);
+    EXPECT_EQ(dlg.Edit1->value(), 13);
+    EXPECT_EQ(dlg.Edit2->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(dlg.Edit3->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(dlg.Edit5->text(), QStringLiteral("-1.25"));
+    EXPECT_EQ(dlg.Edit7->text(), QStringLiteral("stroem"));
+
+    dlg.RGAbbruchkriterium->SetItemIndex(0);
+    dlg.RGSteuerparameter->SetItemIndex(1);
+    dlg.RGAdvektionsschema->SetItemIndex(2);
+    dlg.Edit6->setText(QStringLiteral("  quellen "));
+    dlg.OKButtonClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(ParameterBestaetigt);
+    EXPECT_EQ(AktuelleParameter.Modell, QStringLiteral("a"));
+    EXPECT_EQ(AktuelleParameter.abbr, QStringLiteral("s    "));
+    EXPECT_EQ(AktuelleParameter.nik, 2);
+    EXPECT_EQ(AktuelleParameter.isteps, 9999);
+    EXPECT_EQ(AktuelleParameter.z0ein, 13);
+    EXPECT_EQ(AktuelleParameter.KonfigurationsPrefix, QStringLiteral("quellen"));
+
+    // A default button copies at once; the copy stays after Cancel.
+    TParameterDlg again(mainWindow());
+    again.DefaultS->click();
+    EXPECT_EQ(again.RGSteuerparameter->ItemIndex(), 0);
+    again.AbbruchButton->click();
+    EXPECT_EQ(AktuelleParameter, DefaultStroemung);
+}
+
+TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
+    TParameterDlg dlg(mainWindow());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    processEvents();
+    struct Case {
+        QLineEdit* edit;
+        const char* text;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {dlg.Edit2, "250", "Eingabe außerhalb der zulässigen Bereichs von 2.00 ... 200.00"},
+        {dlg.Edit2, "200", ""},
+        {dlg.Edit3, "0.05", "Eingabe außerhalb der zulässigen Bereichs von 0.10 ... 20.00"},
+        {dlg.Edit5, "1x5", "Unzulässige Eingabe in der 2-ten Stelle !"},
+        {dlg.Edit4, "-1", "Eingabe außerhalb der zulässigen Bereichs von 0.00 ... 360.00"},
+        {dlg.Edit6, "", "Leereingabe unzulässig !"},
+        {dlg.Edit7, "abcdefghi", "Dateipräfix länger als 8 unzulässig !"},
+        {dlg.Edit7, "   ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        env.dialogs().clear();
+        typeAndLeave(dlg, c.edit, QString::fromUtf8(c.text), dlg.SpinEdit2);
+        const QStringList expected =
+            *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
+        EXPECT_EQ(env.dialogs().messages(), expected);
+        if (*c.message) {
+            EXPECT_EQ(QApplication::focusWidget(), c.edit);  // the focus went back
+            EXPECT_EQ(env.dialogs().calls().last().type, MsgType::Error);
+            // OK does not close the dialog while the value is bad.
+            dlg.OKButton->click();
+            processEvents();
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), c.edit);
+        }
+        c.edit->setText(c.edit == dlg.Edit2 || c.edit == dlg.Edit4 || c.edit == dlg.Edit5 ? QStringLiteral("10")
+                        : c.edit == dlg.Edit3                                          ? QStringLiteral("1")
+                                                                                       : QStringLiteral("konf"));
+    }
+    // Leaving for Cancel checks nothing.
+    env.dialogs().clear();
+    typeAndLeave(dlg, dlg.Edit2, QStringLiteral("250"), dlg.AbbruchButton);
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    dlg.AbbruchButton->click();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
+    TParameterDlg dlg(mainWindow());
+    env.dialogs().choose(env.path("AUS/wind90.zwu"));
+    dlg.WaehlePrefix(dlg.Edit9);
+    EXPECT_EQ(dlg.Edit9->text(), QStringLiteral("wind90"));
+    const auto& call = env.dialogs().calls().last();
+    EXPECT_EQ(call.request.filterIndex, 3);
+    EXPECT_EQ(call.request.fileName, QStringLiteral("*.zwu"));
+    EXPECT_EQ(call.request.initialDir, env.prgDir() + QStringLiteral("/AUS"));
+}
+
+TEST_F(ParameterDialogTest, ParameterFileCommands) {
+    // Save commands are disabled until the dialog was confirmed.
+    EXPECT_FALSE(action("&Parameter", "&Speichern")->isEnabled());
+    whenModal([](QWidget* w) { qobject_cast<TParameterDlg*>(w)->OKButton->click(); });
+    ASSERT_TRUE(trigger("&Parameter", "&Bearbeiten ..."));
+    mainWindow()->UpdateMenuItems();
+    ASSERT_TRUE(action("&Parameter", "&Speichern")->isEnabled());
+
+    // "&Speichern" without a name runs "Speichern &unter"; No to the
+    // extension question keeps the name as typed.
+    env.dialogs().choose(env.path("EIN/lauf"));
+    env.dialogs().answer(No);
+    ASSERT_TRUE(trigger("&Parameter", "&Speichern"));
+    const auto& calls = env.dialogs().calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Parameterdatei speichern unter"));
+    EXPECT_EQ(calls[0].request.filterIndex, 2);
+    EXPECT_EQ(calls[0].request.fileName, QStringLiteral("*.ini"));
+    EXPECT_EQ(calls[0].request.initialDir, env.prgDir() + QStringLiteral("/EIN"));
+    EXPECT_EQ(calls[1].text, env.path("EIN/lauf") + QStringLiteral(" hat nicht die Dateierweiterung *.INI! Ändern?"));
+    EXPECT_EQ(calls[1].type, MsgType::Warning);
+    EXPECT_TRUE(env.exists("EIN/lauf"));
+    EXPECT_EQ(ParameterDateiName, env.path("EIN/lauf"));
+
+    // Yes changes the extension; "&Speichern" then writes without asking.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path("EIN/lauf2.txt"));
+    env.dialogs().answer(Yes);
+    ASSERT_TRUE(trigger("&Parameter", "Speichern &unter"));
+    EXPECT_EQ(ParameterDateiName, env.path("EIN/lauf2.INI"));
+    AktuelleParameter.isteps = 77;
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger("&Parameter", "&Speichern"));
+    EXPECT_TRUE(env.dialogs().calls().isEmpty());
+    TSteuerParameter back;
+    LeseSteuerparameterdatei(env.path("EIN/lauf2.INI"), back);
+    EXPECT_EQ(back.isteps, 77);
+
+    // "&Öffnen ..." then Cancel in the dialog keeps the file's values and name.
+    AktuelleParameter.isteps = 5;
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Ini-Datei: ") + ParameterDateiName);
+        qobject_cast<TParameterDlg*>(w)->AbbruchButton->click();
+    });
+    env.dialogs().choose(env.path("EIN/lauf2.INI"));
+    ASSERT_TRUE(trigger("&Parameter", "&Öffnen ..."));
+    EXPECT_EQ(AktuelleParameter.isteps, 77);
+    EXPECT_EQ(ParameterDateiName, env.path("EIN/lauf2.INI"));
+    EXPECT_EQ(env.dialogs().calls().last().text, QStringLiteral("Parameterdatei öffen"));
+}
+
+}  // namespace
+}  // namespace zephlo

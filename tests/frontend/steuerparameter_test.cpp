@@ -1,0 +1,187 @@
+// Control parameters: the control-file writer and reader for the four run
+// kinds, the reader's rules for partial files, the session-log echo and the
+// per-direction prefixes of a series.
+#include "common/paths.h"
+#include "harness/gui_harness.h"
+#include "shell/laeufe.h"
+#include "shell/platform.h"
+#include "shell/steuerparameter.h"
+
+#include <QDir>
+
+namespace zephlo {
+namespace {
+
+TSteuerParameter record(const char* modell, int istart) {
+    TSteuerParameter p;
+    p.Modell = QString::fromLatin1(modell);
+    p.KonfigurationsPrefix = QStringLiteral("quellen");
+    p.istart = istart;
+    p.isteps = 250;
+    p.z0ein = 15;
+    p.zanem = 12.5L;
+    p.uv0 = 3.25L;
+    p.winku = 270.5L;
+    p.dtdz = -0.75L;
+    p.eeps = QStringLiteral("k");
+    p.abbr = QStringLiteral("600");
+    p.nik = 2;
+    p.AusgabePrefix = QStringLiteral("aus1");
+    p.WindfeldPrefix = QStringLiteral("wind1");
+    p.KonzentrationsPrefix = QStringLiteral("konz1");
+    return p;
+}
+
+// A record whose fields differ from every written value: a field that the
+// reader must not touch keeps its sentinel.
+TSteuerParameter sentinel() {
+    TSteuerParameter p;
+    p.Modell = p.KonfigurationsPrefix = p.eeps = p.abbr = QStringLiteral("?");
+    p.AusgabePrefix = p.WindfeldPrefix = p.KonzentrationsPrefix = QStringLiteral("?");
+    p.istart = p.isteps = p.nik = -7;
+    p.z0ein = p.zanem = p.uv0 = p.winku = p.dtdz = -7;
+    return p;
+}
+
+QStringList labels(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines) out << line.left(6).trimmed();
+    return out;
+}
+
+TEST(Steuerparameter, WriterAndReaderForTheFourRunKinds) {
+    struct Case {
+        const char* modell;
+        int istart;
+        QStringList valueLines;  // first word of each value line
+    };
+    const Case cases[] = {
+        {"s", 1, {"Steuer", "Konfig", "istart", "isteps", "z0ein", "zanem", "uv0", "winku", "dtdz", "eeps", "abbr", "Ausgab"}},
+        {"s", 0, {"Steuer", "Konfig", "istart", "isteps", "abbr", "Ausgab", "Binaer"}},
+        {"a", 1, {"Steuer", "Konfig", "istart", "isteps", "abbr", "nik", "Ausgab", "Binaer"}},
+        {"a", 0, {"Steuer", "Konfig", "istart", "isteps", "abbr", "nik", "Ausgab", "Binaer", "Binaer"}},
+    };
+    test::FrontEndEnvironment env;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.modell) + std::to_string(c.istart));
+        const TSteuerParameter p = record(c.modell, c.istart);
+        const QString file = env.path(QStringLiteral("EIN/test.ini"));
+        SchreibeSteuerparameterdatei(p, file);
+        const std::string bytes = env.readFile(file);
+        const QStringList lines = L1(bytes).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2 + c.valueLines.size() + 4 + 1);  // last: after the final line end
+        EXPECT_EQ(bytes.substr(0, 39), std::string("Steuerparameterdatei f\xfcr Modell ZEPHLO\n"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Erzeugt am: ")));
+        const QStringList values = lines.mid(2, c.valueLines.size());
+        EXPECT_EQ(labels(values).join(' ').replace(QStringLiteral("Steuer"), QString()),
+                  c.valueLines.join(' ').replace(QStringLiteral("Steuer"), QString()));
+        for (const QString& line : values) {
+            EXPECT_EQ(line[68], QLatin1Char(' ')) << line.toStdString();
+            EXPECT_NE(line[69], QLatin1Char(' ')) << line.toStdString();  // the value starts in column 70
+        }
+        EXPECT_EQ(lines.mid(2 + c.valueLines.size(), 4),
+                  QStringList({" ", " ", "Bei Aenderung der Voreinstellungen darauf achten,",
+                               "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^"}));
+        EXPECT_EQ(lines.last(), QString());
+
+        TSteuerParameter back = sentinel();
+        LeseSteuerparameterdatei(file, back);
+        TSteuerParameter expected = p;
+        const TSteuerParameter s = sentinel();
+        if (!p.NeuerStroemungslauf()) {
+            expected.z0ein = s.z0ein, expected.zanem = s.zanem, expected.uv0 = s.uv0;
+            expected.winku = s.winku, expected.dtdz = s.dtdz, expected.eeps = s.eeps;
+        }
+        if (p.Stroemung()) expected.nik = s.nik;
+        if (!p.MitWindfeld()) expected.WindfeldPrefix = s.WindfeldPrefix;
+        if (!p.MitKonzentration()) expected.KonzentrationsPrefix = s.KonzentrationsPrefix;
+        EXPECT_EQ(back, expected);
+    }
+}
+
+TEST(Steuerparameter, NumberFormatsAndStationarity) {
+    TSteuerParameter p = DefaultStroemungsWerte();
+    p.abbr = QStringLiteral("s    ");  // as the dialog stores it
+    p.z0ein = 12.6L;
+    p.zanem = 7.25L;
+    p.uv0 = 1.005L;
+    const QStringList lines = SteuerparameterZeilen(p, QStringLiteral("now"));
+    auto value = [&lines](const char* label) {
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String(label))) return line.mid(69);
+        return QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(value("abbr"), QStringLiteral("s"));
+    EXPECT_EQ(value("z0ein"), QStringLiteral("13"));
+    EXPECT_EQ(value("zanem"), QStringLiteral("7.3"));
+    EXPECT_EQ(value("winku"), QStringLiteral("5.00"));
+    EXPECT_EQ(value("dtdz"), QStringLiteral("0.00"));
+    EXPECT_EQ(value("Ausgabedateien"), QStringLiteral("stroem"));
+}
+
+TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
+    test::FrontEndEnvironment env;
+    const std::string stroem = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/stroem.ini");
+    TSteuerParameter p = sentinel();
+    LeseSteuerparameter(L1(stroem).split('\n'), p);
+    EXPECT_EQ(p.Modell, QStringLiteral("s"));
+    EXPECT_EQ(p.KonfigurationsPrefix, QStringLiteral("strasse"));
+    EXPECT_EQ(p.isteps, 500);
+    EXPECT_EQ(p.winku, 270);
+    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("strasse"));
+    EXPECT_EQ(p.WindfeldPrefix, QStringLiteral("?"));
+
+    // A roughness below 1 cm becomes 1; CR LF line ends read the same.
+    std::string crlf;
+    for (char c : test::WithValue(stroem, "z0ein", "0.5")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    env.writeFile("EIN/crlf.ini", crlf);
+    p = sentinel();
+    LeseSteuerparameterdatei(env.path("EIN/crlf.ini"), p);
+    EXPECT_EQ(p.z0ein, 1);
+    EXPECT_EQ(p.eeps, QStringLiteral("e"));
+    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("strasse"));
+
+    // A file that ends early changes the fields read so far; a value that is
+    // no number stores the reader's failure value (the bad position).
+    p = sentinel();
+    QStringList lines = L1(stroem).split('\n').mid(0, 6);
+    lines[5] = lines[5].left(69) + QStringLiteral("5x");
+    LeseSteuerparameter(lines, p);
+    EXPECT_EQ(p.istart, 1);
+    EXPECT_EQ(p.isteps, 2);
+    EXPECT_EQ(p.z0ein, -7);
+    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("?"));
+
+    // Values longer than the 10 columns are cut; prefixes to 8 characters.
+    p = sentinel();
+    lines = L1(test::WithValue(stroem, "Ausgabedateien", "abcdefghijklmn")).split('\n');
+    LeseSteuerparameter(lines, p);
+    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("abcdefgh"));
+
+    EXPECT_THROW(LeseSteuerparameterdatei(env.path("EIN/none.ini"), p), std::exception);
+}
+
+TEST(Steuerparameter, EchoShowsStartParametersOfEveryFlowRecord) {
+    TSteuerParameter p = record("s", 0);
+    const QStringList echo = SteuerparameterProtokoll(p, QStringLiteral("1.2.2003 10:00:00"));
+    EXPECT_EQ(echo[0], QStringLiteral("  Steuerparameterdatei für Modell ZEPHLO"));
+    EXPECT_EQ(echo[1], QStringLiteral("  Erzeugt am: 1.2.2003 10:00:00"));
+    QStringList expected = SteuerparameterZeilen(record("s", 1), QString()).mid(2, 12);
+    expected << SteuerparameterZeilen(p, QString()).at(8);  // the wind-field input line of the follow-up run
+    for (QString& line : expected) line.prepend(QStringLiteral("  "));
+    expected[2] = QStringLiteral("  ") + SteuerparameterZeilen(p, QString()).at(4);  // istart 0
+    EXPECT_EQ(echo.mid(2), expected);
+}
+
+TEST(Steuerparameter, PrefixesOfASeries) {
+    EXPECT_EQ(RichtungsPrefix(QStringLiteral("stroem"), 270), QStringLiteral("stroe270"));
+    EXPECT_EQ(RichtungsPrefix(QStringLiteral("stroem"), 0), QStringLiteral("stroe0"));
+    EXPECT_EQ(RichtungsPrefix(QStringLiteral("ab"), 10), QStringLiteral("ab___10"));
+    EXPECT_EQ(RichtungsPrefix(QStringLiteral("konz"), 0), QStringLiteral("konz_0"));
+    EXPECT_EQ(RichtungsPrefix(QStringLiteral("x"), 1234), QStringLiteral("x____123"));
+    EXPECT_EQ(ErgebnisEndung(DefaultStroemungsWerte()), QStringLiteral(".ZWU"));
+    EXPECT_EQ(ErgebnisEndung(DefaultAusbreitungsWerte()), QStringLiteral(".ZWK"));
+}
+
+}  // namespace
+}  // namespace zephlo
