@@ -5,6 +5,7 @@
 #include "shell/about.h"
 #include "shell/dialogs.h"
 #include "graphics/graphun.h"  // graphics: "&Ergebnisdatei öffnen ..."
+#include "editor/konf_commands.h"  // editor: the configuration window's commands
 #include "shell/main_window.h"
 #include "shell/statusun.h"
 
@@ -14,11 +15,11 @@
 namespace zephlo {
 
 // ---- "&Konfiguration": the configuration window does the work ----
-void TZEPHLOMain::KonfNeuClick() {}             // new configuration window, domain dialog
-void TZEPHLOMain::KonfOeffnenClick() {}         // OpenDialog filter 3, "*.inp", then load
-void TZEPHLOMain::KonfSpeichernClick() {}       // save under own name or save-as
-void TZEPHLOMain::KonfSpeichernUnterClick() {}  // save-as of the active configuration window
-void TZEPHLOMain::KonfSchliessenClick() {}      // close the active configuration window
+void TZEPHLOMain::KonfNeuClick() { KonfigurationNeu(); }                     // editor/konf_commands.h
+void TZEPHLOMain::KonfOeffnenClick() { KonfigurationOeffnen(); }             // editor/konf_commands.h
+void TZEPHLOMain::KonfSpeichernClick() { KonfigurationSpeichern(); }         // editor/konf_commands.h
+void TZEPHLOMain::KonfSpeichernUnterClick() { KonfigurationSpeichernUnterAktiv(); }  // editor/konf_commands.h
+void TZEPHLOMain::KonfSchliessenClick() { KonfigurationSchliessen(); }       // editor/konf_commands.h
 void TZEPHLOMain::BitmapLadenClick() {}         // background bitmap
 void TZEPHLOMain::BitmapEntfernenClick() {}
 void TZEPHLOMain::KatasterLadenClick() {}       // building cadastre
@@ -31,8 +32,8 @@ void TZEPHLOMain::GeoLadenClick() {}
 void TZEPHLOMain::GeoSpeichernClick() {}
 void TZEPHLOMain::ImportClick() {}              // gridder format
 void TZEPHLOMain::ExportClick() {}
-void TZEPHLOMain::KonfEinstellungenClick() {}   // drawing settings dialog
-void TZEPHLOMain::KonfDruckenClick() {}         // print the configuration window
+void TZEPHLOMain::KonfEinstellungenClick() { KonfigurationEinstellungen(); }  // editor/konf_commands.h
+void TZEPHLOMain::KonfDruckenClick() { KonfigurationDrucken(); }             // editor/konf_commands.h
 
 // The printer set-up of the shared printer (configuration and graphics print on it).
 void TZEPHLOMain::DruckereinstellungClick() { dialogs().printerSetup(Drucker()); }

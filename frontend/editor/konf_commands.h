@@ -1,0 +1,33 @@
+#pragma once
+// The "&Konfiguration" commands of the main window that work on configuration
+// windows: new, open, save, save as, close, drawing settings and print. The
+// main window's command slots call these.
+#include <QString>
+
+class QPrinter;
+
+namespace zephlo {
+
+class TKonfDLG;
+
+// Filters of the main window's file dialogs.
+extern const QString kOpenDialogFilter;
+extern const QString kSaveDialogFilter;
+
+// Creates a configuration window as MDI child with the caption and makes it active.
+TKonfDLG* NeuesKonfFenster(const QString& caption);
+
+void KonfigurationNeu();
+void KonfigurationOeffnen();
+void KonfigurationSpeichern();
+void KonfigurationSpeichernUnterAktiv();
+// Asks for a file name and saves the window under it; true when saved.
+bool KonfigurationSpeichernUnter(TKonfDLG* window);
+void KonfigurationSchliessen();
+void KonfigurationEinstellungen();
+void KonfigurationDrucken();
+
+// The printer of the configuration window's print command.
+QPrinter& KonfPrinter();
+
+}  // namespace zephlo

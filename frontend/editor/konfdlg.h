@@ -1,0 +1,146 @@
+#pragma once
+// TKonfDLG: the configuration window, an MDI child that holds one
+// configuration (KonfDaten) and edits it on a zoomable plan view. The data,
+// the transforms, the file format and the grid operations live in
+// konf_data, konf_file and konf_edit; this class is the thin window around them.
+#include "editor/konf_data.h"
+#include "editor/konf_edit.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QScrollArea;
+
+namespace zephlo {
+
+class TKonfDLG;
+
+// The plan view: paints the configuration and passes the mouse to the window.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(TKonfDLG* owner);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    TKonfDLG* owner_;
+};
+
+// Mouse buttons and keys as one state; compared as a whole.
+enum class ShiftState { None, Left, CtrlLeft, AltLeft, ShiftLeft, Right, Other };
+
+class TKonfDLG : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKonfDLG(QWidget* parent = nullptr);
+    ~TKonfDLG() override;
+
+    KonfDaten K;
+    bool Geaendert = false;
+    int Modus = 0;  // 0 edit, 1 georeference, 2 digitise
+    bool GitterSichtbar = true;
+    bool MarkenOffen = false;
+    int AktSpalte = 0, AktZeile = 0;
+    int QuelleUnterMaus = -1;
+    int LinienDicke = 1;
+    QColor EmissionsFarbe{0, 128, 0};
+    QImage HintergrundBitmap;
+
+    TPaintBox* PaintBox1;
+    QPlainTextEdit* Memo1;
+    QScrollArea* Scroll;
+    QMenu* PopupMenu1;
+    QAction *Winkel1, *Rechengitterunsichtbar1, *Zoomzurcksetzen1, *Neuzeichnen1, *Randreihenprfenundkorrigieren1,
+        *Gebudedigitalisieren1;
+
+    // Accessors of the shell.
+    QString GetKonfName() const { return KonfName_; }
+    void SetKonfName(const QString& name) { KonfName_ = name; }
+    bool GetWriteRef() const { return EigeneDatei_; }
+    void SetWriteRef(bool own) { EigeneDatei_ = own; }
+    QFont GetTextFont() const;
+    void SetTextFont(const QFont& font);
+    void SetDrawSettings(int penWidth, const QColor& colour);
+
+    // Files. NewKonf returns false when the domain dialog was cancelled (the
+    // window is then closed). LoadKonf, SaveKonf and WriteKonfFile throw
+    // FileError on errors of the file itself.
+    bool NewKonf();
+    void LoadKonf(const QString& name);
+    void SaveKonf(const QString& name);
+    void WriteKonfFile(const QString& name);
+    void CloseKonf();
+    bool TextViewShown() const;
+
+    // View.
+    void ComputeDrawExtents();
+    void FitZoom();
+    QSize ClientSize() const;
+    QPoint Screen(Vec2 view) const;  // view position (display units before zooming) to paint-box pixels
+
+    // Editing (public for the key and mouse handlers and tests).
+    void MouseDown(QPoint p, ShiftState s, bool doubleClick = false);
+    void MouseMove(QPoint p, ShiftState s);
+    void MouseUp(QPoint p);
+    void DblClick();
+    void KeyUp(int key);
+    void MarkCell(QPoint p, const QColor& colour);
+    void ZoomToRect(QPoint p);
+    void ShowKonfText();
+    void HideKonfText();
+    void ToggleGrid();
+    void CheckBorderRowsItem();  // popup "R&andreihen prüfen und korrigieren"
+    void ShowGridParams();       // popup "&Rechengitter ..."
+    // Border-row check with its questions (Geaendert set on corrections).
+    int CheckBorderRows();
+
+    // Prints the window's image fitted to the page.
+    void PrintImage(QPrinter& printer);
+
+    void PaintTo(QPainter& p);
+    bool RubberBandActive() const { return rubber_; }
+    QPoint PressPoint() const { return press_; }
+    QPoint MousePoint() const { return mouse_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QSize sizeHint() const override { return {640, 480}; }
+
+private:
+    void LoadBitmap();
+    QPolygon CellPolygon(int c, int r) const;  // column from the west, row from the north (0-based)
+    void DrawMapLines(QPainter& p);
+    void DrawXLines(QPainter& p);
+    void DrawYLines(QPainter& p);
+
+    QString KonfName_;
+    bool EigeneDatei_ = false;
+    QColor markFarbe_{255, 255, 0};
+    // Transient mouse state.
+    QPoint press_, prevPress_, mouse_, prevMouse_;
+    Vec2 pressMap_, prevPressMap_;
+    bool rubber_ = false;
+    bool plainClick_ = false;
+    GridPick pick_;
+    QPoint savedScroll_;
+    QSize textViewSize_;
+};
+
+// Builds the paint-box's screen state from a mouse event.
+ShiftState ShiftStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+}  // namespace zephlo
