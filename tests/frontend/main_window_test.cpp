@@ -116,7 +116,9 @@ TEST_F(MainWindowTest, StartSetsProgramFolderAndOpensSessionLog) {
 TEST_F(MainWindowTest, WrongProgramFolderIsReportedAndStartGoesOn) {
     env.writeFile("KILL.ME", "x");
     startMainWindow(env.prgDir() + "/missing/WinZephlo");
-    ASSERT_EQ(env.dialogs().messages(), QStringList({"Falscher PrgDir in Ini-Datei !"}));
+    // (statistics: the statistics dialog then reports its parameter file missing)
+    ASSERT_FALSE(env.dialogs().messages().isEmpty());
+    ASSERT_EQ(env.dialogs().messages().first(), QStringLiteral("Falscher PrgDir in Ini-Datei !"));
     EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Error);
     EXPECT_FALSE(mainWindow()->Ueberschreiben);
     EXPECT_TRUE(mainWindow()->JobListe.isEmpty());

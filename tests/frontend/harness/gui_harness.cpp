@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -19,6 +20,9 @@ FrontEndEnvironment::FrontEndEnvironment() : oldCwd_(QDir::currentPath()) {
     root.mkpath(QStringLiteral("prg/EIN"));
     root.mkpath(QStringLiteral("prg/AUS"));
     root.mkpath(QStringLiteral("config"));
+    // statistics: an installation holds the delivered "vdi_frei.par", which the
+    // statistics dialog reads when it is created at start.
+    QFile::copy(QStringLiteral(ZEPHLO_SOURCE_DIR "/data/EIN/vdi_frei.par"), prgDir() + QStringLiteral("/EIN/vdi_frei.par"));
     SetSettingsFolder(settingsDir());
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs_ = scripted.get();
