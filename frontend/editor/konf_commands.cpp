@@ -116,10 +116,12 @@ void KonfigurationEinstellungen() {
     dlg.exec();
 }
 
+// The main window's shared printer (its printer set-up applies).
 QPrinter& KonfPrinter() {
-    static std::unique_ptr<QPrinter> printer;
-    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer;
+    static std::unique_ptr<QPrinter> own;
+    if (ZEPHLOMain) return ZEPHLOMain->Drucker();
+    if (!own) own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *own;
 }
 
 void KonfigurationDrucken() {
