@@ -1,0 +1,346 @@
+// The statistics engine on a small hand-made series: a fake environment plays
+// cslice32 (geometry head, one layer per direction) and vprof32 (U_ref = 2),
+// so every value of the statistics file can be computed by hand.
+#include "statistics/stat_engine.h"
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "shell/platform.h"
+#include "shell/zroutines.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace zephlo::statistik {
+namespace {
+
+// Extended grid 4 x 3 x 2, rotation 90 (a' = 0), a building of level 1 in (1, 1).
+const char* kGeometrie =
+    "   4   3   2   90.00\n"
+    "     0.0    10.0    20.0    30.0    40.0\n"
+    "     0.0    10.0    20.0    30.0\n"
+    "     0.0     2.0     5.0\n"
+    "  0  0  0  0\n"
+    "  0  1  0  0\n"
+    "  0  0  0  0\n"
+    "j\n"
+    "     0.0     0.0\n"
+    "NOX                     0.00    0.00    0.00\n";
+
+// Concentration of sector L (direction L * w) in cell (i, j): L (i + 1) + j.
+std::string Schicht(int L, const std::string& substanz = "NOX") {
+    std::string t = substanz + "                 1.0000E+00\n";
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            t += "   " + std::to_string(i) + "   " + std::to_string(j) + "  " + std::to_string(L * (i + 1) + j) + ".0\n";
+    return t;
+}
+
+// Wind statistics of `spalten` columns; only stability class 3 and speed
+// class 4 (3.0 m/s) are used: 1000 for 0 degrees and 3000 for the next sector.
+std::string Windstatistik(int spalten) {
+    std::string t = "Test 10.0 m\n";
+    for (int O = 1; O <= 6; ++O)
+        for (int P = 1; P <= 9; ++P) {
+            for (int k = 1; k <= spalten; ++k) {
+                const bool genutzt = O == 3 && P == 4;
+                const int null = spalten == 12 ? 1 : spalten;  // column of direction 0
+                const int naechste = spalten == 12 ? 2 : 1;
+                t += " " + std::to_string(genutzt && k == null ? 1000 : genutzt && k == naechste ? 3000 : 0);
+            }
+            t += "\n";
+        }
+    return t + "1.0\n";
+}
+
+class Umgebung : public TStatUmgebung {
+public:
+    explicit Umgebung(QString prg) : prg_(std::move(prg)) {}
+    void fehler(const QString& t) override { boxen << t; }
+    void warnung(const QString& t) override { boxen << t; }
+    void information(const QString& t) override { boxen << t; }
+    void log(const QString& l) override { zeilen << l; }
+    QString ProgrammOrdner() const override { return prg_; }
+    void starteProgramm(const QString& name) override {
+        programme << name;
+        if (name == QStringLiteral("vprof32.exe")) {
+            const std::string p = ToPath(prg_ + "/~vprof.~in");
+            write_file_atomic(p, read_file(p) + "   2.000  vprof [m/s]\n");
+            return;
+        }
+        const auto z = LiesZeilen(ToPath(prg_ + "/~CSLICEO.~IN"));
+        const std::string ergebnis = ToPath(FilePart(L1(z[0])).toLower());
+        if (z[4] == "-999") {
+            write_file_atomic(z[1], kGeometrie);
+            return;
+        }
+        write_file_atomic(z[1], kGeometrie);
+        if (schichten.count(ergebnis))
+            write_file_atomic(z[2] + "/" + z[3] + ".~" + (z[4].size() < 2 ? "0" : "") + z[4], schichten[ergebnis]);
+    }
+    void fortschritt(const QString& t) override { fortschritte << t; }
+    void blinken() override { ++blinkt; }
+    void nachrichten() override {
+        if (beiNachricht) beiNachricht();
+    }
+    bool abgebrochen() const override { return abbruch; }
+    void setzeAbgebrochen() override { abbruch = true; }
+    void sperre() override { ++gesperrt; }
+    void gibFrei() override {
+        ++freigegeben;
+        abbruch = true;
+    }
+    QString uhrzeit() const override { return QStringLiteral("101010"); }
+
+    QStringList boxen, zeilen, programme, fortschritte;
+    std::map<std::string, std::string> schichten;  // result file name (lower case) -> layer text
+    std::function<void()> beiNachricht;
+    bool abbruch = false;
+    int gesperrt = 0, freigegeben = 0, blinkt = 0;
+
+private:
+    QString prg_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : prg(dir.path() + "/prg"), u(prg) {
+        QDir(dir.path()).mkpath("prg/EIN");
+        QDir(dir.path()).mkpath("prg/AUS");
+        serie(12);
+        e.E.LOGEdit = QStringLiteral("konz.LOG");  // relative: in the program folder
+        e.E.WndEdit = prg + "/EIN/test.wnd";
+        e.E.DirEdit = prg + "/aus";                // any case
+        e.E.OutEdit = prg + "/AUS/neu.skw";
+        e.I1V = 0;
+        e.I2V = 0;
+    }
+    // A series of `spalten` sectors: run log, wind statistics, results and layers.
+    void serie(int spalten, const std::string& logZusatz = "Referenzhoehe=10\n") {
+        const int w = 360 / spalten;
+        std::string log = "[Anstroemung]\nAnemometerhoehe=10.00\nGeschwindigkeit=3.00\nStabilitaet=0.00\nz0ein=10.00\n" +
+                          logZusatz + "[Konfiguration]\nx0=1000.00\ny0=2000.00\n[Ausgabedatei]\n";
+        u.schichten.clear();
+        for (int L = 1; L <= spalten; ++L) {
+            const int d = L * w == 360 ? 0 : L * w;
+            const std::string prefix = "konz_" + std::to_string(d);
+            log += "Winkel" + std::to_string(d) + "=" + prefix + "\n";
+            write_file_atomic(ToPath(prg + "/AUS/") + prefix + ".zwk", "binary");
+            u.schichten[prefix + ".zwk"] = Schicht(L);
+        }
+        write_file_atomic(ToPath(prg + "/konz.LOG"), log);
+        write_file_atomic(ToPath(prg + "/EIN/test.wnd"), Windstatistik(spalten));
+    }
+    void rechne() {
+        e.BerechneKennwerte(e.E.OutEdit, u);
+        if (!u.abbruch) {
+            e.SchreibePKT(prg, e.E.OutEdit);
+            e.SchreibeSKW(prg, e.E.OutEdit, QStringLiteral("01.02.2026 10:00:00"), QStringLiteral("Version 1.36 32bit"));
+        }
+    }
+    std::vector<std::string> datei(const char* name) const { return LiesZeilen(ToPath(prg + "/AUS/" + name)); }
+    static double jmw(int i, int j) { return 2.0 / 3.0 * (0.25 * (12 * (i + 1) + j) + 0.75 * ((i + 1) + j)); }
+
+public:
+
+    QTemporaryDir dir;
+    QString prg;
+    Umgebung u;
+    TStatKennwerte e;
+};
+
+TEST_F(EngineTest, StatisticsFileAndPointListOfTwelveSectors) {
+    rechne();
+    ASSERT_TRUE(u.boxen.isEmpty()) << u.boxen.join("\n").toStdString();
+    EXPECT_EQ(u.gesperrt, 1);
+    EXPECT_EQ(u.freigegeben, 0);  // the caller releases after success
+    EXPECT_EQ(u.zeilen, QStringList({"Bei der Windstatistik handelt es sich um KEINE FREILANDstatistik"}));
+    EXPECT_EQ(u.programme.size(), 1 + 12 + 1);
+    EXPECT_EQ(u.fortschritte.first(), "Erzeuge Konfigurationsdatei aus : " + prg + "/aus/konz_30.ZWK");
+    EXPECT_TRUE(u.fortschritte.contains("Lese für Winkel 0 Konz.feld: " + prg + "/aus/konz_0.ZWK"));
+    EXPECT_EQ(u.fortschritte.last(), QStringLiteral("Berechne Punkt: 11 von 11"));
+    EXPECT_DOUBLE_EQ(static_cast<double>(e.Uref), 2.0);
+    // Only the control files stay; layers, their geometry and the head are gone.
+    EXPECT_EQ(QDir(prg).entryList(QDir::Files, QDir::Name), QStringList({"konz.LOG", "~CSLICEO.~IN", "~vprof.~in"}));
+    EXPECT_EQ(read_file(ToPath(prg + "/~vprof.~in")), "    3.00\n   10.00\n    0.00\n   10.00\n   10.00\n   2.000  vprof [m/s]\n");
+
+    const auto skw = datei("neu.skw");
+    ASSERT_GE(skw.size(), 10u + 1 + 12);
+    EXPECT_EQ(skw[0], "   4   3   2   90.00");
+    EXPECT_EQ(skw[9], "NOX                     0.00    0.00    0.00");
+    EXPECT_EQ(skw[10], "ENDE 0    JMW(NOX)  Perzentil(NOX) JMW(NO2)  Perzentil(NO2)");
+    EXPECT_EQ(skw[11], "0 0" + RealToText(12, 5, jmw(0, 0)) + RealToText(12, 5, -999) +
+                           RealToText(12, 5, jmw(0, 0) * (103 / (jmw(0, 0) + 130) + 0.005)) +
+                           "  -999.00000     1005.00     2005.00        5.00        5.00");
+    // (2, 1): JMW = 2/3 (0.25 c_0 + 0.75 c_30), c_0 = 12 * 3 + 1, c_30 = 3 + 1
+    EXPECT_EQ(skw[11 + 6], "2 1     8.16667  -999.00000     6.12889  -999.00000     1025.00     2015.00       25.00       15.00");
+    EXPECT_EQ(skw[11 + 5], "1 1  -999.00000  -999.00000  -999.00000  -999.00000     1015.00     2015.00       15.00       15.00");
+    EXPECT_EQ(skw[23], "! Erstellt am  : 01.02.2026 10:00:00");
+    const std::vector<std::string> trailer(skw.begin() + 24, skw.end());
+    const std::vector<std::string> erwartet = {
+        "! Gerechnet mit: Version 1.36 32bit",
+        "! Er wurde gerechnet ohne verkehrserzeugter Turbulenz",
+        "! Perzentilwert[%]    :98",
+        "! Zeitfunktion f\xfcr Perzentilberechnung (EGX-Werte)",
+        "!   Faktor1: 1.00000", "!   Faktor2: 1.00000", "!   Faktor3: 1.00000", "!   Faktor4: 1.00000",
+        "!   Faktor5: 1.00000",
+        "!   Hfkt1  : 0.14881", "!   Hfkt2  : 0.14881", "!   Hfkt3  : 0.14881", "!   Hfkt4  : 0.14881",
+        "!   Hfkt5  : 0.40476",
+        "! Vorbelastung I1V [\xb5g/m\xb3] :   0.00000",
+        "!              I2V [\xb5g/m\xb3] :   0.00000",
+        "! ZEPHLO-Log-Datei     :konz.LOG",
+        "! Windstatistikdatei   :" + ToPath(prg) + "/EIN/test.wnd",
+        "! Ausgabedatei         :" + ToPath(prg) + "/AUS/neu.skw",
+        "! Pfad f\xfcr zwk-Dateien :" + ToPath(prg) + "/aus",
+        "! Er wurde mit den Standard-Windgeschwindigkeitsstufen gerechnet",
+    };
+    EXPECT_EQ(trailer, erwartet);
+
+    const auto pkt = datei("neu.PKT");
+    ASSERT_EQ(pkt.size(), 12u);  // header and 11 computed points (the building cell is left out)
+    EXPECT_EQ(pkt[0], "lfdNr  RW x [m]   HW y [m]     PktName  I1V-Bzl I1V-Rss I1V-No2 I2V-No2");
+    EXPECT_EQ(pkt[0].size(), 71u);
+    EXPECT_EQ(pkt[1], "    1     1005.0     2005.0      Pkt1    0.00    0.00     0.0     0.0");
+    EXPECT_EQ(pkt[6], "    6     1025.0     2015.0      Pkt6    0.00    0.00     0.0     0.0");  // (2, 1)
+    EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.EZW")));
+}
+
+TEST_F(EngineTest, WindowBuildingsTrafficAndSpeedsFromFile) {
+    serie(12, "");  // no reference height: 100 m
+    e.E.CBxalle = false;
+    e.E.SExmin = 1;
+    e.E.SExmax = 2;
+    e.RechneInGebaeuden = true;
+    e.E.Verkehr = true;
+    e.V = {0.35L, 0, 3.8L, 1};
+    e.x = {1, 1.5L, 2, 2.5L, 4.5L, 6, 7.5L, 9, 12};
+    e.RechenwerteAusDatei = true;
+    e.I1V = 20;  // entered as NO2, used as NOx
+    rechne();
+    ASSERT_TRUE(u.boxen.isEmpty()) << u.boxen.join("\n").toStdString();
+    bool ok = false;
+    const long double i1v = NOxAusNO2JMW(20, ok);
+    EXPECT_EQ(e.I1V, i1v);
+    EXPECT_EQ(e.Punktliste.size(), 6u);  // i = 1, 2 in three rows
+    // Class speed 2.5 m/s at 100 m: u = 2.5 * 10^0.31, below 3.8? No: 5.1 > 3.8, so 1 / u.
+    const double uu = 2.5 * std::pow(10.0, 0.31);
+    const auto skw = datei("neu.skw");
+    const double j11 = static_cast<double>(i1v) + 2.0 / uu * (0.25 * (12 * 2 + 1) + 0.75 * (2 + 1));
+    EXPECT_EQ(skw[11 + 2].substr(0, 15), "1 1" + RealToText(12, 5, j11));  // building cell computed
+    const auto anfang = std::find(skw.begin(), skw.end(), "! Erstellt am  : 01.02.2026 10:00:00");
+    ASSERT_NE(anfang, skw.end());
+    const std::vector<std::string> trailer(anfang, skw.end());
+    ASSERT_EQ(trailer.size(), 35u);
+    EXPECT_EQ(trailer[2], "! Er wurde gerechnet mit verkehrserzeugter Turbulenz");
+    EXPECT_EQ(trailer[3], "!   Parameter: Exponent                      :    0.350");
+    EXPECT_EQ(trailer[4], "!              Schwellengeschwindigkeit [m/s]:    3.800");
+    EXPECT_EQ(trailer[6], "!              Konstante                     :    1.000");
+    EXPECT_EQ(trailer[19], "! Vorbelastung I1V [\xb5g/m\xb3] :" + RealToText(10, 5, i1v));
+    EXPECT_EQ(trailer[25], "! Die Rechenwerte der Windgeschwindigkeitsstufen wurden aus Datei gelesen");
+    EXPECT_EQ(trailer[26], "!   U_fld (1..9)[m/s]:       1.00");
+    EXPECT_EQ(trailer[27], "! " + std::string(21, ' ') + "      1.50");
+    EXPECT_EQ(skw.back(), "! " + std::string(21, ' ') + "     12.00");
+}
+
+TEST_F(EngineTest, SingleValuesOfThirtySixSectors) {
+    serie(36);
+    e.E.CBEinzelWert = true;
+    e.E.CByalle = false;
+    e.E.SEymin = 2;
+    e.E.SEymax = 2;
+    rechne();
+    ASSERT_TRUE(u.boxen.isEmpty()) << u.boxen.join("\n").toStdString();
+    const auto ezw = datei("neu.EZW");
+    ASSERT_EQ(ezw.size(), 4u * 217);
+    EXPECT_EQ(ezw[0], "1    1005.0     2025.0      Pkt1");
+    EXPECT_EQ(ezw[1], "1 10 " + RealToText(10, 4, 2.0 * (1 + 2)));   // sector 1, class 1: U_ref c = 2 * 3
+    EXPECT_EQ(ezw[6], "6 10 " + RealToText(10, 4, 2.0 * (1 + 2)));   // the value does not depend on O
+    EXPECT_EQ(ezw[216], "6 360 " + RealToText(10, 4, 2.0 * (36 + 2)));
+    EXPECT_EQ(ezw[217], "2    1015.0     2025.0      Pkt2");
+}
+
+TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
+    struct Fall {
+        const char* was;
+        std::function<void(EngineTest&)> vorbereiten;
+        QString box;
+        QString logZeile;
+    };
+    const QString zwk = prg + "/aus/konz_150.ZWK";
+    const Fall faelle[] = {
+        {"no anemometer height", [](EngineTest& t) { write_file_atomic(ToPath(t.prg + "/konz.LOG"), "[Anstroemung]\nGeschwindigkeit=3\n"); },
+         "StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei",
+         "FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},
+        {"missing direction", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.delete_key("Ausgabedatei", "Winkel150");
+         },
+         "Eingabekonzentrationsdatei für Winkel 150 Grad noch nicht berechnet!",
+         "FEHLER: Eingabekonzentrationsdatei für Winkel 150 Grad noch nicht berechnet!"},
+        {"missing result", [](EngineTest& t) { remove_file(ToPath(t.prg + "/AUS/konz_150.zwk")); },
+         "Eingabekonzentrationsdatei " + zwk + " existiert nicht !", "FEHLER: Eingabekonzentrationsdatei " + zwk + " existiert nicht !"},
+        {"layer too high", [](EngineTest& t) { t.e.E.SEk = 3; },
+         "Gewählter Höhenlevel ist größer als zulässiger Höhenlevel ! Maximaler Höhenlevel: Nz = 2",
+         "FEHLER: Gewählter Höhenlevel ist größer als zulässiger Höhenlevel ! Maximaler Höhenlevel: Nz = 2"},
+        {"layer not written", [](EngineTest& t) { t.u.schichten.erase("konz_150.zwk"); },
+         "StatKennDLG: Fehler beim Lesen der Windfeld-Datei: " + zwk, "Fehler beim Lesen der Windfeld-Datei: " + zwk},
+        {"layer of another grid", [](EngineTest& t) { t.u.schichten["konz_150.zwk"] = Schicht(5).substr(0, 100); },
+         "StatKennDLG: Konzentrationsfeld passt nicht zum Rechengitter des ersten Winkels: " + zwk,
+         "FEHLER: Konzentrationsfeld passt nicht zum Rechengitter des ersten Winkels: " + zwk},
+        {"index file missing", [](EngineTest& t) { t.e.E.CBausDatei = true; t.e.E.IndexEdit = "EIN/keine.ind"; },
+         "Indexdatei EIN/keine.ind existiert nicht !", "Indexdatei EIN/keine.ind existiert nicht !"},
+        {"no cell selected", [](EngineTest& t) {
+             t.e.E.CBausDatei = true;
+             t.e.E.IndexEdit = "EIN/x.ind";
+             write_file_atomic(ToPath(t.prg + "/EIN/x.ind"), "9 9\n");
+         },
+         "Gewählte Indizes für Berechnungsgebiet ergeben keine Berechnungspunkte für statistische Kennwerte !",
+         "Gewählte Indizes für Berechnungsgebiet ergeben keine Berechnungspunkte für statistische Kennwerte !"},
+    };
+    for (const Fall& f : faelle) {
+        EngineTest& t = *this;
+        serie(12);
+        e = TStatKennwerte{};
+        e.E.LOGEdit = QStringLiteral("konz.LOG");
+        e.E.WndEdit = prg + "/EIN/test.wnd";
+        e.E.DirEdit = prg + "/aus";
+        e.E.OutEdit = prg + "/AUS/neu.skw";
+        write_file_atomic(ToPath(prg + "/AUS/neu.skw"), "old\n");
+        u.boxen.clear();
+        u.zeilen.clear();
+        u.abbruch = false;
+        u.freigegeben = 0;
+        f.vorbereiten(t);
+        rechne();
+        EXPECT_TRUE(u.abbruch) << f.was;
+        EXPECT_EQ(u.freigegeben, 1) << f.was;
+        EXPECT_EQ(u.boxen.value(0), f.box) << f.was;
+        EXPECT_EQ(u.zeilen.isEmpty() ? QString() : u.zeilen.last(), f.logZeile) << f.was;
+        EXPECT_EQ(read_file(ToPath(prg + "/AUS/neu.skw")), "old\n") << f.was;
+        EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.PKT"))) << f.was;
+        EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.skw.~gk"))) << f.was;
+    }
+}
+
+TEST_F(EngineTest, CancelDuringThePointsKeepsTheOldFiles) {
+    write_file_atomic(ToPath(prg + "/AUS/neu.skw"), "old\n");
+    int punkte = 0;
+    u.beiNachricht = [&] {
+        if (u.fortschritte.last().startsWith("Berechne Punkt") && ++punkte == 3) u.abbruch = true;
+    };
+    rechne();
+    EXPECT_EQ(u.freigegeben, 1);
+    EXPECT_TRUE(u.boxen.isEmpty());
+    EXPECT_EQ(read_file(ToPath(prg + "/AUS/neu.skw")), "old\n");
+    EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.skw.~gk")));
+}
+
+}  // namespace
+}  // namespace zephlo::statistik
