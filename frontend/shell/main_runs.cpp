@@ -408,7 +408,8 @@ void TZEPHLOMain::Batchbetrieb1Click() {
     });
 }
 
-// The statistics command is wired by the statistics dialog, once it exists.
+// The statistics dialog connects its own handler to this menu item
+// (statistics/statkenn_dlg.cpp); the slot itself has nothing to do.
 void TZEPHLOMain::StatistischeKennwerteberechnen1Click() {}
 
 }  // namespace zephlo

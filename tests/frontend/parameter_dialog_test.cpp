@@ -204,5 +204,13 @@ TEST_F(ParameterDialogTest, ParameterFileCommands) {
     EXPECT_EQ(env.dialogs().calls().last().text, QStringLiteral("Parameterdatei öffen"));
 }
 
+TEST_F(ParameterDialogTest, PrinterSetupAndExitCommands) {
+    ASSERT_TRUE(trigger("&Konfiguration", "Druckereinstellung ..."));
+    ASSERT_EQ(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].kind, ScriptedDialogs::Kind::PrinterSetup);
+    ASSERT_TRUE(trigger("&Konfiguration", "&Beenden"));
+    EXPECT_FALSE(mainWindow()->isVisible());
+}
+
 }  // namespace
 }  // namespace zephlo
