@@ -66,6 +66,7 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* e) {
+    owner_->setFocus();  // the window takes the key releases (Ctrl, Alt)
     const QPoint pos = e->position().toPoint();
     const ShiftState s = ShiftStateOf(e->button(), e->modifiers());
     Guarded("PaintBox1MouseDown", [&] { owner_->MouseDown(pos, s); });

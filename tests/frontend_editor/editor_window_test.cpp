@@ -389,5 +389,38 @@ TEST_F(EditorWindow, SmallDialogs) {
     w->Geaendert = false;
 }
 
+TEST_F(EditorWindow, RubberBandZoomAndCommandsOnOtherWindows) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    const Real zoom = w->K.Zoom;
+    const QPoint a = cell(w, 2, 4);
+    // A click without moving does not zoom.
+    QTest::mouseClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, a);
+    EXPECT_EQ(w->K.Zoom, zoom);
+    // A rectangle of a quarter of the client width zooms by four.
+    const int dx = w->ClientSize().width() / 4;
+    w->MouseDown(a, ShiftState::Left);
+    w->MouseMove(a + QPoint(dx, 5), ShiftState::Left);
+    w->MouseUp(a + QPoint(dx, 5));
+    EXPECT_NEAR(w->K.Zoom, zoom * w->ClientSize().width() / dx, 1e-9);
+    EXPECT_FALSE(w->RubberBandActive());
+    w->FitZoom();
+    EXPECT_EQ(w->K.Zoom, zoom);
+
+    // With the session log active, the configuration commands do nothing.
+    QMdiSubWindow* log = nullptr;
+    for (QMdiSubWindow* sub : mainWindow()->MdiArea()->subWindowList())
+        if (!qobject_cast<TKonfDLG*>(sub->widget())) log = sub;
+    ASSERT_NE(log, nullptr);
+    mainWindow()->MdiArea()->setActiveSubWindow(log);
+    env.dialogs().clear();
+    trigger("&Konfiguration", "Speichern &unter ...");
+    trigger("&Konfiguration", "S&chließen");
+    EXPECT_TRUE(env.dialogs().calls().isEmpty());
+    EXPECT_EQ(konfWindows(), 1);
+    w->Geaendert = false;
+}
+
 }  // namespace
 }  // namespace zephlo::test
