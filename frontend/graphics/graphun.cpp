@@ -3,14 +3,24 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "graphics/graph_painter.h"
+#include "graphics/graphbou.h"
 #include "graphics/lutun.h"
+#include "graphics/priun.h"
+#include "graphics/wmf_writer.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QRubberBand>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -54,11 +64,17 @@ void TGraphPaintBox::paintEvent(QPaintEvent*) {
     Guarded("PaintBox1Paint", [&] { owner_->PaintBox1Paint(p); });
 }
 
-void TGraphPaintBox::mouseMoveEvent(QMouseEvent*) { owner_->ZeigeStatus(); }
+void TGraphPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    owner_->PaintBox1MouseMove(event->buttons(), event->position().toPoint());
+}
 
 void TGraphPaintBox::mousePressEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::RightButton && event->modifiers() == Qt::NoModifier)
-        owner_->PopupMenu1->popup(event->globalPosition().toPoint() + QPoint(10, 10));
+    owner_->PaintBox1MouseDown(event->buttons(), event->modifiers(), event->position().toPoint(),
+                               event->globalPosition().toPoint());
+}
+
+void TGraphPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    Guarded("PaintBox1MouseUp", [&] { owner_->PaintBox1MouseUp(event->position().toPoint()); });
 }
 
 // ---------------------------------------------------------------- window
@@ -95,6 +111,10 @@ TGraphDLG::TGraphDLG(QWidget* parent) : QWidget(parent) {
     Skalieren1 = item(QStringLiteral("Skalieren ..."), &TGraphDLG::Skalieren1Click);
     Skalieren1->setEnabled(false);
     Einstellungen1 = item(QStringLiteral("Einstellungen ..."), &TGraphDLG::Einstellungen1Click);
+
+    Band = new QRubberBand(QRubberBand::Rectangle, PaintBox1);
+    Band->hide();
+    setFocusPolicy(Qt::StrongFocus);
 
     if (ZEPHLOMain) {
         ZEPHLOMain->Label1->setText(QStringLiteral("Level: 1"));
@@ -370,7 +390,82 @@ void TGraphDLG::Skalieren1Click() {
     PaintBox1->update();
 }
 
-void TGraphDLG::ZeigeEinstellungen() { PaintBox1->update(); }
+void TGraphDLG::ZeigeEinstellungen() {
+    auto* dlg = new TGraphEinstDlg(this, this);
+    GraphEinstDlg = dlg;
+    dlg->exec();
+    GraphEinstDlg = nullptr;
+    delete dlg;
+    PaintBox1->repaint();
+}
+
+TGraphEinstellungen TGraphDLG::HoleEinstellungen() const {
+    TGraphEinstellungen e;
+    e.Skalierungswert = Anzeige.Skalierungswert;
+    e.PfeileZeigen = Anzeige.PfeileZeigen;
+    e.WindDa = Daten.WindDa;
+    e.Dateiart = Daten.Dateiart;
+    e.GebaeudeFarbe = Anzeige.GebaeudeFarbe;
+    e.WZeigen = Anzeige.WZeigen;
+    e.Pfeil = Anzeige.Pfeil;
+    e.QuellenFuellen = Anzeige.QuellenFuellen;
+    e.QuellFarbe = Anzeige.QuellFarbe;
+    e.PfeilDichteX = Anzeige.PfeilDichteX;
+    e.PfeilDichteY = Anzeige.PfeilDichteY;
+    e.GitterZeichnen = Anzeige.GitterZeichnen;
+    return e;
+}
+
+void TGraphDLG::SetzeEinstellungen(const TGraphEinstellungen& e) {
+    Anzeige.PfeileZeigen = e.PfeileZeigen;
+    Anzeige.Skalierungswert = e.Skalierungswert;
+    Anzeige.PixelProMS = kPfeilReferenzLaenge / Anzeige.Skalierungswert;
+    Anzeige.GebaeudeFarbe = e.GebaeudeFarbe;
+    Anzeige.WZeigen = e.WZeigen;
+    Anzeige.Pfeil = e.Pfeil;
+    Anzeige.QuellenFuellen = e.QuellenFuellen;
+    Anzeige.QuellFarbe = e.QuellFarbe;
+    Anzeige.PfeilDichteX = e.PfeilDichteX;
+    Anzeige.PfeilDichteY = e.PfeilDichteY;
+    Anzeige.GitterZeichnen = e.GitterZeichnen;
+    if (Daten.Dateiart == 2) Skalieren1->setEnabled(Anzeige.WZeigen);
+    PaintBox1->repaint();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TGraphDLG::PaintBox1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint p, QPoint global) {
+    Anker = Vorher = Aktuell = p;
+    Gummiband = false;
+    Band->hide();
+    if (mods != Qt::NoModifier) return;
+    if (buttons == Qt::LeftButton) Gummiband = true;
+    else if (buttons == Qt::RightButton) PopupMenu1->popup(global);
+}
+
+void TGraphDLG::PaintBox1MouseMove(Qt::MouseButtons buttons, QPoint p) {
+    Vorher = Aktuell;
+    Aktuell = p;
+    ZeigeStatus();
+    if (Gummiband && buttons == Qt::LeftButton) {
+        Band->setGeometry(QRect(Anker, Aktuell).normalized());
+        Band->show();
+    }
+}
+
+void TGraphDLG::PaintBox1MouseUp(QPoint) {
+    if (!Gummiband) return;
+    Band->hide();
+    const QSize client = ClientGroesse();
+    const GummibandErgebnis g = GummibandZoom(Anzeige.Zoom, {Anker.x(), Anker.y()}, {Aktuell.x(), Aktuell.y()},
+                                      client.width(), client.height(), Anzeige);
+    if (!g.gezoomt) return;
+    Anzeige.Zoom = g.zoom;
+    SetzeRollbereich();
+    ScrollBox->horizontalScrollBar()->setValue(g.posX);
+    ScrollBox->verticalScrollBar()->setValue(g.posY);
+    PaintBox1->repaint();
+}
 
 QString TGraphDLG::StatusText() const { return QStringLiteral("Level: ") + QString::number(Daten.GezeigtesLevel() + 1); }
 
@@ -408,23 +503,157 @@ QImage TGraphDLG::Bild() {
     return bild;
 }
 
+QSize TGraphDLG::ClientGroesse() const { return ScrollBox->viewport()->size(); }
+
+QPoint TGraphDLG::RollPosition() const {
+    return {ScrollBox->horizontalScrollBar()->value(), ScrollBox->verticalScrollBar()->value()};
+}
+
+// The size of the drawing at the present zoom, with the text column.
+void TGraphDLG::SetzeRollbereich() {
+    const int legende = LegendenBreite(Daten.XLinie[static_cast<size_t>(Daten.nx)] / Daten.Massstab,
+                                       FromPath(Daten.Dateiname), TextMassFuer(GraphikSchrift(PaintBox1)));
+    const Rollbereich r = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
+    PaintBox1->resize(std::max(r.h, 1), std::max(r.v, 1));
+}
+
 void TGraphDLG::Einpassen() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const QSize client = ScrollBox->viewport()->size();
-    const double breite = std::fabs(Daten.XLinie[static_cast<size_t>(Daten.nx)] - Daten.XLinie[0]);
-    const double hoehe = std::fabs(Daten.YLinie[static_cast<size_t>(Daten.ny)] - Daten.YLinie[0]);
-    const double zx = (client.width() - 2 * Anzeige.RandX) / breite;
-    const double zy = (client.height() - 2 * Anzeige.RandY) / hoehe;
-    Anzeige.Zoom = std::min(zx, zy);
-    const int legende = LegendenBreite(
-        (Daten.XLinie[static_cast<size_t>(Daten.nx)] - Daten.XLinie[0]) / Daten.Massstab,
-        FromPath(Daten.Dateiname), TextMassFuer(GraphikSchrift(PaintBox1)));
-    const int h = Runde(Anzeige.Zoom * Daten.XLinie[static_cast<size_t>(Daten.nx)]) + 2 * Anzeige.RandX + legende;
-    const int v = std::max(300, Runde(Anzeige.Zoom * Daten.YLinie[static_cast<size_t>(Daten.ny)]) + 2 * Anzeige.RandY);
-    PaintBox1->resize(std::max(h, 1), v);
+    const QSize client = ClientGroesse();
+    Anzeige.Zoom = EinpassZoom(Daten, Anzeige, client.width(), client.height());
+    SetzeRollbereich();
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);
     PaintBox1->repaint();
+}
+
+Indexbereich TGraphDLG::SichtbarerBereich() const {
+    const QSize client = ClientGroesse();
+    const QPoint pos = RollPosition();
+    return zephlo::SichtbarerBereich(Daten, Anzeige, Anzeige.Zoom, pos.x(), pos.y(), client.width(), client.height());
+}
+
+// ---------------------------------------------------------------- output
+
+bool TGraphDLG::WaehleBereich(bool& schirm) {
+    if (!GraphBoundDLG) GraphBoundDLG = new TGraphBoundDLG(ZEPHLOMain);
+    const Indexbereich sichtbar = SichtbarerBereich();
+    if (GraphBoundDLG->Ausfuehren(sichtbar.imin, sichtbar.imax, sichtbar.jmin, sichtbar.jmax, Daten.nx, Daten.ny) ==
+        QDialog::Rejected)
+        return false;
+    Druckbereich = GraphBoundDLG->Bereich();
+    schirm = GraphBoundDLG->CBSchirm->isChecked();
+    return true;
+}
+
+bool TGraphDLG::BereichOk() {
+    const QString fehler = BereichsFehler(Druckbereich);
+    if (fehler.isEmpty()) return true;
+    dialogs().information(fehler);
+    return false;
+}
+
+std::vector<Zeichenbefehl> TGraphDLG::AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm) {
+    const Ausgabeskalierung s = AusgabeSkalieren(Daten, Anzeige, Druckbereich, w, ht, b, schirm, Anzeige.Zoom);
+    Bereich bereich{Druckbereich.imin, Druckbereich.imax, Druckbereich.jmin, Druckbereich.jmax, s.Z, s.F,
+                    std::max(s.H, 300)};
+    return zephlo::Zeichne(Daten, Anzeige, bereich, TextMassFuer(schrift));
+}
+
+void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm) {
+    canvas.save();
+    canvas.setFont(schrift);
+    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm));
+    canvas.restore();
+}
+
+void TGraphDLG::Drucken(QPrinter& drucker) {
+    bool schirm = false;
+    if (drucker.printRange() == QPrinter::Selection) {
+        if (!WaehleBereich(schirm)) return;
+    } else {
+        Druckbereich = {0, Daten.nx, 0, Daten.ny};
+        if (GraphBoundDLG) GraphBoundDLG->CBSchirm->setChecked(false);
+    }
+    if (!BereichOk()) return;
+    drucker.setDocName(QStringLiteral("WinZEPHLO ") + VersionText);
+    QPainter canvas;
+    if (!canvas.begin(&drucker)) throw FileError("Der Drucker kann nicht benutzt werden.");
+    if (PriDLG) {
+        PriDLG->Zuruecksetzen();
+        PriDLG->SetzeDrucker(&drucker);
+        PriDLG->show();
+        PriDLG->raise();
+        PriDLG->repaint();
+    }
+    const QFont schrift = GraphikSchrift(&drucker);
+    const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+    if (!PriDLG || !PriDLG->Abgebrochen()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm);
+    canvas.end();
+    if (PriDLG) {
+        PriDLG->SetzeDrucker(nullptr);
+        PriDLG->close();
+    }
+}
+
+void TGraphDLG::Exportieren(const QString& Dateiname) {
+    bool schirm = false;
+    if (!WaehleBereich(schirm)) return;
+    if (!BereichOk()) return;
+    uint16_t punkt = 0;
+    const QString ext = FindExtDot(Dateiname, punkt) ? Dateiname.mid(punkt).toUpper() : QString();
+    if (ext == QLatin1String("WMF")) {
+        dialogs().information(QStringLiteral("Der WMF-Export funktioniert noch nicht in dieser Version!"));
+        remove_file(ToPath(Dateiname));
+        WmfFormat format;  // 900 x 600 units, 100 units per inch
+        QFont schrift(QStringLiteral("Liberation Sans"));
+        schrift.setPixelSize(format.schriftHoehe);
+        write_file_atomic(ToPath(Dateiname),
+                          WmfAusZeichenliste(AusgabeListe(schrift, format.breite, format.hoehe, 180, schirm), format));
+    } else if (ext == QLatin1String("BMP")) {
+        QImage bild(900, 600, QImage::Format_RGB32);
+        bild.fill(Qt::white);
+        const QFont schrift = GraphikSchrift(&bild);
+        const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+        {
+            QPainter canvas(&bild);
+            ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);
+        }
+        QByteArray bytes;
+        QBuffer puffer(&bytes);
+        puffer.open(QIODevice::WriteOnly);
+        if (!bild.save(&puffer, "BMP")) throw FileError("Die Bitmap kann nicht erzeugt werden: " + ToPath(Dateiname));
+        write_file_atomic(ToPath(Dateiname), bytes.toStdString());
+    } else {
+        dialogs().warning(QStringLiteral("Unzulässiger Dateiname: ") + Dateiname);
+    }
+}
+
+void TGraphDLG::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
+    if (key != Qt::Key_C || (mods & ~Qt::KeypadModifier) != Qt::ControlModifier) return;
+    bool schirm = false;
+    if (!WaehleBereich(schirm)) return;
+    if (!BereichOk()) return;
+    QImage bild(600, 320, QImage::Format_RGB32);
+    bild.fill(Qt::white);
+    const QFont schrift = GraphikSchrift(&bild);
+    const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+    {
+        QPainter canvas(&bild);
+        ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);
+    }
+    QGuiApplication::clipboard()->setImage(bild);
+}
+
+void TGraphDLG::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (key == Qt::Key_C && (mods & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        Guarded("GraphDLG", [&] { FormKeyDown(key, mods); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- command
@@ -435,6 +664,39 @@ TGraphDLG* ErgebnisdateiOeffnen() {
     fenster->setWindowTitle(QStringLiteral("unbenannte Ergebnisdatei"));
     if (ZEPHLOMain) ZEPHLOMain->AddMdiChild(fenster);
     return fenster->ErgebnisOeffnen() ? fenster : nullptr;
+}
+
+}  // namespace zephlo
+
+namespace zephlo {
+
+namespace {
+TGraphDLG* AktivesGrafikfenster() { return ZEPHLOMain ? ZEPHLOMain->ActiveChildAs<TGraphDLG>() : nullptr; }
+}  // namespace
+
+void GrafikDrucken() {
+    TGraphDLG* w = AktivesGrafikfenster();
+    if (!w) return;
+    QPrinter& drucker = ZEPHLOMain->Drucker();
+    if (!dialogs().printDialog(drucker, true)) return;
+    w->Drucken(drucker);
+}
+
+void GrafikExportieren() {
+    TGraphDLG* w = AktivesGrafikfenster();
+    if (!w) return;
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Exportieren");
+    spec.filter = QStringLiteral("Windows-Metadateien (*.wmf)|*.wmf|Windows-Bitmaps (*.bmp)|*.bmp");
+    spec.filterIndex = 1;
+    spec.fileName = QStringLiteral("*.wmf");
+    const QString name = dialogs().saveFile(spec);
+    if (name.isEmpty()) return;
+    w->Exportieren(name);
+}
+
+void GrafikEinstellungen() {
+    if (TGraphDLG* w = AktivesGrafikfenster()) w->ZeigeEinstellungen();
 }
 
 }  // namespace zephlo

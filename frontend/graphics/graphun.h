@@ -3,6 +3,8 @@
 // result, concentration result or statistics file, has the converter tools
 // turn binary results into level files, and draws one level at a time.
 #include "graphics/graph_view.h"
+#include "graphics/graph_zoom.h"
+#include "graphics/greinun.h"
 #include "graphics/result_files.h"
 
 #include <QTime>
@@ -12,6 +14,8 @@
 class QAction;
 class QMenu;
 class QPainter;
+class QPrinter;
+class QRubberBand;
 class QScrollArea;
 
 namespace zephlo {
@@ -28,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TGraphDLG* owner_;
@@ -59,9 +64,37 @@ public:
     void Skalieren1Click();
     void Zoomzurcksetzen1Click() { Einpassen(); }
     void Einstellungen1Click() { ZeigeEinstellungen(); }
-    // The graph settings dialog belongs to the settings of the window; until
-    // it exists this only repaints.
+    // Shows the graph settings dialog modally for this window and repaints.
     void ZeigeEinstellungen();
+    TGraphEinstellungen HoleEinstellungen() const;
+    // Takes the settings, sets the arrow length per m/s and, for a wind
+    // result, enables "Skalieren ..." exactly when w colours the cells.
+    void SetzeEinstellungen(const TGraphEinstellungen& e);
+
+    // Mouse over the paint box, in drawing coordinates (rubber-band zoom,
+    // popup menu, status text). global: the screen position of p.
+    void PaintBox1MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint p, QPoint global);
+    void PaintBox1MouseMove(Qt::MouseButtons buttons, QPoint p);
+    void PaintBox1MouseUp(QPoint p);
+    bool Gummiband = false;
+    QPoint Anker, Vorher, Aktuell;
+    QRubberBand* Band;
+
+    // The grid lines inside the visible part of the scrolled drawing.
+    Indexbereich SichtbarerBereich() const;
+    // Size of the client area and scroll positions of the drawing.
+    QSize ClientGroesse() const;
+    QPoint RollPosition() const;
+
+    // Printing, export and clipboard copy. Drucken prints the whole grid, or,
+    // when the printer's print range is the selection, the range chosen in
+    // the print-range dialog.
+    void Drucken(QPrinter& drucker);
+    void Exportieren(const QString& Dateiname);
+    // Ctrl+C (exactly Ctrl) copies the drawing to the clipboard.
+    void FormKeyDown(int key, Qt::KeyboardModifiers mods);
+    // The print range of the last output.
+    Indexbereich Druckbereich;
     // "Level: " and the level shown, into the main window's Label1.
     void ZeigeStatus();
     QString StatusText() const;
@@ -78,7 +111,20 @@ public:
     // The clock that names the tools' files (tests set a fixed time).
     static void SetzeUhr(std::function<QTime()> uhr);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The range for an output: the visible range as preset in the
+    // print-range dialog; false when it was cancelled.
+    bool WaehleBereich(bool& schirm);
+    // Refuses an empty or inverted Druckbereich with its message.
+    bool BereichOk();
+    // Draws Druckbereich onto an output of width w and height ht with a text
+    // column of width b, in the given font.
+    void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm);
+    std::vector<Zeichenbefehl> AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm);
+    void SetzeRollbereich();
     bool OeffneKonzentration(const QString& name);
     bool OeffneWind(const QString& name);
     bool OeffneKonfiguration(const QString& name);
@@ -101,5 +147,11 @@ extern TGraphDLG* GraphDLG;
 // The command "&Ergebnisdatei öffnen ...": a new graphics window in the main
 // window's MDI area that lets the user open a result.
 TGraphDLG* ErgebnisdateiOeffnen();
+
+// The other commands of the "&Grafik" menu; each acts on the active graphics
+// window and does nothing when the active window is of another kind.
+void GrafikDrucken();       // "&Drucken ...": print dialog, then print
+void GrafikExportieren();   // "&Exportieren ...": save dialog, then export
+void GrafikEinstellungen(); // "Einstellungen ...": the graph settings
 
 }  // namespace zephlo

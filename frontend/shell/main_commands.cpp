@@ -4,7 +4,7 @@
 // empty; the comment says what fills them.
 #include "shell/about.h"
 #include "shell/dialogs.h"
-#include "graphics/graphun.h"  // graphics: "&Ergebnisdatei öffnen ..."
+#include "graphics/graphun.h"  // graphics: the "&Grafik" commands
 #include "editor/konf_commands.h"  // editor: the configuration window's commands
 #include "shell/main_window.h"
 #include "shell/statusun.h"
@@ -51,9 +51,9 @@ void TZEPHLOMain::Beenden2Click() {
 
 // ---- "&Grafik": the graphics window does the work ----
 void TZEPHLOMain::ErgebnisOeffnenClick() { ErgebnisdateiOeffnen(); }  // graphics window (graphics/graphun.h)
-void TZEPHLOMain::GrafikDruckenClick() {}
-void TZEPHLOMain::GrafikExportierenClick() {}
-void TZEPHLOMain::GrafikEinstellungenClick() {}
+void TZEPHLOMain::GrafikDruckenClick() { GrafikDrucken(); }              // graphics/graphun.h
+void TZEPHLOMain::GrafikExportierenClick() { GrafikExportieren(); }      // graphics/graphun.h
+void TZEPHLOMain::GrafikEinstellungenClick() { GrafikEinstellungen(); }  // graphics/graphun.h
 
 // ---- "&Fenster" ----
 void TZEPHLOMain::UeberlappendClick() { MdiArea()->cascadeSubWindows(); }

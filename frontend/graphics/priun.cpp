@@ -1,0 +1,43 @@
+#include "graphics/priun.h"
+
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
+#include "shell/platform.h"
+#include "shell/session_forms.h"
+
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zephlo {
+
+TPriDLG* PriDLG = nullptr;
+
+namespace {
+SessionFormRegistration registration(8, "TPriDLG", [](TZEPHLOMain& main) { return PriDLG = new TPriDLG(&main); });
+}  // namespace
+
+TPriDLG::TPriDLG(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("PriDLG"));
+    setWindowTitle(QStringLiteral("Drucken"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setModal(false);
+    Label1 = new QLabel(QStringLiteral("Drucken im Gang ..."), this);
+    BitBtn2 = new QPushButton(QStringLiteral("Abbrechen"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(BitBtn2, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded("PriDLG", [this] { BitBtn2Click(); }); });
+}
+
+void TPriDLG::BitBtn2Click() {
+    if (!drucker_ || drucker_->printerState() != QPrinter::Active) return;
+    drucker_->abort();
+    abgebrochen_ = true;
+    dialogs().information(QStringLiteral("Drucken abgebrochen"));
+}
+
+}  // namespace zephlo

@@ -1,0 +1,37 @@
+#pragma once
+// The print progress dialog "Drucken": one instance for the session (PriDLG),
+// shown without modality on top of the other windows while a graphics
+// window prints.
+#include <QDialog>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+
+namespace zephlo {
+
+class TPriDLG : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPriDLG(QWidget* parent = nullptr);
+
+    // The printer whose job the dialog can abort while it is shown (null
+    // when no job runs).
+    void SetzeDrucker(QPrinter* drucker) { drucker_ = drucker; }
+    // Cancel: aborts a running print job and tells so; otherwise nothing.
+    void BitBtn2Click();
+    // The job was aborted through the dialog.
+    bool Abgebrochen() const { return abgebrochen_; }
+    void Zuruecksetzen() { abgebrochen_ = false; }
+
+    QLabel* Label1;
+    QPushButton* BitBtn2;
+
+private:
+    QPrinter* drucker_ = nullptr;
+    bool abgebrochen_ = false;
+};
+
+extern TPriDLG* PriDLG;
+
+}  // namespace zephlo
