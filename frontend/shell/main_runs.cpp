@@ -41,13 +41,21 @@ void fehler(const QString& message) {
 }
 
 // Starts the model in PrgDir with the control file of the record and waits.
-// A failed start is logged; the caller then logs no end of a run.
+// A failed start, and a run the model ended with an error (bad input, a file
+// it could not read or write), are logged; the caller then logs no end of a
+// run, so a failure is never reported as a finished run.
 bool starteModell(const TSteuerParameter& p) {
     SchreibeSteuerparameterdatei(p, PrgDir + QStringLiteral("/zephlo.ini"));
     QDir::setCurrent(PrgDir);
-    if (scexe(QStringLiteral("ZEPHLO32.EXE"), PrgDir)) return true;
-    SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf nicht gestartet am: ") + NowText());
-    return false;
+    if (!scexe(QStringLiteral("ZEPHLO32.EXE"), PrgDir)) {
+        SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf nicht gestartet am: ") + NowText());
+        return false;
+    }
+    if (LastExitStatus() != 0) {
+        SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ") + NowText());
+        return false;
+    }
+    return true;
 }
 
 QString winkelKey(int d) { return QStringLiteral("Winkel") + QString::number(d); }

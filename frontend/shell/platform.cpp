@@ -86,9 +86,16 @@ QString ResolveProgram(const QString& program, const QString& folder) {
     return find_nocase(dir, program);
 }
 
+namespace {
+int last_exit_status = -1;
+}  // namespace
+
+int LastExitStatus() { return last_exit_status; }
+
 bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
     bool started = false;
+    last_exit_status = -1;
     if (!path.isEmpty()) {
         QProcess process;
         process.setProgram(QFileInfo(path).absoluteFilePath());
@@ -99,7 +106,10 @@ bool scexe(const QString& program, const QString& folder) {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start();
         started = process.waitForStarted(-1);
-        if (started) process.waitForFinished(-1);
+        if (started) {
+            process.waitForFinished(-1);
+            if (process.exitStatus() == QProcess::NormalExit) last_exit_status = process.exitCode();
+        }
     }
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;

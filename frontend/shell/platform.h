@@ -39,6 +39,9 @@ QString ResolveProgram(const QString& program, const QString& folder);
 // and waits without time limit until it has ended. True when it was started;
 // a failed start shows "scexe: Fehler bei CreateProcess!" and returns false.
 bool scexe(const QString& program, const QString& folder);
+// Exit status of the program the last scexe call ran (0 after a normal end;
+// -1 after a crash or when it did not start).
+int LastExitStatus();
 
 // Current date and time as the session log and file headers show them
 // (the locale's short date and long time format).

@@ -314,8 +314,23 @@ TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {
     EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
     EXPECT_TRUE(runsUnlocked());
 
+    // The model ends with an error (an unreadable configuration): the run is
+    // logged as failed, not as finished, and the series stops.
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZEPHLO_BINARY_DIR "/model/zephlo32"), env.path("zephlo32")));
+    env.writeFile(QStringLiteral("EIN/kaputt.inp"), "   3   3   x\n");
+    setParameters("s", "kaputt", "kaputt", "kaputt", 3);
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")));
+    EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf beendet")).isEmpty());
+    EXPECT_TRUE(runsUnlocked());
+    series(0, 60, 30, true);
+    EXPECT_EQ(logLines(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")).size(), 2);
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+
     // An error inside a run (the control file cannot be written) is reported
     // and unlocks the run commands.
+    setParameters("s", "quellen", "stroem", "stroem", 3);
     QDir(env.prgDir()).mkdir(QStringLiteral("zephlo.ini"));
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
