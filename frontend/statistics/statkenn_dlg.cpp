@@ -122,6 +122,10 @@ TSelDir::TSelDir(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ActualDir);
 }
 
+TSelDir::~TSelDir() {
+    if (SelDir == this) SelDir = nullptr;
+}
+
 void TSelDir::Ausfuehren(const QString& startDir) {
     const QString vorher = ActualDir->text().left(127);
     const QString gewaehlt = dialogs().chooseFolder(windowTitle(), startDir);
@@ -296,6 +300,10 @@ TStatKennDLG::TStatKennDLG(QWidget* parent) : QDialog(parent) {
         e->installEventFilter(this);
 
     FormCreate();
+}
+
+TStatKennDLG::~TStatKennDLG() {
+    if (StatKennDLG == this) StatKennDLG = nullptr;
 }
 
 void TStatKennDLG::FormCreate() {

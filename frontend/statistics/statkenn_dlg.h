@@ -26,6 +26,7 @@ class TSelDir : public QDialog {
     Q_OBJECT
 public:
     explicit TSelDir(QWidget* parent = nullptr);
+    ~TSelDir() override;
     // Lets the user choose a folder (through the dialog seam, starting at
     // startDir). Afterwards ActualDir holds the chosen folder, or after a
     // cancel the text it held before.
@@ -37,6 +38,7 @@ class TStatKennDLG : public QDialog {
     Q_OBJECT
 public:
     explicit TStatKennDLG(QWidget* parent = nullptr);
+    ~TStatKennDLG() override;
 
     // The cancel flag: False after an accepted OK; True after Abbruch, a
     // close without OK, "&Abbrechen" and every stop of the computation.
