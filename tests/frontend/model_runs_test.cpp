@@ -331,6 +331,7 @@ TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {
     // An error inside a run (the control file cannot be written) is reported
     // and unlocks the run commands.
     setParameters("s", "quellen", "stroem", "stroem", 3);
+    QFile::remove(env.path("zephlo.ini"));
     QDir(env.prgDir()).mkdir(QStringLiteral("zephlo.ini"));
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
