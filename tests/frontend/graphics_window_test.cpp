@@ -4,12 +4,27 @@
 // opens them through "&Ergebnisdatei öffnen ...".
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "graphics/graphbou.h"
 #include "graphics/graphun.h"
 #include "graphics/lutun.h"
+#include "graphics/priun.h"
 #include "harness/gui_harness.h"
 #include "shell/platform.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -150,6 +165,44 @@ protected:
         const double y0 = (d.YLinie[static_cast<size_t>(d.ny)] - d.YLinie[static_cast<size_t>(j)]) * z + 10;
         const double y1 = (d.YLinie[static_cast<size_t>(d.ny)] - d.YLinie[static_cast<size_t>(j + 1)]) * z + 10;
         return {0.75 * x0 + 0.25 * x1, 0.75 * y0 + 0.25 * y1};
+    }
+
+    // Answers the next print-range dialog: OK after set() changed its
+    // controls, or Cancel.
+    void rangeDialog(std::function<void(TGraphBoundDLG&)> set = nullptr, bool ok = true) {
+        whenModal([set, ok](QWidget* w) {
+            auto* dlg = qobject_cast<TGraphBoundDLG*>(w);
+            ASSERT_NE(dlg, nullptr);
+            if (set) set(*dlg);
+            if (ok) dlg->BitBtn1Click();
+            else dlg->reject();
+        });
+    }
+    // Whether an action opens a modal dialog (which is then closed).
+    static bool showsModal(const std::function<void()>& action) {
+        bool shown = false;
+        QTimer::singleShot(200, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                shown = true;
+                m->close();
+            }
+        });
+        action();
+        QTest::qWait(300);
+        return shown;
+    }
+    static int pixels(const QImage& bild, const QColor& farbe) {
+        int n = 0;
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = 0; x < bild.width(); ++x) n += bild.pixelColor(x, y) == farbe;
+        return n;
+    }
+    static QString run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << p.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
 
     static inline std::unique_ptr<QTemporaryDir> modelDir_;
@@ -326,6 +379,396 @@ TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
     trigger(QStringLiteral("&Grafik"), QStringLiteral("&Ergebnisdatei öffnen ..."));
     flush();
     EXPECT_EQ(graphicsWindows(), 0);
+}
+
+TEST_F(GraphicsWindowTest, RubberBandZoomPopupAndFitting) {
+    startMainWindow();
+    tools();
+    TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr);
+    const double passend = w->Anzeige.Zoom;
+    const QSize client = w->ClientGroesse();
+    EXPECT_DOUBLE_EQ(passend, EinpassZoom(w->Daten, w->Anzeige, client.width(), client.height()));
+    EXPECT_EQ(w->SichtbarerBereich(), (Indexbereich{0, 6, 0, 5}));
+
+    // A band over a quarter of the client area, dragged by the mouse from
+    // bottom right to top left: four times the zoom, scrolled to where it began.
+    const QPoint anfang(client.width() / 2 + 10, client.height() / 2 + 10);
+    const QPoint ende = anfang - QPoint(client.width() / 4, client.height() / 4);
+    QTest::mousePress(w->PaintBox1, Qt::LeftButton, {}, anfang);
+    EXPECT_TRUE(w->Gummiband);
+    QMouseEvent bewegung(QEvent::MouseMove, QPointF(ende), w->PaintBox1->mapToGlobal(QPointF(ende)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->PaintBox1, &bewegung);
+    EXPECT_TRUE(w->Band->isVisible());
+    EXPECT_EQ(w->Band->geometry().center(), QRect(ende, anfang).normalized().center());
+    EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 1"));
+    QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, {}, ende);
+    EXPECT_FALSE(w->Band->isVisible());
+    const double f = std::max(std::abs(ende.x() - anfang.x()) / double(client.width()),
+                              std::abs(ende.y() - anfang.y()) / double(client.height()));
+    EXPECT_DOUBLE_EQ(w->Anzeige.Zoom, passend / f);
+    const Rollbereich r = RollBereich(w->Daten, w->Anzeige, w->Anzeige.Zoom,
+                                      w->PaintBox1->width() - Runde(w->Anzeige.Zoom * w->Daten.XLinie[6]) - 20);
+    EXPECT_EQ(w->PaintBox1->size(), QSize(r.h, r.v));
+    const QPoint pos = w->RollPosition();
+    EXPECT_EQ(pos.x(), std::min(Runde((anfang.x() - 10) / f) + 10, w->ScrollBox->horizontalScrollBar()->maximum()));
+    EXPECT_EQ(pos.y(), std::min(Runde((anfang.y() - 10) / f) + 10, w->ScrollBox->verticalScrollBar()->maximum()));
+    // Only part of the grid is visible now.
+    const Indexbereich sichtbar = w->SichtbarerBereich();
+    EXPECT_EQ(sichtbar, SichtbarerBereich(w->Daten, w->Anzeige, w->Anzeige.Zoom, pos.x(), pos.y(),
+                                          w->ClientGroesse().width(), w->ClientGroesse().height()));
+    EXPECT_GT(sichtbar.imin, 0);
+    EXPECT_LT(sichtbar.imax - sichtbar.imin, 6);
+
+    // A band too small for the limit of 50 pixels per unit changes nothing.
+    const double zoom = w->Anzeige.Zoom;
+    w->PaintBox1MouseDown(Qt::LeftButton, Qt::NoModifier, {100, 100}, {});
+    w->PaintBox1MouseMove(Qt::LeftButton, {101, 101});
+    w->PaintBox1MouseUp({101, 101});
+    EXPECT_EQ(w->Anzeige.Zoom, zoom);
+    EXPECT_EQ(w->RollPosition(), pos);
+    EXPECT_FALSE(w->Band->isVisible());
+
+    // With a modifier or both buttons neither a band nor the popup menu.
+    const struct {
+        Qt::MouseButtons knoepfe;
+        Qt::KeyboardModifiers tasten;
+    } ohne[] = {{Qt::LeftButton, Qt::ShiftModifier},
+                {Qt::RightButton, Qt::ControlModifier},
+                {Qt::RightButton, Qt::AltModifier},
+                {Qt::LeftButton | Qt::RightButton, Qt::NoModifier}};
+    for (const auto& o : ohne) {
+        w->PaintBox1MouseDown(o.knoepfe, o.tasten, {50, 50}, {});
+        EXPECT_FALSE(w->Gummiband);
+        EXPECT_FALSE(w->PopupMenu1->isVisible());
+    }
+    w->PaintBox1MouseDown(Qt::RightButton, Qt::NoModifier, {50, 50}, w->PaintBox1->mapToGlobal(QPoint(50, 50)));
+    EXPECT_TRUE(w->PopupMenu1->isVisible());
+    w->PopupMenu1->hide();
+
+    // Resizing keeps the zoom; "Zoom zurücksetzen" fits the new size.
+    w->parentWidget()->resize(w->parentWidget()->size() + QSize(120, 60));
+    processEvents();
+    EXPECT_EQ(w->Anzeige.Zoom, zoom);
+    w->Zoomzurcksetzen1->trigger();
+    EXPECT_EQ(w->RollPosition(), QPoint(0, 0));
+    EXPECT_DOUBLE_EQ(w->Anzeige.Zoom, EinpassZoom(w->Daten, w->Anzeige, w->ClientGroesse().width(),
+                                                  w->ClientGroesse().height()));
+    EXPECT_NE(w->Anzeige.Zoom, passend);
+}
+
+TEST_F(GraphicsWindowTest, SettingsDialogByKindOfFile) {
+    startMainWindow();
+    tools();
+    // Without a graphics window the command shows nothing.
+    EXPECT_FALSE(showsModal([&] { EXPECT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("Einstellungen ..."))); }));
+
+    struct Gesehen {
+        bool emissionen, w, pfeile, pfeil;
+    };
+    auto einstellen = [&](TGraphDLG* w, std::function<void(TGraphEinstDlg&)> tun) {
+        Gesehen g{};
+        whenModal([&](QWidget* d) {
+            auto* dlg = qobject_cast<TGraphEinstDlg*>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Graphikeinstellungen "));
+            g = {dlg->GBEmissionen->isVisible(), dlg->CBwshow->isVisible(), dlg->CBuShow->isVisible(),
+                 dlg->GroupBox1->isVisible()};
+            tun(*dlg);
+        });
+        mainWindow()->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        EXPECT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("Einstellungen ...")));
+        return g;
+    };
+
+    TGraphDLG* konf = open(QStringLiteral("EIN/konf.inp"));
+    ASSERT_NE(konf, nullptr);
+    Gesehen g = einstellen(konf, [](TGraphEinstDlg& d) {
+        EXPECT_TRUE(d.CBGitter->isChecked());
+        d.CBGitter->setChecked(false);
+        d.CBEfill->setChecked(true);
+        d.SetzeFarbe(d.GPanel, RGBColor(0, 255, 255));
+        d.BitBtn1Click();
+    });
+    EXPECT_TRUE(g.emissionen && !g.w && !g.pfeile && !g.pfeil);
+    EXPECT_FALSE(konf->Anzeige.GitterZeichnen);
+    EXPECT_TRUE(konf->Anzeige.QuellenFuellen);
+    EXPECT_EQ(konf->Anzeige.GebaeudeFarbe, RGBColor(0, 255, 255));
+    EXPECT_GT(pixels(konf->Bild(), QColor(0, 255, 255)), 100);  // buildings in the new colour
+
+    TGraphDLG* wind = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(wind, nullptr);
+    EXPECT_FALSE(wind->Skalieren1->isEnabled());
+    // Cancel changes nothing.
+    g = einstellen(wind, [](TGraphEinstDlg& d) {
+        d.SEUS->setValue(50);
+        d.reject();
+    });
+    EXPECT_TRUE(!g.emissionen && g.w && !g.pfeile && g.pfeil);
+    EXPECT_EQ(wind->Anzeige.Skalierungswert, 10);
+    wind->Anzeige.Skalierungswert = 12.6;  // shown rounded, given back as the integer
+    einstellen(wind, [](TGraphEinstDlg& d) {
+        EXPECT_EQ(d.SEUS->value(), 13);
+        d.CBwshow->setChecked(true);
+        d.SEGapx->setValue(2);
+        d.BitBtn1Click();
+    });
+    EXPECT_EQ(wind->Anzeige.Skalierungswert, 13);
+    EXPECT_DOUBLE_EQ(wind->Anzeige.PixelProMS, 30.0 / 13);
+    EXPECT_TRUE(wind->Anzeige.WZeigen);
+    EXPECT_TRUE(wind->Skalieren1->isEnabled());
+    EXPECT_EQ(wind->Anzeige.PfeilDichteX, 2);
+    EXPECT_TRUE(wind->Anzeige.PfeileZeigen);  // a wind result keeps its arrows
+
+    env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    TGraphDLG* konz = open(QStringLiteral("AUS/konz.zwk"));
+    ASSERT_NE(konz, nullptr);
+    bool nachKlick = true, nachZweitemKlick = false;
+    g = einstellen(konz, [&](TGraphEinstDlg& d) {
+        d.CBuShow->click();
+        nachKlick = d.GroupBox1->isVisible();
+        d.CBuShow->click();
+        nachZweitemKlick = d.GroupBox1->isVisible();
+        d.CBuShow->click();
+        d.BitBtn1Click();
+    });
+    EXPECT_TRUE(g.emissionen && !g.w && g.pfeile && g.pfeil);
+    EXPECT_FALSE(nachKlick);
+    EXPECT_TRUE(nachZweitemKlick);
+    EXPECT_FALSE(konz->Anzeige.PfeileZeigen);
+    EXPECT_EQ(count(konz->Bild(), *konz, QColor(0, 0, 255)), 0);  // no arrows any more
+}
+
+TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
+    startMainWindow();
+    tools();
+    env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    TGraphDLG* w = open(QStringLiteral("AUS/konz.zwk"));
+    ASSERT_NE(w, nullptr);
+    QPrinter& drucker = mainWindow()->Drucker();
+    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(pdf);
+
+    // Any print range but the selection: the whole grid, no range dialog.
+    drucker.setPrintRange(QPrinter::AllPages);
+    env.dialogs().confirmPrint(true);
+    ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+    EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::Print);
+    EXPECT_EQ(w->Druckbereich, (Indexbereich{0, 6, 0, 5}));
+    EXPECT_FALSE(GraphBoundDLG->CBSchirm->isChecked());
+    EXPECT_FALSE(PriDLG->isVisible());
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+WinZEPHLO Version 1.36 32bit")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Level: 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("NOX, Einheit")));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                      QStringLiteral("-singlefile"), pdf, env.path(QStringLiteral("AUS/seite"))});
+    QImage seite(env.path(QStringLiteral("AUS/seite.png")));
+    ASSERT_FALSE(seite.isNull());
+    EXPECT_GT(pixels(seite, QColor(255, 0, 0)), 50);  // building cells and the top legend class
+    QFile::remove(pdf);
+
+    // Cancelling the print dialog prints nothing; cancelling the range dialog neither.
+    env.dialogs().confirmPrint(false);
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    drucker.setPrintRange(QPrinter::Selection);
+    env.dialogs().confirmPrint(true);
+    rangeDialog(nullptr, false);
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+
+    // The selection: the range dialog, here with an empty x range.
+    env.dialogs().confirmPrint(true);
+    rangeDialog([](TGraphBoundDLG& d) {
+        EXPECT_EQ(d.SExmax->maximum(), 6);
+        EXPECT_EQ(d.SEymax->maximum(), 5);
+        d.CBxalle->setChecked(false);
+        d.SExmin->setValue(3);  // cell 3 is lines 2..3: with 2 as last line the range is inverted
+        d.SExmax->setValue(2);
+    });
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("Zu kleines Gebiet in x-Richtung ausgewählt! Druckvorgang wird abgebrochen!")});
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Cells 2..4 in x, all in y.
+    env.dialogs().confirmPrint(true);
+    rangeDialog([](TGraphBoundDLG& d) {
+        EXPECT_TRUE(d.SExmin->isVisible());  // the check boxes keep their state
+        d.SExmin->setValue(2);
+        d.SExmax->setValue(4);
+    });
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    EXPECT_EQ(w->Druckbereich, (Indexbereich{1, 4, 0, 5}));
+    EXPECT_TRUE(QFile::exists(pdf));
+    GraphBoundDLG->CBxalle->setChecked(true);
+
+    // Cancelling the progress dialog after the job ended does nothing.
+    env.dialogs().clear();
+    PriDLG->BitBtn2Click();
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+}
+
+TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {
+    startMainWindow();
+    tools();
+    TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr);
+    auto exportiere = [&](const QString& name) {
+        env.dialogs().clear();
+        env.dialogs().choose(env.path(name));
+        rangeDialog();
+        EXPECT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Exportieren ...")));
+        EXPECT_EQ(env.dialogs().calls().first().request.title, QStringLiteral("Exportieren"));
+        EXPECT_EQ(env.dialogs().calls().first().request.filter,
+                  QStringLiteral("Windows-Metadateien (*.wmf)|*.wmf|Windows-Bitmaps (*.bmp)|*.bmp"));
+        EXPECT_EQ(env.dialogs().calls().first().request.fileName, QStringLiteral("*.wmf"));
+    };
+
+    exportiere(QStringLiteral("AUS/bild.bmp"));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    const std::string bytes = env.readFile(QStringLiteral("AUS/bild.bmp"));
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    QImage bmp(env.path(QStringLiteral("AUS/bild.bmp")));
+    EXPECT_EQ(bmp.size(), QSize(900, 600));
+    EXPECT_GT(pixels(bmp, QColor(255, 0, 0)), 200);  // buildings
+    EXPECT_GT(pixels(bmp, QColor(0, 0, 255)), 200);  // arrows
+
+    exportiere(QStringLiteral("AUS/bild.WMF"));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("Der WMF-Export funktioniert noch nicht in dieser Version!")});
+    EXPECT_EQ(env.dialogs().calls().at(1).type, MsgType::Information);
+    ASSERT_TRUE(env.exists(QStringLiteral("AUS/bild.WMF")));
+    const QString svgDatei = env.path(QStringLiteral("AUS/bild.svg"));
+    run(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svgDatei, env.path(QStringLiteral("AUS/bild.WMF"))});
+    const QString svg = QString::fromLatin1(env.readFile(QStringLiteral("AUS/bild.svg")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">WinZEPHLO Version 1.36 32bit</text>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral(">Level: 1</text>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("fill:red")));   // buildings
+    EXPECT_TRUE(svg.contains(QStringLiteral("fill:blue")));  // arrow heads
+    EXPECT_GE(svg.count(QStringLiteral("<line")), 30 + 7 + 6);  // arrows and grid lines
+
+    // Another extension: the range dialog first, then the warning; nothing written.
+    exportiere(QStringLiteral("AUS/bild.png"));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("Unzulässiger Dateiname: ") + env.path(QStringLiteral("AUS/bild.png"))});
+    EXPECT_EQ(env.dialogs().calls().last().type, MsgType::Warning);
+    EXPECT_FALSE(env.exists(QStringLiteral("AUS/bild.png")));
+
+    // Cancelling the range dialog writes nothing.
+    env.dialogs().choose(env.path(QStringLiteral("AUS/nichts.bmp")));
+    rangeDialog(nullptr, false);
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Exportieren ..."));
+    EXPECT_FALSE(env.exists(QStringLiteral("AUS/nichts.bmp")));
+}
+
+TEST_F(GraphicsWindowTest, CtrlCCopiesTheScreenRangeToTheClipboard) {
+    startMainWindow();
+    tools();
+    TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr);
+    QGuiApplication::clipboard()->clear();
+    // Zoomed in, with "Bildschirmbereich": the lines visible in the window.
+    const QSize client = w->ClientGroesse();
+    w->PaintBox1MouseDown(Qt::LeftButton, Qt::NoModifier, {client.width() / 3, client.height() / 3}, {});
+    w->PaintBox1MouseMove(Qt::LeftButton, {client.width() * 5 / 6, client.height() * 5 / 6});
+    w->PaintBox1MouseUp({});
+    const Indexbereich sichtbar = w->SichtbarerBereich();
+    ASSERT_LT(sichtbar.imax - sichtbar.imin, 6);
+
+    // Ctrl+Shift+C does nothing.
+    EXPECT_FALSE(showsModal([&] { QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    // Ctrl+C shows the range dialog; closing it copies nothing.
+    EXPECT_TRUE(showsModal([&] { QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+
+    rangeDialog([](TGraphBoundDLG& d) {
+        d.CBSchirm->click();
+        EXPECT_FALSE(d.GBx->isVisible());
+    });
+    QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(w->Druckbereich, sichtbar);
+    const QImage bild = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(bild.size(), QSize(600, 320));
+    EXPECT_GT(pixels(bild, QColor(0, 0, 255)), 20);
+    GraphBoundDLG->CBSchirm->setChecked(false);
+}
+
+TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEditedScales) {
+    startMainWindow();
+    std::string kopf = kKonfiguration;
+    const std::string werte =
+        "ENDE 1    JMW(NOX)  Perzentil(NOX) JMW(NO2)  Perzentil(NO2)\n"
+        "1 1    10.00000    40.00000     5.00000    20.00000    100.00    200.00     15.00     15.00\n"
+        "2 1    20.00000    80.00000  -999.00000    30.00000    100.00    200.00     25.00     15.00\n"
+        "! Erstellt am  : 01.02.2026 10:00:00\n"
+        "! Gerechnet mit: Version 1.36 32bit\n";
+    env.writeFile(QStringLiteral("AUS/stat.skw"), kopf + werte);
+    TGraphDLG* w = open(QStringLiteral("AUS/stat.skw"));
+    ASSERT_NE(w, nullptr);
+    const TGraphDaten& d = w->Daten;
+    EXPECT_EQ(d.Dateiart, 3);
+    EXPECT_EQ(d.nz, 4);
+    EXPECT_EQ(d.KennwertLevel, 1);
+    EXPECT_EQ(w->HheresLevel1->text(), QStringLiteral("Nächste Kenngröße"));
+    EXPECT_EQ(w->NiedrigeresLevel1->text(), QStringLiteral("Vorige Kenngröße"));
+    EXPECT_EQ(d.Titel, "NOX, Jahresmittelwert, Einheit: [\xb5g/m\xb3]");
+    EXPECT_EQ(d.AktLUT[15].Wert, 20.0L);
+    EXPECT_EQ(d.KennwertLUT[1][15].Wert, 80.0L);
+    EXPECT_EQ(d.KennwertLUT[2][15].Wert, 5.0L);
+    EXPECT_EQ(d.KennwertLUT[3][15].Wert, 30.0L);
+    EXPECT_TRUE(w->Skalieren1->isEnabled());
+    EXPECT_FALSE(w->NiedrigeresLevel1->isEnabled());
+
+    const char* titel[] = {"NOX, Jahresmittelwert", "NOX, Perzentilwert", "NO2, Jahresmittelwert", "NO2, Perzentilwert"};
+    const size_t zellen[] = {2, 2, 1, 2};
+    for (int s = 1; s < 4; ++s) {
+        w->HheresLevel1Click();
+        EXPECT_EQ(d.AktLevel, s);
+        EXPECT_EQ(d.Titel.substr(0, d.Titel.find(',', 5)), titel[s]);
+        EXPECT_EQ(d.WertZellen.size(), zellen[s]) << s;
+        EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 2"));  // the level of the statistics
+    }
+    EXPECT_FALSE(w->HheresLevel1->isEnabled());
+
+    // Edit the scale of the NO2 percentile, step away and back.
+    whenModal([](QWidget* dlg) {
+        auto* lut = qobject_cast<TLUTDialog*>(dlg);
+        ASSERT_NE(lut, nullptr);
+        lut->SetzeFarbe(15, RGBColor(1, 2, 3));
+        lut->OKButtonClick();
+    });
+    w->Skalieren1->trigger();
+    EXPECT_EQ(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
+    w->NiedrigeresLevel1Click();
+    EXPECT_NE(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
+    w->HheresLevel1Click();
+    EXPECT_EQ(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
+    EXPECT_EQ(d.Titel.substr(0, 18), "NO2, Perzentilwert");
+    closeWindow(w);
+
+    // Another substance with only -999 values: two statistics, nothing coloured.
+    kopf.replace(kopf.find("NOX"), 3, "SO2");
+    env.writeFile(QStringLiteral("AUS/leer.skw"), kopf + "ENDE 0     JMW     Perzentil\n"
+                                                         "1 1  -999.00000  -999.00000 1.0 2.0 3.0 4.0\n"
+                                                         "! Erstellt am  : 01.02.2026 10:00:00\n");
+    w = open(QStringLiteral("AUS/leer.skw"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Daten.nz, 2);
+    EXPECT_EQ(w->Daten.WertMax, -99);
+    EXPECT_TRUE(w->Daten.WertZellen.empty());
+    EXPECT_EQ(w->Daten.KennwertTitel[1], "SO2, Perzentilwert, Einheit: [\xb5g/m\xb3]");
+    w->HheresLevel1Click();
+    EXPECT_TRUE(w->Daten.WertZellen.empty());
+    EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 1"));
 }
 
 }  // namespace
