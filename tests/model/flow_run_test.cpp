@@ -64,9 +64,9 @@ void run_steps(ModelState& s, int steps) {
     for (int k = 1; k <= s.nk; ++k)
         for (int j = 1; j <= s.nj; ++j)
             for (int i = 1; i <= s.ni; ++i) {
-                if (s.mask_u(i, j, k) == 0) ASSERT_EQ(s.u(i, j, k), 0.0f);
-                if (s.mask_v(i, j, k) == 0) ASSERT_EQ(s.v(i, j, k), 0.0f);
-                if (s.mask_w(i, j, k) == 0) ASSERT_EQ(s.w(i, j, k), 0.0f);
+                if (s.mask_u(i, j, k) == 0) { ASSERT_EQ(s.u(i, j, k), 0.0f); }
+                if (s.mask_v(i, j, k) == 0) { ASSERT_EQ(s.v(i, j, k), 0.0f); }
+                if (s.mask_w(i, j, k) == 0) { ASSERT_EQ(s.w(i, j, k), 0.0f); }
             }
 }
 

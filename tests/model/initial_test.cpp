@@ -250,7 +250,7 @@ TEST_F(InitialFromResults, RunKinds) {
         EXPECT_EQ(s.n2_run, 3.0e-4f);
         EXPECT_EQ(s.kh(4, 4, 4), 0.7f);
         EXPECT_EQ(s.c(4, 4, 4), c.c);
-        if (!c.flow && !c.follow_up) EXPECT_EQ(s.dep(2, 2), 0.0f);
+        if (!c.flow && !c.follow_up) { EXPECT_EQ(s.dep(2, 2), 0.0f); }
         EXPECT_EQ(s.ustar_in, 0.0f);  // nothing computed
     }
 }

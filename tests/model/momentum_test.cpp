@@ -101,16 +101,16 @@ TEST(Momentum, UniformFlowStaysHorizontallyUniform) {
     for (int k = 2; k <= s.nk - 2; ++k) {
         // Uniform advection of a uniform field: the advected field is the field.
         for_faces(s, 0, [&](int i, int j, int kk) {
-            if (kk == k) EXPECT_EQ(s.u_old(i, j, k), s.u(i, j, k));
+            if (kk == k) { EXPECT_EQ(s.u_old(i, j, k), s.u(i, j, k)); }
         });
         const float u0 = s.u_new(2, 2, k);
         const float v0 = s.v_new(2, 2, k);
         EXPECT_NE(u0, s.u(2, 2, k));  // the vertical diffusion acts
         for_faces(s, 0, [&](int i, int j, int kk) {
-            if (kk == k) EXPECT_NEAR(s.u_new(i, j, k), u0, 1e-6f) << i << " " << j << " " << k;
+            if (kk == k) { EXPECT_NEAR(s.u_new(i, j, k), u0, 1e-6f) << i << " " << j << " " << k; }
         });
         for_faces(s, 1, [&](int i, int j, int kk) {
-            if (kk == k) EXPECT_NEAR(s.v_new(i, j, k), v0, 1e-6f) << i << " " << j << " " << k;
+            if (kk == k) { EXPECT_NEAR(s.v_new(i, j, k), v0, 1e-6f) << i << " " << j << " " << k; }
         });
     }
     // Up to rounding in the weights of unequal cells.
