@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRubberBand>
@@ -609,10 +610,20 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
     EXPECT_TRUE(QFile::exists(pdf));
     GraphBoundDLG->CBxalle->setChecked(true);
 
-    // Cancelling the progress dialog after the job ended does nothing.
+    // Cancelling the progress dialog after the job ended does nothing; while
+    // a job runs it aborts the job and says so.
     env.dialogs().clear();
     PriDLG->BitBtn2Click();
     EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    {
+        QPainter laufend(&drucker);
+        PriDLG->SetzeDrucker(&drucker);
+        PriDLG->BitBtn2Click();
+        EXPECT_TRUE(PriDLG->Abgebrochen());
+        PriDLG->SetzeDrucker(nullptr);
+        laufend.end();
+    }
+    EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
 }
 
 TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {
