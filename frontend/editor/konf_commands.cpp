@@ -21,8 +21,32 @@ const QString kSaveDialogFilter = QStringLiteral(
     "Alle Dateien (*.*)|*.*|Zephlo.ini (*.ini)|*.ini|Konfigurationsdatei (*.inp)|*.inp|Passungsdatei "
     "(*.psg)|*.psg|Gebäudekataster (*.bln)|*.bln");
 
+const QString kCubixDialogFilter = QStringLiteral("Cubix-Datei (*.cux)|*.cux");
+
 namespace {
 TKonfDLG* Aktiv() { return ZEPHLOMain ? ZEPHLOMain->ActiveChildAs<TKonfDLG>() : nullptr; }
+
+// Runs a command on the active configuration window; errors are swallowed.
+template <class F>
+void MitAktivem(F&& command) {
+    TKonfDLG* w = Aktiv();
+    if (!w) return;
+    try {
+        command(w);
+    } catch (const std::exception&) {
+    }
+}
+
+QString Datei(bool save, const char* title, const QString& filter, int index, const char* name,
+              const QString& dir = QString()) {
+    FileDialogSpec spec;
+    spec.title = QString::fromUtf8(title);
+    spec.filter = filter;
+    spec.filterIndex = index;
+    spec.fileName = QString::fromUtf8(name);
+    spec.initialDir = dir;
+    return save ? dialogs().saveFile(spec) : dialogs().openFile(spec);
+}
 }  // namespace
 
 TKonfDLG* NeuesKonfFenster(const QString& caption) {
@@ -129,6 +153,86 @@ void KonfigurationDrucken() {
     if (!w) return;
     if (!dialogs().printDialog(KonfPrinter(), false)) return;
     w->PrintImage(KonfPrinter());
+}
+
+void BitmapLaden() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name = Datei(false, "Bitmap laden", kOpenDialogFilter, 6, "*.bmp");
+        if (!name.isEmpty()) w->LoadBackgroundBitmap(name);
+    });
+}
+
+void BitmapEntfernen() {
+    MitAktivem([](TKonfDLG* w) { w->RemoveBitmap(); });
+}
+
+void KatasterLaden() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name = Datei(false, "Gebäudekataster laden", kOpenDialogFilter, 7, "*.bln");
+        if (!name.isEmpty()) w->LoadKataster(1, name);
+    });
+}
+
+void KatasterSpeichern() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name =
+            Datei(true, "Gebäudekataster speichern", kSaveDialogFilter, 5, "*.bln", PrgDir + QStringLiteral("/AUS"));
+        if (!name.isEmpty()) w->SaveKataster(QStringLiteral("BLN"), 1, name);
+    });
+}
+
+void KatasterEntfernen() {
+    MitAktivem([](TKonfDLG* w) {
+        w->ClearBuildings();
+        w->PaintBox1->update();
+    });
+}
+
+void KatasterGridden() {
+    MitAktivem([](TKonfDLG* w) { w->GridBuildings(); });
+}
+
+void Georeferenzieren() {
+    MitAktivem([](TKonfDLG* w) { w->StartGeoref(); });
+}
+
+void GeoreferenzierungZuruecksetzen() {
+    MitAktivem([](TKonfDLG* w) { w->ResetGeorefCommand(); });
+}
+
+void GeoreferenzierungLaden() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name = Datei(false, "Referenzierung laden", kOpenDialogFilter, 5, "*.psg");
+        if (!name.isEmpty()) w->LoadPassung(name);
+    });
+}
+
+void GeoreferenzierungSpeichern() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name =
+            Datei(true, "Referenzierung speichern", kSaveDialogFilter, 4, "*.psg", PrgDir + QStringLiteral("/EIN"));
+        if (name.isEmpty()) return;
+        try {
+            w->SavePassung(name);
+        } catch (const std::exception&) {
+            // Not silent: the control points are not on disk.
+            dialogs().message(MsgType::Error, QStringLiteral("Fehler beim Speichern von ") + name, OkOnly);
+        }
+    });
+}
+
+void KatasterImport() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name = Datei(false, "Gebäudekataster im Cubixformat laden", kCubixDialogFilter, 1, "*.cux");
+        if (!name.isEmpty()) w->LoadKataster(2, name);
+    });
+}
+
+void KatasterExport() {
+    MitAktivem([](TKonfDLG* w) {
+        const QString name = Datei(true, "Gebäudekataster im Cubixformat exportieren", kCubixDialogFilter, 1, "*.cux");
+        if (!name.isEmpty()) w->SaveKataster(QStringLiteral("CUX"), 2, name);
+    });
 }
 
 }  // namespace zephlo

@@ -13,6 +13,7 @@ class TKonfDLG;
 // Filters of the main window's file dialogs.
 extern const QString kOpenDialogFilter;
 extern const QString kSaveDialogFilter;
+extern const QString kCubixDialogFilter;
 
 // Creates a configuration window as MDI child with the caption and makes it active.
 TKonfDLG* NeuesKonfFenster(const QString& caption);
@@ -26,6 +27,22 @@ bool KonfigurationSpeichernUnter(TKonfDLG* window);
 void KonfigurationSchliessen();
 void KonfigurationEinstellungen();
 void KonfigurationDrucken();
+
+// Background bitmap, georeference, building cadastre and gridder exchange of
+// the active configuration window. Errors inside them are not reported
+// (the called operations show their own messages).
+void BitmapLaden();
+void BitmapEntfernen();
+void KatasterLaden();
+void KatasterSpeichern();
+void KatasterEntfernen();
+void KatasterGridden();
+void Georeferenzieren();
+void GeoreferenzierungZuruecksetzen();
+void GeoreferenzierungLaden();
+void GeoreferenzierungSpeichern();
+void KatasterImport();
+void KatasterExport();
 
 // The printer of the configuration window's print command.
 QPrinter& KonfPrinter();

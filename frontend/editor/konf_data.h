@@ -43,6 +43,18 @@ struct TPasspunkt {
 struct Vec2 {
     Real x = 0, y = 0;
 };
+
+// A point of the map (metres, X east, Y north).
+struct TKartenPunkt {
+    Real X = 0, Y = 0;
+};
+
+// A digitised building outline; the first vertex is not repeated at the end.
+struct TGebaeude {
+    Real Hoehe = 10;         // metres
+    std::string Kennung;     // Latin-1
+    std::vector<TKartenPunkt> Punkte;
+};
 inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 inline Vec2 operator*(Real s, Vec2 a) { return {s * a.x, s * a.y}; }
@@ -72,6 +84,8 @@ struct KonfDaten {
     std::string Stoff = "ENDE";
     std::array<Real, 3> StoffWerte{};
     std::vector<TQuelle> Quellen;
+    std::vector<TGebaeude> Gebaeude;  // digitised building outlines
+    int32_t AktGebaeude = -1;         // the selected one, -1 for none
     bool GitterVorhanden = false;     // grid and cells exist (after NewKonf or LoadKonf)
 
     // ---- georeference and bitmap ----

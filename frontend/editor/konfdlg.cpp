@@ -47,6 +47,7 @@ ShiftState ShiftStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifier
     }
     if (buttons == Qt::RightButton && keys == Qt::NoModifier) return ShiftState::Right;
     if (buttons == Qt::NoButton && keys == Qt::NoModifier) return ShiftState::None;
+    if (buttons == Qt::NoButton && keys == Qt::ControlModifier) return ShiftState::Ctrl;
     return ShiftState::Other;
 }
 
@@ -87,6 +88,11 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
 // counts as none of the plain states.
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
+    // A quick second Ctrl+click while digitising is one more vertex.
+    if (owner_->Modus == 2 && ShiftStateOf(e->button(), e->modifiers()) == ShiftState::CtrlLeft) {
+        Guarded("PaintBox1MouseDown", [&] { owner_->MouseDown(pos, ShiftState::CtrlLeft); });
+        return;
+    }
     Guarded("PaintBox1DblClick", [&] {
         owner_->DblClick();
         owner_->MouseDown(pos, ShiftState::Other, true);
@@ -148,8 +154,7 @@ TKonfDLG::TKonfDLG(QWidget* parent) : QWidget(parent) {
     Randreihenprfenundkorrigieren1 =
         item("R&andreihen prüfen und korrigieren", "Randreihen", [this] { CheckBorderRowsItem(); });
     PopupMenu1->addSeparator();
-    // Building digitising comes with the cadastre functions.
-    Gebudedigitalisieren1 = item("Gebäude digitalisieren", "Gebudedigitalisieren1", [] {});
+    Gebudedigitalisieren1 = item("Gebäude digitalisieren", "Gebudedigitalisieren1", [this] { ToggleDigitise(); });
 }
 
 TKonfDLG::~TKonfDLG() = default;
@@ -230,7 +235,7 @@ void TKonfDLG::LoadKonf(const QString& name) {
 void TKonfDLG::LoadBitmap() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage image;
-    const std::string path = resolve_path(K.BitmapDatei);
+    const std::string path = resolve_path(ToPath(L1(K.BitmapDatei)));
     if (!image.load(FromPath(path))) {
         K.BitmapVorhanden = false;
         HintergrundBitmap = QImage();
@@ -428,6 +433,7 @@ void TKonfDLG::PaintTo(QPainter& p) {
             p.drawPolygon(CellPolygon(c, r));
         }
     }
+    DrawBuildings(p);
     // Cells marked and waiting for the release of Ctrl or Alt.
     p.setPen(QPen(markFarbe_, LinienDicke));
     for (int r = 0; r < K.ny; ++r)
@@ -482,6 +488,8 @@ void TKonfDLG::MouseDown(QPoint p, ShiftState s, bool doubleClick) {
             break;
         default: break;
         }
+    } else if (Modus == 2) {
+        DigiMouseDown(p, s);
     }
     if (s == ShiftState::Left) rubber_ = true;
 }
@@ -516,6 +524,10 @@ void TKonfDLG::MouseMove(QPoint p, ShiftState s) {
                 MarkCell(p, kLime);
             }
         }
+    } else if (Modus == 1) {
+        GeorefMouseMove(p);
+    } else if (Modus == 2) {
+        DigiMouseMove(p, s);
     }
     if (s == ShiftState::Left && rubber_) PaintBox1->update();
 }
@@ -543,6 +555,14 @@ void TKonfDLG::ZoomToRect(QPoint p) {
 }
 
 void TKonfDLG::DblClick() {
+    if (Modus == 1) {
+        GeorefDblClick();
+        return;
+    }
+    if (Modus == 2) {
+        DigiDblClick();
+        return;
+    }
     if (Modus != 0) return;
     if (plainClick_) {
         ShowKonfText();
@@ -559,6 +579,10 @@ void TKonfDLG::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void TKonfDLG::KeyUp(int key) {
+    if (Modus == 2) {
+        DigiKeyUp(key);
+        return;
+    }
     if (Modus != 0 || !MarkenOffen) return;
     if (key == Qt::Key_Control) {
         TZSelDLG* dlg = ZSelDLG();

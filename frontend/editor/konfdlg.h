@@ -5,6 +5,7 @@
 // konf_data, konf_file and konf_edit; this class is the thin window around them.
 #include "editor/konf_data.h"
 #include "editor/konf_edit.h"
+#include "editor/konf_kataster.h"
 
 #include <QColor>
 #include <QImage>
@@ -39,7 +40,8 @@ private:
 };
 
 // Mouse buttons and keys as one state; compared as a whole.
-enum class ShiftState { None, Left, CtrlLeft, AltLeft, ShiftLeft, Right, Other };
+// Ctrl: the Ctrl key held with no button.
+enum class ShiftState { None, Left, CtrlLeft, AltLeft, ShiftLeft, Right, Ctrl, Other };
 
 class TKonfDLG : public QWidget {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
     bool MarkenOffen = false;
     int AktSpalte = 0, AktZeile = 0;
     int QuelleUnterMaus = -1;
+    bool PixelFest = false, KoordFest = false;  // capture flags of the georeference
+    DigiZustand Digi;                          // building digitising
     int LinienDicke = 1;
     QColor EmissionsFarbe{0, 128, 0};
     QImage HintergrundBitmap;
@@ -106,6 +110,27 @@ public:
     // Border-row check with its questions (Geaendert set on corrections).
     int CheckBorderRows();
 
+    // Georeference and background bitmap.
+    void LoadBackgroundBitmap(const QString& name);  // an unreadable bitmap is ignored
+    void RemoveBitmap();
+    void StartGeoref();
+    void ResetGeorefCommand();  // the shell's "Georeferenzierung zurücksetzen"
+    void LoadPassung(const QString& name);
+    void SavePassung(const QString& name);  // throws FileError when it cannot be written
+
+    // Digitised buildings and the cadastre.
+    void ToggleDigitise();  // popup "Gebäude digitalisieren"
+    void ClearBuildings();  // no repaint
+    // Writes the cadastre (mode 1 polygons, 2 the gridder's form); throws FileError.
+    void WriteKataster(int mode, const QString& name);
+    // Extension and overwrite questions, then WriteKataster; a write error is reported.
+    void SaveKataster(const QString& ext, int mode, const QString& name);
+    // Reads the cadastre; reports an error code, updates the view.
+    void LoadKataster(int mode, const QString& name);
+    // The exchange with the outside gridder; throws FileError when its answer
+    // cannot be opened (the main window is enabled again).
+    void GridBuildings();
+
     // Prints the window's image fitted to the page.
     void PrintImage(QPrinter& printer);
 
@@ -126,6 +151,16 @@ private:
     void DrawMapLines(QPainter& p);
     void DrawXLines(QPainter& p);
     void DrawYLines(QPainter& p);
+    void DrawBuildings(QPainter& p);
+    QPoint MapScreen(const TKartenPunkt& m) const;
+    void GeorefMouseMove(QPoint p);
+    void GeorefDblClick();
+    void DigiMouseDown(QPoint p, ShiftState s);
+    void DigiMouseMove(QPoint p, ShiftState s);
+    void DigiKeyUp(int key);
+    void DigiDblClick();
+    void FinishBuilding();
+    bool EditBuilding(int index);  // the building dialog; true on OK
 
     QString KonfName_;
     bool EigeneDatei_ = false;
@@ -136,6 +171,7 @@ private:
     bool rubber_ = false;
     bool plainClick_ = false;
     GridPick pick_;
+    bool digiRubber_ = false;  // rubber line from the last vertex to the mouse
     QPoint savedScroll_;
     QSize textViewSize_;
 };

@@ -20,18 +20,20 @@ void TZEPHLOMain::KonfOeffnenClick() { KonfigurationOeffnen(); }             // 
 void TZEPHLOMain::KonfSpeichernClick() { KonfigurationSpeichern(); }         // editor/konf_commands.h
 void TZEPHLOMain::KonfSpeichernUnterClick() { KonfigurationSpeichernUnterAktiv(); }  // editor/konf_commands.h
 void TZEPHLOMain::KonfSchliessenClick() { KonfigurationSchliessen(); }       // editor/konf_commands.h
-void TZEPHLOMain::BitmapLadenClick() {}         // background bitmap
-void TZEPHLOMain::BitmapEntfernenClick() {}
-void TZEPHLOMain::KatasterLadenClick() {}       // building cadastre
-void TZEPHLOMain::KatasterSpeichernClick() {}
-void TZEPHLOMain::KatasterEntfernenClick() {}
-void TZEPHLOMain::KatasterGriddenClick() {}     // outside gridder
-void TZEPHLOMain::GeoreferenzierenClick() {}    // georeference
-void TZEPHLOMain::GeoZuruecksetzenClick() {}
-void TZEPHLOMain::GeoLadenClick() {}
-void TZEPHLOMain::GeoSpeichernClick() {}
-void TZEPHLOMain::ImportClick() {}              // gridder format
-void TZEPHLOMain::ExportClick() {}
+// editor: background bitmap, georeference, building cadastre, gridder (editor/konf_commands.h)
+void TZEPHLOMain::BitmapLadenClick() { BitmapLaden(); }
+void TZEPHLOMain::BitmapEntfernenClick() { BitmapEntfernen(); }
+void TZEPHLOMain::KatasterLadenClick() { KatasterLaden(); }
+void TZEPHLOMain::KatasterSpeichernClick() { KatasterSpeichern(); }
+void TZEPHLOMain::KatasterEntfernenClick() { KatasterEntfernen(); }
+void TZEPHLOMain::KatasterGriddenClick() { KatasterGridden(); }
+void TZEPHLOMain::GeoreferenzierenClick() { Georeferenzieren(); }
+void TZEPHLOMain::GeoZuruecksetzenClick() { GeoreferenzierungZuruecksetzen(); }
+void TZEPHLOMain::GeoLadenClick() { GeoreferenzierungLaden(); }
+void TZEPHLOMain::GeoSpeichernClick() { GeoreferenzierungSpeichern(); }
+void TZEPHLOMain::ImportClick() { KatasterImport(); }
+void TZEPHLOMain::ExportClick() { KatasterExport(); }
+// end editor
 void TZEPHLOMain::KonfEinstellungenClick() { KonfigurationEinstellungen(); }  // editor/konf_commands.h
 void TZEPHLOMain::KonfDruckenClick() { KonfigurationDrucken(); }             // editor/konf_commands.h
 

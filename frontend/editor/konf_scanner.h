@@ -1,0 +1,93 @@
+#pragma once
+// The editor's reader of text files: values are read across blanks and line
+// ends like the text-file reader of the original editor, whole lines with
+// readln. Errors throw FileError naming the file, the line and what was
+// expected. Numbers are parsed independently of the locale.
+#include "common/errors.h"
+#include "common/list_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace zephlo {
+
+// Reads a text like the text-file reader of the editor: values are read
+// across blanks and line ends, readln moves to the start of the next line.
+class TextScanner {
+public:
+    TextScanner(const std::string& name, const std::string& text) : name_(name) {
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines_.push_back(std::move(line));
+            start = end + 1;
+        }
+    }
+
+    bool atEnd() const { return line_ >= lines_.size(); }
+    int lineNumber() const { return static_cast<int>(line_) + 1; }
+
+    // The next value (skipping blanks and line ends); "" at the end of the file.
+    std::string token() {
+        while (line_ < lines_.size()) {
+            const std::string& l = lines_[line_];
+            while (col_ < l.size() && (l[col_] == ' ' || l[col_] == '\t')) ++col_;
+            if (col_ < l.size()) break;
+            ++line_;
+            col_ = 0;
+        }
+        if (line_ >= lines_.size()) return std::string();
+        const std::string& l = lines_[line_];
+        const size_t begin = col_;
+        while (col_ < l.size() && l[col_] != ' ' && l[col_] != '\t') ++col_;
+        return l.substr(begin, col_ - begin);
+    }
+
+    Real real(const char* what) {
+        const std::string t = token();
+        double v = 0;
+        if (t.empty() || !parse_real(t, v)) fail(what, t);
+        return static_cast<Real>(v);
+    }
+
+    int32_t integer(const char* what) {
+        const std::string t = token();
+        long long v = 0;
+        if (t.empty() || !parse_int(t, v) || v < INT32_MIN || v > INT32_MAX) fail(what, t);
+        return static_cast<int32_t>(v);
+    }
+
+    // The rest of the current line; the position moves to the next line.
+    // False at the end of the file.
+    bool readln(std::string& rest) {
+        if (line_ >= lines_.size()) return false;
+        rest = lines_[line_].substr(std::min(col_, lines_[line_].size()));
+        ++line_;
+        col_ = 0;
+        return true;
+    }
+    bool readln() {
+        std::string ignored;
+        return readln(ignored);
+    }
+
+    [[noreturn]] void fail(const std::string& what, const std::string& found) const {
+        std::string msg = name_ + ", Zeile " + std::to_string(atEnd() ? lines_.size() + 1 : line_ + 1) + ": " + what +
+                          " erwartet";
+        msg += found.empty() ? ", Dateiende gefunden" : ", gefunden '" + found + "'";
+        throw FileError(msg);
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string> lines_;
+    size_t line_ = 0;
+    size_t col_ = 0;
+};
+
+}  // namespace zephlo
