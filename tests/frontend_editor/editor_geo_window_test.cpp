@@ -1,0 +1,460 @@
+// The configuration window offscreen with a background bitmap, the
+// georeference dialog, building digitising with mouse and keys, the building
+// cadastre through the "&Konfiguration" menu and the exchange with a stand-in
+// for the outside gridder.
+#include "common/paths.h"
+#include "editor/konf_geo_dialogs.h"
+#include "editor/konf_dialogs.h"
+#include "editor/konf_kataster.h"
+#include "editor/konfdlg.h"
+#include "harness/gui_harness.h"
+#include "shell/platform.h"
+#include "shell/zroutines.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace zephlo::test {
+namespace {
+
+class EditorGeo : public GuiTest {
+protected:
+    TKonfDLG* neu(int nx, int ny, int nz, int lx, int ly, int lz) {
+        whenModal([=](QWidget* w) {
+            auto* d = qobject_cast<TGrenzDLG*>(w);
+            ASSERT_NE(d, nullptr);
+            d->SENx->setValue(nx);
+            d->SENy->setValue(ny);
+            d->SENz->setValue(nz);
+            d->SELx->setValue(lx);
+            d->SELy->setValue(ly);
+            d->SELz->setValue(lz);
+            d->accept();
+        });
+        EXPECT_TRUE(trigger("&Konfiguration", "&Neu"));
+        TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+        if (w) w->Geaendert = false;
+        return w;
+    }
+
+    static QPoint cell(TKonfDLG* w, int i, int j) {
+        const KonfDaten& k = w->K;
+        const int r = k.ny - j;
+        return w->Screen(k.GridView((k.XLinien[i - 1].Anzeige + k.XLinien[i].Anzeige) / 2,
+                                    (k.YLinien[r].Anzeige + k.YLinien[r + 1].Anzeige) / 2));
+    }
+
+    // The building dialog answered with height and name (or cancelled).
+    void answerBuilding(const QString& height, const QString& name, bool ok = true, QString* shown = nullptr) {
+        whenModal([=](QWidget* d) {
+            auto* b = qobject_cast<TDigiHoeheDLG*>(d);
+            ASSERT_NE(b, nullptr);
+            if (shown) *shown = b->Edit1->text() + QLatin1Char('|') + b->Edit2->text();
+            b->Edit1->setText(height);
+            b->Edit2->setText(name);
+            if (ok)
+                b->accept();
+            else
+                b->reject();
+        });
+    }
+
+    void ctrlClicks(TKonfDLG* w, std::initializer_list<QPoint> points) {
+        for (QPoint p : points) QTest::mouseClick(w->PaintBox1, Qt::LeftButton, Qt::ControlModifier, p);
+    }
+
+    // An executable stand-in for the outside gridder in the program folder.
+    void gridder(const std::string& script) {
+        env.writeFile(QStringLiteral("cubix32"), "#!/bin/sh\n" + script);
+        QFile::setPermissions(env.path(QStringLiteral("cubix32")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    Real number(const QString& text) {
+        long double v = 0;
+        EXPECT_TRUE(TextToReal(text, v)) << text.toStdString();
+        return v;
+    }
+};
+
+TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
+    QImage image(1000, 600, QImage::Format_RGB32);
+    image.fill(QColor(200, 220, 255));
+    ASSERT_TRUE(image.save(env.path(QStringLiteral("EIN/karte.bmp")), "BMP"));
+    env.writeFile(QStringLiteral("EIN/kaputt.bmp"), "keine Bitmap");
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+
+    env.dialogs().choose(env.path(QStringLiteral("EIN/karte.bmp")));
+    ASSERT_TRUE(trigger("&Konfiguration", "&Bitmap laden ..."));
+    ASSERT_EQ(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("Bitmap laden"));
+    EXPECT_EQ(env.dialogs().calls()[0].request.filterIndex, 6);
+    EXPECT_EQ(env.dialogs().calls()[0].request.fileName, QStringLiteral("*.bmp"));
+    EXPECT_TRUE(w->K.BitmapVorhanden);
+    EXPECT_NEAR(w->K.BitmapTeiler, 2, 1e-12);
+    EXPECT_NEAR(w->K.AnzeigeMaxX, 500, 1e-9);
+    EXPECT_FALSE(w->Geaendert);
+    EXPECT_FALSE(w->PaintBox1->grab().isNull());
+    // A file that is no bitmap is ignored without a message.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/kaputt.bmp")));
+    trigger("&Konfiguration", "&Bitmap laden ...");
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    EXPECT_EQ(w->K.BitmapDatei, ToL1(env.path(QStringLiteral("EIN/karte.bmp"))));
+    trigger("&Konfiguration", "Bitmap entfernen");
+    EXPECT_FALSE(w->K.BitmapVorhanden);
+    EXPECT_NEAR(w->K.AnzeigeMaxX, 100, 1e-9);
+
+    // Two control points: the first by double-clicks and typed coordinates,
+    // the second by a double-click, typed coordinates and a second double-click.
+    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
+    TPassDLG* d = PassDLG();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(w->Modus, 1);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Georeferenzieren"));
+    EXPECT_EQ(d->GroupBox1->title(), QStringLiteral("1. Paßpunkt"));
+    const QPoint a = cell(w, 2, 2);
+    QTest::mouseMove(w->PaintBox1, a);
+    EXPECT_EQ(mainWindow()->Label3->text(), QStringLiteral("Georeferenzieren"));
+    EXPECT_TRUE(mainWindow()->Label3->isVisible());
+    EXPECT_NEAR(number(d->Edit1->text()), 15, 0.5);  // map position of the mouse
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, a);
+    EXPECT_TRUE(w->PixelFest);
+    const Real ax = number(d->xPixel->text()), ay = number(d->yPixel->text());
+    d->Edit1->setText(QStringLiteral("1000"));
+    d->Edit2->setText(QStringLiteral("2000"));
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    EXPECT_EQ(d->GroupBox1->title(), QStringLiteral("2. Paßpunkt"));
+    EXPECT_FALSE(w->PixelFest);
+
+    const QPoint b = cell(w, 5, 2);
+    QTest::mouseMove(w->PaintBox1, b);
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, b);
+    const Real bx = number(d->xPixel->text());
+    d->Edit1->setText(QString::fromLatin1(RealToText(0, 4, 1000 + (bx - ax) / 2).c_str()));
+    d->Edit2->setText(QStringLiteral("2000"));
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, b);
+    processEvents();
+    EXPECT_EQ(PassDLG(), nullptr);
+    EXPECT_EQ(w->Modus, 0);
+    EXPECT_TRUE(w->Geaendert);
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    EXPECT_NEAR(w->K.Passpunkte[0].xPixel, ax, 1e-9);
+    EXPECT_NEAR(w->K.Passpunkte[0].yPixel, ay, 1e-9);
+    EXPECT_EQ(w->K.Passpunkte[0].xKoordinate, 1000);
+    EXPECT_NEAR(w->K.Passpunkte[2].yKoordinate, 2000 + (bx - ax) / 2, 1e-3);
+    // 0.5 m per display unit now; the grid keeps its map position.
+    EXPECT_NEAR(w->K.AnzeigeLaengeX, 100, 1e-3);
+    EXPECT_NEAR(w->K.XLinien[3].Modell, 30, 1e-9);
+    // The map origin lies 1000 m (2000 display units) west of the first point.
+    EXPECT_NEAR(w->K.UrsprungX, ax - 2000, 1e-3);
+
+    // Points closer than 10 display units: the error, the old points stay.
+    const auto kept = w->K.Passpunkte;
+    trigger("&Konfiguration", "Georeferenzieren ...");
+    d = PassDLG();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseMove(w->PaintBox1, a);
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    processEvents();
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral("Die eingegebene Passung ist fehlerhaft:\nDer Abstand der 3 Punkte "
+                                          "zueinander muß mindestens 10 Pixel betragen !")}));
+    EXPECT_EQ(w->K.Passpunkte[1].xPixel, kept[1].xPixel);
+    EXPECT_EQ(w->Modus, 0);
+    // Abbruch ends the capture.
+    trigger("&Konfiguration", "Georeferenzieren ...");
+    ASSERT_NE(PassDLG(), nullptr);
+    QTest::mouseClick(PassDLG()->CancelButton, Qt::LeftButton);
+    processEvents();
+    EXPECT_EQ(PassDLG(), nullptr);
+    EXPECT_EQ(w->Modus, 0);
+
+    // Saved as "ref.txt" with the extension changed; then the reset; then loaded back.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/ref.txt")));
+    env.dialogs().answer(Yes);
+    trigger("&Konfiguration", "Georeferenzierung speichern ...");
+    ASSERT_GE(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("Referenzierung speichern"));
+    EXPECT_EQ(env.dialogs().calls()[0].request.filterIndex, 4);
+    EXPECT_EQ(env.dialogs().calls()[0].request.initialDir, env.path(QStringLiteral("EIN")));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({env.path(QStringLiteral("EIN/ref.txt")) +
+                           QStringLiteral(" hat nicht die Dateierweiterung *.PSG! Ändern?")}));
+    EXPECT_TRUE(env.exists(QStringLiteral("EIN/ref.PSG")));
+    EXPECT_FALSE(env.exists(QStringLiteral("EIN/ref.txt")));
+    // An existing file answered No stays as it was.
+    const std::string saved = env.readFile(QStringLiteral("EIN/ref.PSG"));
+    env.dialogs().choose(env.path(QStringLiteral("EIN/ref.PSG")));
+    env.dialogs().answer(No);
+    trigger("&Konfiguration", "Georeferenzierung speichern ...");
+    EXPECT_EQ(env.dialogs().messages().back(),
+              env.path(QStringLiteral("EIN/ref.PSG")) + QStringLiteral(" existiert bereits! Überschreiben?"));
+
+    trigger("&Konfiguration", "Georeferenzierung zurücksetzen");
+    EXPECT_EQ(w->K.Passpunkte[1].yPixel, 500);
+    EXPECT_NEAR(w->K.AnzeigeLaengeX, 100, 1e-9);  // two units per metre again
+    EXPECT_NEAR(w->K.XLinien[3].Modell, 30, 1e-9);
+
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/ref.PSG")));
+    trigger("&Konfiguration", "Georeferenzierung laden ...");
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("Referenzierung laden"));
+    EXPECT_EQ(env.dialogs().calls()[0].request.filterIndex, 5);
+    EXPECT_NEAR(w->K.AnzeigeLaengeX, 100, 1e-3);
+    EXPECT_EQ(w->K.Passpunkte[0].xKoordinate, 1000);
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/ref.PSG")), saved);
+    // A file without valid data changes nothing.
+    env.writeFile(QStringLiteral("EIN/leer.psg"), "[Passung0]\nxpixel=1\n");
+    env.dialogs().choose(env.path(QStringLiteral("EIN/leer.psg")));
+    trigger("&Konfiguration", "Georeferenzierung laden ...");
+    EXPECT_EQ(env.dialogs().messages().back(),
+              env.path(QStringLiteral("EIN/leer.psg")) + QStringLiteral(" enthält keine gültigen Passungsdaten!"));
+    EXPECT_EQ(w->K.Passpunkte[0].xKoordinate, 1000);
+    w->Geaendert = false;
+}
+
+TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    w->Gebudedigitalisieren1->trigger();
+    EXPECT_EQ(w->Modus, 2);
+    EXPECT_EQ(w->Gebudedigitalisieren1->text(), QStringLiteral("Gebäude digitalisieren beenden"));
+    EXPECT_EQ(mainWindow()->Label3->text(), QStringLiteral("Gebäude digitalisieren"));
+    EXPECT_TRUE(mainWindow()->Timer1->isActive());
+
+    // Four vertices, Ctrl released: the dialog shows the default and takes height and name.
+    const QPoint p[4] = {cell(w, 2, 2), cell(w, 4, 2), cell(w, 4, 4), cell(w, 2, 4)};
+    ctrlClicks(w, {p[0], p[1], p[2], p[3]});
+    QTest::mouseMove(w->PaintBox1, p[0] + QPoint(3, 3));  // rubber line (Ctrl not held by the move)
+    QString shown;
+    answerBuilding(QStringLiteral("15.5"), QStringLiteral("Haus"), true, &shown);
+    QTest::keyRelease(w, Qt::Key_Control);
+    processEvents();
+    EXPECT_EQ(shown, QStringLiteral("10.0|Geb_1"));
+    ASSERT_EQ(w->K.Gebaeude.size(), 1u);
+    const TGebaeude& g = w->K.Gebaeude[0];
+    EXPECT_EQ(g.Kennung, "Haus");
+    EXPECT_EQ(g.Hoehe, 15.5);
+    ASSERT_EQ(g.Punkte.size(), 4u);
+    const Vec2 m2 = w->K.BoxToMap(p[2].x(), p[2].y());
+    EXPECT_NEAR(g.Punkte[2].X, m2.x, 1e-9);
+    EXPECT_NEAR(g.Punkte[2].Y, 35, 1);
+    EXPECT_EQ(w->K.AktGebaeude, 0);
+    EXPECT_FALSE(w->Geaendert);  // digitising does not change the configuration
+
+    // Two vertices: deleted without a dialog; Cancel in the dialog deletes too.
+    ctrlClicks(w, {cell(w, 1, 5), cell(w, 2, 5)});
+    QTest::keyRelease(w, Qt::Key_Control);
+    EXPECT_EQ(w->K.Gebaeude.size(), 1u);
+    ctrlClicks(w, {cell(w, 1, 5), cell(w, 2, 5), cell(w, 2, 4)});
+    answerBuilding(QStringLiteral("5"), QStringLiteral("weg"), false);
+    QTest::keyRelease(w, Qt::Key_Control);
+    processEvents();
+    EXPECT_EQ(w->K.Gebaeude.size(), 1u);
+    // Ctrl released without new vertices keeps the buildings as they are.
+    QTest::keyRelease(w, Qt::Key_Control);
+    EXPECT_EQ(w->K.Gebaeude[0].Kennung, "Haus");
+
+    // A second building; a left click selects the nearest, the status shows it,
+    // a double-click edits it (a height that is no number becomes 10 m).
+    ctrlClicks(w, {cell(w, 5, 1), cell(w, 5, 5), cell(w, 4, 5)});
+    answerBuilding(QStringLiteral("8"), QStringLiteral("Turm"));
+    QTest::keyRelease(w, Qt::Key_Control);
+    processEvents();
+    ASSERT_EQ(w->K.Gebaeude.size(), 2u);
+    QTest::mouseClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, cell(w, 3, 2));
+    EXPECT_EQ(w->K.AktGebaeude, 0);
+    QTest::mouseMove(w->PaintBox1, cell(w, 3, 3));
+    EXPECT_TRUE(mainWindow()->Label1->text().contains(QStringLiteral(" Gebäude-Nr.: 1 Höhe: 15.5")))
+        << mainWindow()->Label1->text().toStdString();
+    EXPECT_TRUE(mainWindow()->Label2->text().startsWith(QStringLiteral(" y: ")));
+    answerBuilding(QStringLiteral("hoch"), QStringLiteral("Halle"));
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, cell(w, 3, 2));
+    processEvents();
+    EXPECT_EQ(w->K.Gebaeude[0].Kennung, "Halle");
+    EXPECT_EQ(w->K.Gebaeude[0].Hoehe, 10);
+    EXPECT_FALSE(w->PaintBox1->grab().isNull());
+
+    // Delete removes the selected building.
+    QTest::keyRelease(w, Qt::Key_Delete);
+    ASSERT_EQ(w->K.Gebaeude.size(), 1u);
+    EXPECT_EQ(w->K.Gebaeude[0].Kennung, "Turm");
+    EXPECT_EQ(w->K.AktGebaeude, 0);
+
+    w->Gebudedigitalisieren1->trigger();
+    EXPECT_EQ(w->Modus, 0);
+    EXPECT_EQ(w->Gebudedigitalisieren1->text(), QStringLiteral("Gebäude digitalisieren"));
+    EXPECT_FALSE(mainWindow()->Timer1->isActive());
+    trigger("&Konfiguration", "Gebäudekataster entfernen");
+    EXPECT_TRUE(w->K.Gebaeude.empty());
+}
+
+TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    TGebaeude g;
+    g.Hoehe = 12;
+    g.Kennung = "Geb_1";
+    g.Punkte = {{10, 10}, {20, 10}, {20, 30}};
+    w->K.Gebaeude.push_back(g);
+    const std::string bln = KatasterText(w->K, 1, "");
+
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus")));
+    env.dialogs().answer(Yes);
+    trigger("&Konfiguration", "Gebäudekataster speichern ...");
+    ASSERT_FALSE(env.dialogs().calls().isEmpty());
+    const auto& call = env.dialogs().calls()[0];
+    EXPECT_EQ(call.kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(call.text, QStringLiteral("Gebäudekataster speichern"));
+    EXPECT_EQ(call.request.filterIndex, 5);
+    EXPECT_EQ(call.request.fileName, QStringLiteral("*.bln"));
+    EXPECT_EQ(call.request.initialDir, env.path(QStringLiteral("AUS")));
+    EXPECT_EQ(env.dialogs().messages().front(), QStringLiteral(" Gebäudekatasterdatei ") +
+                                                     env.path(QStringLiteral("AUS/haus")) +
+                                                     QStringLiteral(" hat nicht die Dateierweiterung *.BLN! Ändern?"));
+    EXPECT_EQ(env.readFile(QStringLiteral("AUS/haus.BLN")), bln);
+    // Overwrite answered No.
+    w->K.Gebaeude[0].Hoehe = 99;
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus.BLN")));
+    trigger("&Konfiguration", "Gebäudekataster speichern ...");
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral(" Gebäudekatasterdatei haus.BLN existiert. Überschreiben?")}));
+    EXPECT_EQ(env.readFile(QStringLiteral("AUS/haus.BLN")), bln);
+
+    trigger("&Konfiguration", "Gebäudekataster entfernen");
+    EXPECT_TRUE(w->K.Gebaeude.empty());
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus.BLN")));
+    trigger("&Konfiguration", "Gebäudekataster laden ...");
+    EXPECT_EQ(env.dialogs().calls()[0].request.filterIndex, 7);
+    ASSERT_EQ(w->K.Gebaeude.size(), 1u);
+    EXPECT_EQ(w->K.Gebaeude[0].Hoehe, 12);
+    EXPECT_FALSE(w->Geaendert);
+
+    // Export in the gridder's form; imported with its grid into a window with another spacing.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus.cux")));
+    trigger("&Konfiguration", "&Export ...");
+    EXPECT_EQ(env.dialogs().calls()[0].request.filter, QStringLiteral("Cubix-Datei (*.cux)|*.cux"));
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("Gebäudekataster im Cubixformat exportieren"));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    TKonfDLG* v = neu(5, 5, 3, 100, 100, 30);
+    ASSERT_NE(v, nullptr);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus.cux")));
+    env.dialogs().answer(Yes);
+    trigger("&Konfiguration", "&Import ...");
+    EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("Gebäudekataster im Cubixformat laden"));
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral("Soll die Gitterverteilung aus der Gebäudekatasterdatei übernommen werden ?")}));
+    EXPECT_NEAR(v->K.XLinien[2].Modell, 20, 1e-9);
+    EXPECT_NEAR(v->K.LaengeX, 50, 1e-9);
+    EXPECT_NEAR(v->K.AnzeigeLaengeX, 100, 1e-9);
+    ASSERT_EQ(v->K.Gebaeude.size(), 1u);
+    EXPECT_EQ(v->K.Gebaeude[0].Punkte[2].Y, 30);
+    EXPECT_FALSE(v->Geaendert);
+    // Other cell counts: the error with its code.
+    TKonfDLG* x = neu(6, 5, 3, 60, 50, 30);
+    ASSERT_NE(x, nullptr);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/haus.cux")));
+    trigger("&Konfiguration", "&Import ...");
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral("Fehler beim Laden der Gebäudekatasterdatei ! (RC=-1)")}));
+    EXPECT_TRUE(x->K.Gebaeude.empty());
+}
+
+TEST_F(EditorGeo, GridderExchange) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    // Without buildings there is nothing to grid.
+    trigger("&Konfiguration", "Gebäudekataster gridden");
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral("Es sind noch keine Gebäude digitalisiert worden.\nd.h. es gibt auch noch "
+                                          "nichts zu gridden !")}));
+    TGebaeude g;
+    g.Punkte = {{10, 10}, {30, 10}, {30, 20}};
+    w->K.Gebaeude.push_back(g);
+
+    // The stand-in checks what the window hands over and answers with levels.
+    gridder(
+        "[ \"$(cat CUBIX.CFG)\" = \"~GEBKATA\" ] || exit 1\n"
+        "[ \"$(sed -n 2p '~GEBKATA.CUX')\" = \"5 5 3\" ] || exit 1\n"
+        "grep -q '^4 1  10.00 $' '~GEBKATA.CUX' || exit 1\n"
+        "cat > '~GEBKATA.INP' <<'X'\n"
+        "   5   5   3  90.0 0.0 0.0\n"
+        " 0 10 20 30 40 50\n 0 10 20 30 40 50\n 0 10 20 30\n"
+        "  0  0  0  0  0\n  0  0  0  0  0\n  0  0  0  0  0\n  0  2  2  0  0\n  0  0  0  0  0\n"
+        "X\n");
+    env.dialogs().clear();
+    trigger("&Konfiguration", "Gebäudekataster gridden");
+    EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+    EXPECT_EQ(w->K.Zelle(2, 2).Level, 2);
+    EXPECT_EQ(w->K.Zelle(3, 2).Level, 2);
+    EXPECT_EQ(w->K.Zelle(2, 3).Level, 0);
+    EXPECT_TRUE(w->Geaendert);
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    EXPECT_EQ(env.readFile(QStringLiteral("CUBIX.CFG")), "~GEBKATA\n");
+    const std::string head = "WinZephlo Geb\xe4udedigitalisierung. Erstellt am: ";
+    EXPECT_EQ(env.readFile(QStringLiteral("~GEBKATA.CUX")).substr(0, head.size()), head);
+
+    // A gridder that writes no answer: the levels stay (also when an old
+    // answer lies in the folder) and the main window is usable.
+    gridder("exit 0\n");
+    env.writeFile(QStringLiteral("~GEBKATA.INP"), "1\n2\n3\n4\n 3 3 3 3 3\n");
+    w->Geaendert = false;
+    trigger("&Konfiguration", "Gebäudekataster gridden");
+    EXPECT_EQ(w->K.Zelle(2, 2).Level, 2);
+    EXPECT_EQ(w->K.Zelle(1, 5).Level, 0);
+    EXPECT_FALSE(w->Geaendert);
+    EXPECT_TRUE(mainWindow()->isEnabled());
+
+    // An answer with a level above nz: read up to it, reported.
+    gridder(
+        "printf '1\\n2\\n3\\n4\\n 1 1 1 1 1\\n 1 9 1 1 1\\n' > '~GEBKATA.INP'\n");
+    env.dialogs().clear();
+    trigger("&Konfiguration", "Gebäudekataster gridden");
+    EXPECT_EQ(w->K.Zelle(5, 5).Level, 1);
+    EXPECT_EQ(w->K.Zelle(1, 4).Level, 1);
+    EXPECT_EQ(w->K.Zelle(2, 4).Level, 0);
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages()[0].contains(QStringLiteral("Zeile 6: Gebäudehöhe (Level) von 0 bis 3")));
+    w->Geaendert = false;
+}
+
+TEST_F(EditorGeo, CommandsDoNothingWithAnotherWindowActive) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    for (QMdiSubWindow* sub : mainWindow()->MdiArea()->subWindowList())
+        if (!qobject_cast<TKonfDLG*>(sub->widget())) mainWindow()->MdiArea()->setActiveSubWindow(sub);
+    env.dialogs().clear();
+    for (const char* item : {"&Bitmap laden ...", "Gebäudekataster laden ...", "Gebäudekataster speichern ...",
+                             "Gebäudekataster gridden", "Georeferenzieren ...", "Georeferenzierung laden ...",
+                             "Georeferenzierung speichern ...", "&Import ...", "&Export ..."})
+        trigger(QStringLiteral("&Konfiguration"), QString::fromUtf8(item));
+    EXPECT_TRUE(env.dialogs().calls().isEmpty());
+    EXPECT_EQ(PassDLG(), nullptr);
+    EXPECT_EQ(w->Modus, 0);
+}
+
+}  // namespace
+}  // namespace zephlo::test
