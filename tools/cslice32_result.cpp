@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -97,21 +95,9 @@ std::string geometry_text(const ResultHeader& h) {
 }
 
 std::string fmt_pe(float value, int width) {
-    std::string s;
-    if (std::isnan(value)) {
-        s = "NaN";
-    } else if (std::isinf(value)) {
-        s = value < 0 ? "-Infinity" : "Infinity";
-    } else {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 4);
-        s.assign(buf, r.ptr);
-        if (s[0] == '-' && value == 0.0f) s.erase(0, 1);  // no sign on a zero
-        const auto e = s.find('e');
-        if (e != std::string::npos) s[e] = 'E';
-    }
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
-    return s;
+    // The shared fixed-format writer, so that ties round like every other
+    // number the system writes (half away from zero of the exact value).
+    return zephlo::fmt_pe(value, width, 4, 2);
 }
 
 std::string level_suffix(int layer) {

@@ -49,6 +49,8 @@ TEST(FormatTest, ScaledExponentForm) {
         {0.0f, "  0.0000E+00"},    {-0.0f, "  0.0000E+00"},  {1.2345e-3f, "  1.2345E-03"},
         {-2.5f, " -2.5000E+00"},   {1.0e10f, "  1.0000E+10"}, {9.99996f, "  1.0000E+01"},
         {123456.0f, "  1.2346E+05"}, {1.0e-30f, "  1.0000E-30"},
+        // Exact binary halves round away from zero, as in every other file.
+        {1.03125f, "  1.0313E+00"},  {-8477.25f, " -8.4773E+03"},
     };
     for (const auto& c : cases) EXPECT_EQ(fmt_pe(c.value), c.text) << c.value;
     EXPECT_EQ(zephlo::tools::level_file_name("AUS", "~K1", 7), "AUS/~K1.~07");
@@ -192,6 +194,16 @@ TEST(CsliceTest, PathsEndAtABlankOrCommaButKeepSlashes) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(exists(f.dir / "AUS/geo.skw"));
     EXPECT_EQ(f.level_files(), std::vector<std::string>{"00"});
+
+    // A path is not cut after 80 characters.
+    CsliceFolder l;
+    const std::string deep = "AUS/" + std::string(90, 'd');
+    ::mkdir((l.dir / deep).c_str(), 0755);
+    l.control(0, "AUS/res.zwk", deep + "/geo.skw", deep);
+    r = l.run();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(exists(l.dir / (deep + "/geo.skw")));
+    EXPECT_TRUE(exists(l.dir / (deep + "/~K101010.~00")));
 
     // A blank inside a path cuts it; the result file is then not found.
     CsliceFolder g;
