@@ -409,7 +409,7 @@ void TZEPHLOMain::Batchbetrieb1Click() {
             QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
             LeseSteuerparameterdatei(pfad(line));
             gestartet = StapelModus == 0 ? RechneEinzelsituation() : RechneMehrereWindrichtungen();
-            if (!gestartet) break;  // the next entries could not start the model either
+            if (!gestartet) break;  // the model could not be started or ended with an error
         }
         if (StapelModus == 1) SessionLog(stapelEnde(gestoppt() || !gestartet));
         GibAusfuehrenFrei();

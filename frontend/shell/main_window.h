@@ -94,12 +94,13 @@ public:
     // --- Control parameters and model runs (main_runs.cpp) ---
     // Reads a parameter file into AktuelleParameter; throws FileError.
     void LeseSteuerparameterdatei(const QString& fileName);
-    // One run of AktuelleParameter. False only when the model could not be
-    // started.
+    // One run of AktuelleParameter. False when the model could not be started
+    // or ended with an error (a job list then stops).
     bool RechneEinzelsituation();
     // One series over ErsterWinkel..LetzterWinkel in steps of WinkelInkrement,
     // based on AktuelleParameter. Unlocks the run commands only when it ends
-    // on an error. False only when the model could not be started.
+    // on an error. False when a run could not start the model or the model
+    // ended with an error (the series then stops).
     bool RechneMehrereWindrichtungen();
     // The map origin of a configuration (words 5 and 6 of its first line);
     // x0 and y0 stay as they are when the file does not exist.

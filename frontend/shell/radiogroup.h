@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zephlo {
 
@@ -23,12 +24,22 @@ public:
         connect(group_, &QButtonGroup::idClicked, this, [this](int id) { emit itemChanged(id); });
     }
     int ItemIndex() const { return group_->checkedId(); }
-    // Chooses an item (the change is reported like a click).
+    // Chooses an item (the change is reported like a click). An index beyond
+    // the last item chooses the last one; a negative index chooses none.
     void SetItemIndex(int index) {
-        if (QAbstractButton* b = group_->button(index)) {
-            b->setChecked(true);
-            emit itemChanged(index);
+        const int count = static_cast<int>(group_->buttons().size());
+        index = std::min(index, count - 1);
+        if (index < 0) {
+            if (QAbstractButton* checked = group_->checkedButton()) {
+                group_->setExclusive(false);
+                checked->setChecked(false);
+                group_->setExclusive(true);
+            }
+            emit itemChanged(-1);
+            return;
         }
+        group_->button(index)->setChecked(true);
+        emit itemChanged(index);
     }
     QRadioButton* Item(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
 

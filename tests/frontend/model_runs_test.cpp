@@ -287,6 +287,13 @@ TEST_F(ModelRunTest, JobList) {
     EXPECT_TRUE(env.exists("quellen.LOG"));
     EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb beendet am: ")));
 
+    // Cancelling the dialog logs nothing.
+    const int before = static_cast<int>(sessionLog().size());
+    whenModal([](QWidget* w) { qobject_cast<TBatchDLG*>(w)->Abbrechen->click(); });
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
+    EXPECT_EQ(sessionLog().size(), before);
+    EXPECT_TRUE(runsUnlocked());
+
     // A missing list.
     env.dialogs().clear();
     whenModal([this](QWidget* w) {

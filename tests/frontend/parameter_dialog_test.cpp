@@ -92,6 +92,15 @@ TEST_F(ParameterDialogTest, FillOkAndDefaults) {
     EXPECT_EQ(again.RGSteuerparameter->ItemIndex(), 0);
     again.AbbruchButton->click();
     EXPECT_EQ(AktuelleParameter, DefaultStroemung);
+
+    // A correction-step count beyond the items of a parameter file chooses
+    // the last item, so OK stores a count the model knows.
+    AktuelleParameter = DefaultAusbreitung;
+    AktuelleParameter.nik = 5;
+    TParameterDlg third(mainWindow());
+    EXPECT_EQ(third.RGAdvektionsschema->ItemIndex(), 2);
+    third.OKButtonClick();
+    EXPECT_EQ(AktuelleParameter.nik, 2);
 }
 
 TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {

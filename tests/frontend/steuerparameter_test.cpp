@@ -161,6 +161,22 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_THROW(LeseSteuerparameterdatei(env.path("EIN/none.ini"), p), std::exception);
 }
 
+// The delivered parameter files are read and written back byte for byte
+// (labels, padding, number formats, line conditions and closing lines).
+TEST(Steuerparameter, DeliveredFilesRoundTripExactly) {
+    for (const char* name : {"stroem.ini", "stroemq.ini", "ausbr.ini"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/") + name);
+        QStringList lines = L1(bytes).split('\n');
+        TSteuerParameter p = sentinel();
+        LeseSteuerparameter(lines, p);
+        const QString now = lines[1].mid(12);  // after "Erzeugt am: "
+        std::string written;
+        for (const QString& line : SteuerparameterZeilen(p, now)) written += ToL1(line) + "\n";
+        EXPECT_EQ(written, bytes);
+    }
+}
+
 TEST(Steuerparameter, EchoShowsStartParametersOfEveryFlowRecord) {
     TSteuerParameter p = record("s", 0);
     const QStringList echo = SteuerparameterProtokoll(p, QStringLiteral("1.2.2003 10:00:00"));
