@@ -128,9 +128,11 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance) {
     f.next_record();
     const int ni = f.get_int(), nj = f.get_int(), nk = f.get_int();
     const float rotation = f.get_real();
-    if (ni < 4 || nj < 4 || nk < 4 || ni > kMaxI || nj > kMaxJ || nk > kMaxK)
-        throw FileError(f.path() + ", record 2: expected grid sizes of 4 to " + std::to_string(kMaxI) + " x " +
-                        std::to_string(kMaxJ) + " x " + std::to_string(kMaxK) + " grid lines, found " +
+    // One configuration cell per axis gives 4 x 4 x 3 grid lines (a boundary
+    // cell on each horizontal side, the layer below the ground).
+    if (ni < 4 || nj < 4 || nk < 3 || ni > kMaxI || nj > kMaxJ || nk > kMaxK)
+        throw FileError(f.path() + ", record 2: expected grid sizes of 4 to " + std::to_string(kMaxI) + " x 4 to " +
+                        std::to_string(kMaxJ) + " x 3 to " + std::to_string(kMaxK) + " grid lines, found " +
                         std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
     if (s.ni == 0 && s.nj == 0 && s.nk == 0) {
         // A state without a grid yet (a tool or a test) takes the stored one.

@@ -249,6 +249,24 @@ TEST(ResultFiles, DispersionRunReadsTurbulenceOnlyUpToKh) {
     EXPECT_THROW(read_turbulence_file(b, t, tl, stored, true), FileError);
 }
 
+TEST(ResultFiles, SmallestGridReadsBack) {
+    // One configuration cell per axis: 4 x 4 x 3 grid lines. A reader without
+    // a grid yet (a tool) takes the stored one.
+    TempDir dir;
+    ModelState a = test::make_uniform_box(1, 1, 1, 5.0f);
+    a.u.fill(1.5f);
+    write_wind_file(a, dir.file("one.zwu"), 3.0f, 4.0f);
+    ModelState b;
+    b.run.files.wind_in = dir.file("one.zwu");
+    float t = 0, tl = 0;
+    ASSERT_NO_THROW(read_wind_file(b, t, tl));
+    EXPECT_EQ(b.ni, 4);
+    EXPECT_EQ(b.nj, 4);
+    EXPECT_EQ(b.nk, 3);
+    EXPECT_EQ(b.u(4, 3, 2), 1.5f);
+    EXPECT_EQ(tl, 4.0f);
+}
+
 TEST(ResultFiles, MissingShortAndForeignFilesAreErrors) {
     TempDir dir;
     ModelState a = filled_state();
