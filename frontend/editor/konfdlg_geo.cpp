@@ -81,6 +81,7 @@ void TKonfDLG::RemoveBitmap() {
 
 void TKonfDLG::StartGeoref() {
     if (TPassDLG* old = PassDLG()) old->reject();
+    if (Modus == 2) ToggleDigitise();
     Modus = 1;
     PixelFest = KoordFest = false;
     auto* dlg = new TPassDLG(this);
@@ -310,8 +311,12 @@ void TKonfDLG::LoadKataster(int mode, const QString& name) {
     std::string detail;
     Digi = DigiZustand{};
     digiRubber_ = false;
+    // A file that cannot be taken leaves the window as it was: grid lines,
+    // origin or rotation read before the error would not fit its display.
+    const KonfDaten before = K;
     const int rc = ReadKatasterText(path, text, mode, K, fragen, &detail);
     if (rc < 0) {
+        K = before;
         QString message = QStringLiteral("Fehler beim Laden der Gebäudekatasterdatei ! (RC=") + QString::number(rc) +
                           QStringLiteral(")");
         if (!detail.empty()) message += QStringLiteral("\n") + QString::fromUtf8(detail);

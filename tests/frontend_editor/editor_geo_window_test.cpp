@@ -370,6 +370,21 @@ TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
     ASSERT_EQ(v->K.Gebaeude.size(), 1u);
     EXPECT_EQ(v->K.Gebaeude[0].Punkte[2].Y, 30);
     EXPECT_FALSE(v->Geaendert);
+    // A file refused after its origin was read (-8) leaves the window as it was.
+    KonfDaten other = v->K;
+    other.RefX = 500;
+    other.Gebaeude.clear();
+    std::string bad = KatasterText(other, 2, "");
+    bad.replace(bad.find("\n0\n"), 3, "\n1\n");
+    env.writeFile(QStringLiteral("AUS/falsch.cux"), bad);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("AUS/falsch.cux")));
+    env.dialogs().answer(No);
+    trigger("&Konfiguration", "&Import ...");
+    EXPECT_EQ(env.dialogs().messages().back(),
+              QStringLiteral("Fehler beim Laden der Gebäudekatasterdatei ! (RC=-8)"));
+    EXPECT_EQ(v->K.RefX, 0);
+    EXPECT_EQ(v->K.Gebaeude.size(), 1u);
     // Other cell counts: the error with its code.
     TKonfDLG* x = neu(6, 5, 3, 60, 50, 30);
     ASSERT_NE(x, nullptr);
