@@ -203,6 +203,15 @@ TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
     trigger("&Konfiguration", "Georeferenzierung speichern ...");
     EXPECT_EQ(env.dialogs().messages().back(),
               env.path(QStringLiteral("EIN/ref.PSG")) + QStringLiteral(" existiert bereits! Überschreiben?"));
+    // The existing file behind a changed extension is asked about as well.
+    env.dialogs().choose(env.path(QStringLiteral("EIN/ref")));
+    env.dialogs().answer(Yes);
+    w->K.Passpunkte[0].xKoordinate = 1;
+    trigger("&Konfiguration", "Georeferenzierung speichern ...");
+    EXPECT_EQ(env.dialogs().messages().back(),
+              env.path(QStringLiteral("EIN/ref.PSG")) + QStringLiteral(" existiert bereits! Überschreiben?"));
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/ref.PSG")), saved);
+    w->K.Passpunkte[0].xKoordinate = 1000;
 
     trigger("&Konfiguration", "Georeferenzierung zurücksetzen");
     EXPECT_EQ(w->K.Passpunkte[1].yPixel, 500);
@@ -337,6 +346,13 @@ TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
     EXPECT_EQ(env.dialogs().messages(),
               QStringList({QStringLiteral(" Gebäudekatasterdatei haus.BLN existiert. Überschreiben?")}));
     EXPECT_EQ(env.readFile(QStringLiteral("AUS/haus.BLN")), bln);
+
+    // A folder that cannot be written: reported, not silent.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("fehlt/haus.bln")));
+    trigger("&Konfiguration", "Gebäudekataster speichern ...");
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral("Fehler beim Speichern von ") + env.path(QStringLiteral("fehlt/haus.bln"))}));
 
     trigger("&Konfiguration", "Gebäudekataster entfernen");
     EXPECT_TRUE(w->K.Gebaeude.empty());
