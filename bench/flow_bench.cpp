@@ -100,22 +100,7 @@ struct Folder {
     ~Folder() { fs::remove_all(dir); }
 };
 
-void set_up(ModelState& s) {
-    ListReader control("zephlo.ini");
-    read_run_kind(s, control);
-    read_config_name(s, control);
-    read_configuration(s);
-    read_run_parameters(s, control);
-    build_obstacle_masks(s);
-    grid_metrics(s);
-    read_result_names(s, control);
-    read_transfer_table(s);
-    pressure_coefficients(s);
-    wall_distance(s);
-    face_roughness(s);
-    s.run.time = 0.0f;
-    initialise_fields(s);
-}
+void set_up(ModelState& s) { set_up_run(s); }
 
 std::string report;  // printed at the end, after the program's own console lines
 

@@ -41,9 +41,9 @@ void close_log(ModelState& s) {
     }
 }
 
-// Set-up: control file, configuration, masks, metrics, initial state, start
-// parameters of the run log.
-void set_up(ModelState& s) {
+}  // namespace
+
+void set_up_run(ModelState& s) {
     ListReader control("zephlo.ini");
     read_run_kind(s, control);
     read_config_name(s, control);
@@ -61,10 +61,9 @@ void set_up(ModelState& s) {
     }
     s.run.time = 0.0f;
     initialise_fields(s);
-    write_start_parameters(s);
 }
 
-void flow_step(ModelState& s) {
+void advance_flow(ModelState& s) {
     surface_wall_friction(s);
     if (s.run.eeps) {
         shear_production(s);
@@ -81,6 +80,12 @@ void flow_step(ModelState& s) {
     pressure_sor(s);
     lateral_velocity_bc(s);
     check_stationarity(s);
+}
+
+namespace {
+
+void flow_step(ModelState& s) {
+    advance_flow(s);
     write_flow_step(s);
 }
 
@@ -121,7 +126,8 @@ int run_model() {
     }
     ModelState s;
     try {
-        set_up(s);
+        set_up_run(s);
+        write_start_parameters(s);
         if (!run_time_loop(s)) {
             close_log(s);  // stop request: the log keeps the lines written so far
             std::fflush(stdout);

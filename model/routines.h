@@ -63,6 +63,14 @@ void write_concentration_tables(ModelState& s);
 // result_files.cpp
 void write_result_files(ModelState& s);
 
+// driver.cpp: the set-up of a run from "zephlo.ini" in the working folder
+// (control file, configuration, masks, metrics, initial state), without the
+// run log.
+void set_up_run(ModelState& s);
+// driver.cpp: the field updates of one flow step in the driver's order, from
+// the surface layer to the stationarity test (without the step line).
+void advance_flow(ModelState& s);
+
 // driver.cpp: the time loop after the set-up; false when a stop file ended it.
 bool run_time_loop(ModelState& s);
 

@@ -95,22 +95,7 @@ void in_folder(const std::string& dir, F f) {
 
 // The driver's set-up of a flow run, run in the case's folder.
 inline void set_up(ModelState& s, const FlowCase& fc) {
-    in_folder(fc.dir(), [&] {
-        ListReader control("zephlo.ini");
-        read_run_kind(s, control);
-        read_config_name(s, control);
-        read_configuration(s);
-        read_run_parameters(s, control);
-        build_obstacle_masks(s);
-        grid_metrics(s);
-        read_result_names(s, control);
-        read_transfer_table(s);
-        pressure_coefficients(s);
-        wall_distance(s);
-        face_roughness(s);
-        s.run.time = 0.0f;
-        initialise_fields(s);
-    });
+    in_folder(fc.dir(), [&] { set_up_run(s); });
 }
 
 // One flow step as the driver computes it (without the step line).
@@ -118,22 +103,7 @@ inline void flow_step(ModelState& s) {
     s.run.step += 1;
     s.run.dt = time_step(s);
     s.run.time += s.run.dt;
-    surface_wall_friction(s);
-    if (s.run.eeps) {
-        shear_production(s);
-        epsilon_equation(s);
-        tke_equation(s);
-        exchange_coefficients(s);
-    } else {
-        mixing_length_model(s);
-    }
-    momentum_u(s);
-    momentum_v(s);
-    momentum_w(s);
-    swap_velocity_levels(s);
-    pressure_sor(s);
-    lateral_velocity_bc(s);
-    check_stationarity(s);
+    advance_flow(s);
 }
 
 inline std::vector<float> lines(float start, float step, int n) {
