@@ -14,13 +14,6 @@
 
 namespace zephlo {
 
-const QString kOpenDialogFilter = QStringLiteral(
-    "Alle Dateien (*.*)|*.*|Zephlo.ini (*.ini)|*.ini|Konfigurationsdatei (*.inp)|*.inp|Windows MetaFile "
-    "(*.wmf)|*.wmf|Passungsdatei (*.psg)|*.psg|Bitmaps (*.bmp)|*.bmp|Gebäudekataster (*.bln)|*.bln");
-const QString kSaveDialogFilter = QStringLiteral(
-    "Alle Dateien (*.*)|*.*|Zephlo.ini (*.ini)|*.ini|Konfigurationsdatei (*.inp)|*.inp|Passungsdatei "
-    "(*.psg)|*.psg|Gebäudekataster (*.bln)|*.bln");
-
 const QString kCubixDialogFilter = QStringLiteral("Cubix-Datei (*.cux)|*.cux");
 
 namespace {
@@ -68,7 +61,7 @@ void KonfigurationNeu() {
 void KonfigurationOeffnen() {
     FileDialogSpec spec;
     spec.title = QStringLiteral("Konfigurationdatei öffen");
-    spec.filter = kOpenDialogFilter;
+    spec.filter = TZEPHLOMain::OpenDialogFilter;
     spec.filterIndex = 3;
     spec.fileName = QStringLiteral("*.inp");
     const QString name = dialogs().openFile(spec);
@@ -102,7 +95,7 @@ void KonfigurationSpeichernUnterAktiv() {
 bool KonfigurationSpeichernUnter(TKonfDLG* window) {
     FileDialogSpec spec;
     spec.title = QStringLiteral("Konfigurationsdatei speichern unter");
-    spec.filter = kSaveDialogFilter;
+    spec.filter = TZEPHLOMain::SaveDialogFilter;
     spec.filterIndex = 3;
     spec.fileName = QStringLiteral("*.inp");
     spec.initialDir = PrgDir + QStringLiteral("/EIN");
@@ -157,7 +150,7 @@ void KonfigurationDrucken() {
 
 void BitmapLaden() {
     MitAktivem([](TKonfDLG* w) {
-        const QString name = Datei(false, "Bitmap laden", kOpenDialogFilter, 6, "*.bmp");
+        const QString name = Datei(false, "Bitmap laden", TZEPHLOMain::OpenDialogFilter, 6, "*.bmp");
         if (!name.isEmpty()) w->LoadBackgroundBitmap(name);
     });
 }
@@ -168,7 +161,7 @@ void BitmapEntfernen() {
 
 void KatasterLaden() {
     MitAktivem([](TKonfDLG* w) {
-        const QString name = Datei(false, "Gebäudekataster laden", kOpenDialogFilter, 7, "*.bln");
+        const QString name = Datei(false, "Gebäudekataster laden", TZEPHLOMain::OpenDialogFilter, 7, "*.bln");
         if (!name.isEmpty()) w->LoadKataster(1, name);
     });
 }
@@ -176,7 +169,7 @@ void KatasterLaden() {
 void KatasterSpeichern() {
     MitAktivem([](TKonfDLG* w) {
         const QString name =
-            Datei(true, "Gebäudekataster speichern", kSaveDialogFilter, 5, "*.bln", PrgDir + QStringLiteral("/AUS"));
+            Datei(true, "Gebäudekataster speichern", TZEPHLOMain::SaveDialogFilter, 5, "*.bln", PrgDir + QStringLiteral("/AUS"));
         if (!name.isEmpty()) w->SaveKataster(QStringLiteral("BLN"), 1, name);
     });
 }
@@ -202,7 +195,7 @@ void GeoreferenzierungZuruecksetzen() {
 
 void GeoreferenzierungLaden() {
     MitAktivem([](TKonfDLG* w) {
-        const QString name = Datei(false, "Referenzierung laden", kOpenDialogFilter, 5, "*.psg");
+        const QString name = Datei(false, "Referenzierung laden", TZEPHLOMain::OpenDialogFilter, 5, "*.psg");
         if (!name.isEmpty()) w->LoadPassung(name);
     });
 }
@@ -210,7 +203,7 @@ void GeoreferenzierungLaden() {
 void GeoreferenzierungSpeichern() {
     MitAktivem([](TKonfDLG* w) {
         const QString name =
-            Datei(true, "Referenzierung speichern", kSaveDialogFilter, 4, "*.psg", PrgDir + QStringLiteral("/EIN"));
+            Datei(true, "Referenzierung speichern", TZEPHLOMain::SaveDialogFilter, 4, "*.psg", PrgDir + QStringLiteral("/EIN"));
         if (name.isEmpty()) return;
         try {
             w->SavePassung(name);

@@ -11,8 +11,6 @@ namespace zephlo {
 class TKonfDLG;
 
 // Filters of the main window's file dialogs.
-extern const QString kOpenDialogFilter;
-extern const QString kSaveDialogFilter;
 extern const QString kCubixDialogFilter;
 
 // Creates a configuration window as MDI child with the caption and makes it active.
