@@ -32,13 +32,13 @@ void MitAktivem(F&& command) {
 
 QString Datei(bool save, const char* title, const QString& filter, int index, const char* name,
               const QString& dir = QString()) {
-    FileDialogSpec spec;
-    spec.title = QString::fromUtf8(title);
-    spec.filter = filter;
-    spec.filterIndex = index;
-    spec.fileName = QString::fromUtf8(name);
-    spec.initialDir = dir;
-    return save ? dialogs().saveFile(spec) : dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QString::fromUtf8(title);
+    dialogRequest.filter = filter;
+    dialogRequest.filterIndex = index;
+    dialogRequest.fileName = QString::fromUtf8(name);
+    dialogRequest.initialDir = dir;
+    return save ? dialogs().saveFile(dialogRequest) : dialogs().openFile(dialogRequest);
 }
 }  // namespace
 
@@ -59,12 +59,12 @@ void KonfigurationNeu() {
 }
 
 void KonfigurationOeffnen() {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Konfigurationdatei öffen");
-    spec.filter = TZEPHLOMain::OpenDialogFilter;
-    spec.filterIndex = 3;
-    spec.fileName = QStringLiteral("*.inp");
-    const QString name = dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Konfigurationdatei öffen");
+    dialogRequest.filter = TZEPHLOMain::OpenDialogFilter;
+    dialogRequest.filterIndex = 3;
+    dialogRequest.fileName = QStringLiteral("*.inp");
+    const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) return;
     TKonfDLG* w = NeuesKonfFenster(name);
     w->LoadKonf(name);  // an error is reported by the command's guard; the window stays
@@ -93,13 +93,13 @@ void KonfigurationSpeichernUnterAktiv() {
 }
 
 bool KonfigurationSpeichernUnter(TKonfDLG* window) {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Konfigurationsdatei speichern unter");
-    spec.filter = TZEPHLOMain::SaveDialogFilter;
-    spec.filterIndex = 3;
-    spec.fileName = QStringLiteral("*.inp");
-    spec.initialDir = PrgDir + QStringLiteral("/EIN");
-    QString name = dialogs().saveFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Konfigurationsdatei speichern unter");
+    dialogRequest.filter = TZEPHLOMain::SaveDialogFilter;
+    dialogRequest.filterIndex = 3;
+    dialogRequest.fileName = QStringLiteral("*.inp");
+    dialogRequest.initialDir = PrgDir + QStringLiteral("/EIN");
+    QString name = dialogs().saveFile(dialogRequest);
     if (name.isEmpty()) return false;
     if (GetExt(name).toUpper() != QStringLiteral("INP") &&
         dialogs().message(MsgType::Warning,

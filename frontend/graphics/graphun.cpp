@@ -191,12 +191,12 @@ bool TGraphDLG::ErgebnisOeffnen() {
     Daten.WindDa = false;
     Anzeige.PfeileZeigen = false;
     Daten.WKomponenteDa = true;
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw");
-    spec.filterIndex = 1;
-    spec.fileName = QStringLiteral("*.inp;*.zwu;*.zwk;*.skw");
-    spec.initialDir = PrgDir + QStringLiteral("/AUS");
-    const QString name = dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.filter = QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw");
+    dialogRequest.filterIndex = 1;
+    dialogRequest.fileName = QStringLiteral("*.inp;*.zwu;*.zwk;*.skw");
+    dialogRequest.initialDir = PrgDir + QStringLiteral("/AUS");
+    const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) {
         Schliessen();
         return false;
@@ -685,12 +685,12 @@ void GrafikDrucken() {
 void GrafikExportieren() {
     TGraphDLG* w = AktivesGrafikfenster();
     if (!w) return;
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Exportieren");
-    spec.filter = QStringLiteral("Windows-Metadateien (*.wmf)|*.wmf|Windows-Bitmaps (*.bmp)|*.bmp");
-    spec.filterIndex = 1;
-    spec.fileName = QStringLiteral("*.wmf");
-    const QString name = dialogs().saveFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Exportieren");
+    dialogRequest.filter = QStringLiteral("Windows-Metadateien (*.wmf)|*.wmf|Windows-Bitmaps (*.bmp)|*.bmp");
+    dialogRequest.filterIndex = 1;
+    dialogRequest.fileName = QStringLiteral("*.wmf");
+    const QString name = dialogs().saveFile(dialogRequest);
     if (name.isEmpty()) return;
     w->Exportieren(name);
 }

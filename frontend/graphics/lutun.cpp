@@ -229,10 +229,10 @@ void TLUTDialog::AequidistantButtonClick() {
 void TLUTDialog::DefaultfarbeButtonClick() { DefaultFarbe(LUT); }
 
 void TLUTDialog::LadenButtonClick() {
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("LUT Datei (*.lut)|*.lut");
-    spec.fileName = QStringLiteral("*.lut");
-    const QString name = dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.filter = QStringLiteral("LUT Datei (*.lut)|*.lut");
+    dialogRequest.fileName = QStringLiteral("*.lut");
+    const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) return;
     LoadLUT(name, QStringLiteral("LUT"), LUT);
     ZeigeStufen(SpinAnzahl->value());
@@ -248,10 +248,10 @@ void TLUTDialog::SichernButtonClick() {
         dialogs().warning(QStringLiteral("Unzulässiger Skalierungswert!"));
         return;
     }
-    FileDialogSpec spec;
-    spec.filter = QStringLiteral("LUT-Datei (*.lut)|*.lut");
-    spec.fileName = LUTDateiName;
-    QString name = dialogs().saveFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.filter = QStringLiteral("LUT-Datei (*.lut)|*.lut");
+    dialogRequest.fileName = LUTDateiName;
+    QString name = dialogs().saveFile(dialogRequest);
     if (name.isEmpty()) return;
     if (file_exists(ToPath(name)) &&
         !dialogs().askYesNo(MsgType::Warning, name + QStringLiteral(" existiert bereits! Überschreiben?")))

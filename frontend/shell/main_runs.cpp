@@ -81,12 +81,12 @@ void zeigeParameterDialog(TZEPHLOMain* main) {
 void TZEPHLOMain::ParBearbeitenClick() { zeigeParameterDialog(this); }
 
 void TZEPHLOMain::ParOeffnenClick() {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Parameterdatei öffen");
-    spec.filter = OpenDialogFilter;
-    spec.filterIndex = 2;
-    spec.fileName = QStringLiteral("*.ini");
-    const QString name = dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Parameterdatei öffen");
+    dialogRequest.filter = OpenDialogFilter;
+    dialogRequest.filterIndex = 2;
+    dialogRequest.fileName = QStringLiteral("*.ini");
+    const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) return;
     ParameterDateiName = name;
     LeseSteuerparameterdatei(name);
@@ -102,13 +102,13 @@ void TZEPHLOMain::ParSpeichernClick() {
 }
 
 void TZEPHLOMain::ParSpeichernUnterClick() {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Parameterdatei speichern unter");
-    spec.filter = SaveDialogFilter;
-    spec.filterIndex = 2;
-    spec.fileName = QStringLiteral("*.ini");
-    spec.initialDir = PrgDir + QStringLiteral("/EIN");
-    const QString name = dialogs().saveFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Parameterdatei speichern unter");
+    dialogRequest.filter = SaveDialogFilter;
+    dialogRequest.filterIndex = 2;
+    dialogRequest.fileName = QStringLiteral("*.ini");
+    dialogRequest.initialDir = PrgDir + QStringLiteral("/EIN");
+    const QString name = dialogs().saveFile(dialogRequest);
     if (name.isEmpty()) return;
     ParameterDateiName = name;
     if (GetExt(name).toUpper() != QLatin1String("INI") &&

@@ -237,19 +237,19 @@ bool TParameterDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TParameterDlg::WaehlePrefix(QLineEdit* edit) {
-    FileDialogSpec spec;
-    spec.filter = kPrefixFilter;
+    FileDialogSpec dialogRequest;
+    dialogRequest.filter = kPrefixFilter;
     if (edit == Edit6) {
-        spec.initialDir = PrgDir + QStringLiteral("/EIN");
-        spec.filterIndex = 1;
-        spec.fileName = QStringLiteral("*.inp");
+        dialogRequest.initialDir = PrgDir + QStringLiteral("/EIN");
+        dialogRequest.filterIndex = 1;
+        dialogRequest.fileName = QStringLiteral("*.inp");
     } else {
-        spec.initialDir = PrgDir + QStringLiteral("/AUS");
-        spec.filterIndex = edit == Edit9 ? 3 : 4;
-        spec.fileName = edit == Edit9 ? QStringLiteral("*.zwu") : QStringLiteral("*.zwk");
+        dialogRequest.initialDir = PrgDir + QStringLiteral("/AUS");
+        dialogRequest.filterIndex = edit == Edit9 ? 3 : 4;
+        dialogRequest.fileName = edit == Edit9 ? QStringLiteral("*.zwu") : QStringLiteral("*.zwk");
     }
-    QDir::setCurrent(spec.initialDir);
-    const QString chosen = dialogs().openFile(spec);
+    QDir::setCurrent(dialogRequest.initialDir);
+    const QString chosen = dialogs().openFile(dialogRequest);
     if (!chosen.isEmpty()) edit->setText(StripExt(FilePart(chosen)));
 }
 

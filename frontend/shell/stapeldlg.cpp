@@ -130,10 +130,10 @@ void TBatchDLG::StartenClick() {
 }
 
 void TBatchDLG::JobListeDblClick() {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Ini-Dateiliste laden ...");
-    spec.filter = QStringLiteral("Ini-Dateilisten (*.LST)|*.LST");
-    const QString chosen = dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = QStringLiteral("Ini-Dateiliste laden ...");
+    dialogRequest.filter = QStringLiteral("Ini-Dateilisten (*.LST)|*.LST");
+    const QString chosen = dialogs().openFile(dialogRequest);
     if (!chosen.isEmpty()) JobListeEdit->setText(chosen);
 }
 

@@ -498,13 +498,13 @@ void TStatKennDLG::SchreibeEGXDatei(const QString& name) {
 }
 
 QString TStatKennDLG::OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir) {
-    FileDialogSpec spec;
-    spec.title = title;
-    spec.filter = QString::fromUtf8(kFilter);
-    spec.filterIndex = filter;
-    spec.fileName = fileName;
-    spec.initialDir = dir;
-    return dialogs().openFile(spec);
+    FileDialogSpec dialogRequest;
+    dialogRequest.title = title;
+    dialogRequest.filter = QString::fromUtf8(kFilter);
+    dialogRequest.filterIndex = filter;
+    dialogRequest.fileName = fileName;
+    dialogRequest.initialDir = dir;
+    return dialogs().openFile(dialogRequest);
 }
 
 void TStatKennDLG::LOGEditDblClick() {

@@ -216,9 +216,9 @@ TEST_F(GraphicsWindowTest, WindResultShowsLevelsArrowsAndBuildings) {
     tools();
     TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
     ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
-    const auto& spec = env.dialogs().calls().first().request;
-    EXPECT_EQ(spec.initialDir, env.prgDir() + QStringLiteral("/AUS"));
-    EXPECT_EQ(spec.filter, QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw"));
+    const auto& dialogRequest = env.dialogs().calls().first().request;
+    EXPECT_EQ(dialogRequest.initialDir, env.prgDir() + QStringLiteral("/AUS"));
+    EXPECT_EQ(dialogRequest.filter, QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw"));
     EXPECT_EQ(w->windowTitle(), env.path(QStringLiteral("AUS/wind.zwu")));
     EXPECT_TRUE(mainWindow()->isEnabled());
     const TGraphDaten& d = w->Daten;

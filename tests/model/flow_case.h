@@ -38,33 +38,33 @@ inline std::string fixed(float v) {
 // Temporary program folder with EIN (configuration, transfer table) and AUS.
 class FlowCase {
 public:
-    explicit FlowCase(const FlowSpec& spec) {
+    explicit FlowCase(const FlowSpec& layout) {
         char tmpl[] = "/tmp/zephlo-flow-XXXXXX";
         dir_ = mkdtemp(tmpl);
         namespace fs = std::filesystem;
         fs::create_directories(dir_ + "/EIN");
         fs::create_directories(dir_ + "/AUS");
         fs::copy_file(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab", dir_ + "/EIN/qurel.tab");
-        const int nx = static_cast<int>(spec.x.size()) - 1;
-        const int ny = static_cast<int>(spec.y.size()) - 1;
-        const int nz = static_cast<int>(spec.z.size()) - 1;
+        const int nx = static_cast<int>(layout.x.size()) - 1;
+        const int ny = static_cast<int>(layout.y.size()) - 1;
+        const int nz = static_cast<int>(layout.z.size()) - 1;
         std::ofstream c(dir_ + "/EIN/case.inp");
-        c << nx << ' ' << ny << ' ' << nz << ' ' << fixed(spec.rotation) << " 0.0 0.0\n";
-        for (const auto* axis : {&spec.x, &spec.y, &spec.z}) {
+        c << nx << ' ' << ny << ' ' << nz << ' ' << fixed(layout.rotation) << " 0.0 0.0\n";
+        for (const auto* axis : {&layout.x, &layout.y, &layout.z}) {
             for (float v : *axis) c << ' ' << fixed(v);
             c << '\n';
         }
-        for (const auto& row : spec.rows) {
+        for (const auto& row : layout.rows) {
             for (int v : row) c << ' ' << v;
             c << '\n';
         }
-        c << "j\n" << spec.z0_cm << ".0 " << fixed(spec.z0w_cm) << '\n';
+        c << "j\n" << layout.z0_cm << ".0 " << fixed(layout.z0w_cm) << '\n';
         std::ofstream z(dir_ + "/zephlo.ini");
         z << "Steuerparameterdatei\nErzeugt am: heute\n";
         for (const std::string& v :
-             {std::string("s"), std::string("case"), std::string("1"), std::to_string(spec.steps),
-              std::to_string(spec.z0_cm), fixed(spec.zanem).substr(0, 7), fixed(spec.uv0).substr(0, 7),
-              fixed(spec.winku).substr(0, 7), fixed(spec.dtdz).substr(0, 7), std::string(1, spec.closure), spec.abbr,
+             {std::string("s"), std::string("case"), std::string("1"), std::to_string(layout.steps),
+              std::to_string(layout.z0_cm), fixed(layout.zanem).substr(0, 7), fixed(layout.uv0).substr(0, 7),
+              fixed(layout.winku).substr(0, 7), fixed(layout.dtdz).substr(0, 7), std::string(1, layout.closure), layout.abbr,
               std::string("result")})
             z << label_line(v) << '\n';
         z << " \n \nx\nx\n";

@@ -107,13 +107,13 @@ void report_lowest_layers(const ModelState& s, char closure) {
 
 // With the mixing-length closure every column equals every other.
 TEST(Homogeneous, MixingLengthDomainStaysHorizontallyHomogeneous) {
-    const FlowSpec spec = open_spec(8, 'k');
-    FlowCase fc(spec);
+    const FlowSpec layout = open_spec(8, 'k');
+    FlowCase fc(layout);
     ModelState s;
     test::set_up(s, fc);
     run_steps(s, 300);
     const float worst = column_spread(s, false);
-    EXPECT_LE(worst, 1.0e-4f * spec.uv0);
+    EXPECT_LE(worst, 1.0e-4f * layout.uv0);
     report_lowest_layers(s, 'k');
     std::printf("closure k: largest column difference %.3g m/s\n", worst);
 }
@@ -124,14 +124,14 @@ TEST(Homogeneous, MixingLengthDomainStaysHorizontallyHomogeneous) {
 // values by the sign of a transverse wind that is only rounding here, which
 // leaves differences of a few 10^-4 of the wind speed.
 TEST(Homogeneous, EEpsDomainStaysHomogeneousAcrossTheFlow) {
-    FlowSpec spec = open_spec(8, 'e');
-    spec.winku = 180.0f;  // along +x
-    FlowCase fc(spec);
+    FlowSpec layout = open_spec(8, 'e');
+    layout.winku = 180.0f;  // along +x
+    FlowCase fc(layout);
     ModelState s;
     test::set_up(s, fc);
     run_steps(s, 300);
     const float across = column_spread(s, true);
-    EXPECT_LE(across, 1.0e-3f * spec.uv0);
+    EXPECT_LE(across, 1.0e-3f * layout.uv0);
     report_lowest_layers(s, 'e');
     std::printf("closure e: largest difference across the flow %.3g m/s, along the flow %.3g m/s\n", across,
                 column_spread(s, false));
@@ -205,8 +205,8 @@ struct RunResult {
     bool stationary_message = false;
 };
 
-RunResult run_program(const FlowSpec& spec) {
-    FlowCase fc(spec);
+RunResult run_program(const FlowSpec& layout) {
+    FlowCase fc(layout);
     RunResult r;
     test::in_folder(fc.dir(), [&] {
         r.status = run_model();
@@ -235,10 +235,10 @@ RunResult run_program(const FlowSpec& spec) {
 class ProgramRun : public ::testing::TestWithParam<char> {};
 
 TEST_P(ProgramRun, ReachesStationarity) {
-    FlowSpec spec = cube_spec(200.0f);
-    spec.closure = GetParam();
-    spec.steps = 2000;
-    const RunResult r = run_program(spec);
+    FlowSpec layout = cube_spec(200.0f);
+    layout.closure = GetParam();
+    layout.steps = 2000;
+    const RunResult r = run_program(layout);
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.finite);
     EXPECT_TRUE(r.stationary_message);
@@ -247,10 +247,10 @@ TEST_P(ProgramRun, ReachesStationarity) {
 INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
 
 TEST(FlowRun, TimeLimitEndsTheRun) {
-    FlowSpec spec = cube_spec(200.0f);
-    spec.abbr = "60";
-    spec.steps = 2000;
-    const RunResult r = run_program(spec);
+    FlowSpec layout = cube_spec(200.0f);
+    layout.abbr = "60";
+    layout.steps = 2000;
+    const RunResult r = run_program(layout);
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.finite);
     EXPECT_EQ(r.time_limit, 60.0f);
