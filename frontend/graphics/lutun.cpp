@@ -203,9 +203,11 @@ void TLUTDialog::OKButtonClick() {
     accept();
 }
 
-void TLUTDialog::AbbruchButtonClick() {
+void TLUTDialog::AbbruchButtonClick() { reject(); }
+
+void TLUTDialog::reject() {
     LUT = LUTSicherung;
-    reject();
+    QDialog::reject();
 }
 
 void TLUTDialog::AequidistantButtonClick() {

@@ -46,6 +46,9 @@ public:
     void AnzahlChange(int value);
     void NachkommaChange(int value);
     void SetzeFarbe(int k, TColor farbe);  // a panel's colour, as after the colour dialog
+    // Every way of cancelling ("Abbruch", Escape, closing the window) gives
+    // back the scale handed to ShowModal.
+    void reject() override;
 
     TLUT LUT;             // the dialog's own scale
     TLUT LUTSicherung;    // copy of the scale handed to ShowModal

@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zephlo {
@@ -158,6 +160,27 @@ TEST_F(LutDialogTest, EquidistantCountAndCancel) {
     dialog.AbbruchButtonClick();
     EXPECT_EQ(dialog.LUT[3].Wert, given[3].Wert);
     EXPECT_EQ(dialog.LUT[3].Nachkomma, 2);
+}
+
+// Escape and closing the window cancel like "Abbruch": the caller then takes
+// the scale it handed over, not the edits made so far.
+TEST_F(LutDialogTest, EscapeAndClosingGiveBackTheScaleItWasGiven) {
+    TLUT given = DefaultLUT();
+    given[3].Wert = 2.5L;
+    for (bool escape : {true, false}) {
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.SetzeFarbe(4, 0x123456);
+            dialog.SpinAnzahl->setValue(5);
+            dialog.SpinNachkomma->setValue(0);
+            if (escape) QTest::keyClick(&dialog, Qt::Key_Escape);
+            else dialog.close();
+        });
+        EXPECT_EQ(dialog.ShowModal(given), QDialog::Rejected);
+        EXPECT_EQ(dialog.LUT[4].Farbe, given[4].Farbe) << escape;
+        EXPECT_EQ(dialog.LUT.AnzahlStufen, 15) << escape;
+        EXPECT_EQ(dialog.LUT[3].Wert, 2.5L) << escape;
+        EXPECT_EQ(dialog.LUT[3].Nachkomma, 2) << escape;
+    }
 }
 
 TEST_F(LutDialogTest, SaveAsksAboutExistingFilesAndTheExtension) {
