@@ -345,6 +345,38 @@ TEST_F(GraphicsWindowTest, ResultsOpenedInTheSameSecondKeepTheirOwnFiles) {
     EXPECT_FALSE(b->Daten.WertZellen.empty());
 }
 
+// The tools' control files: the chosen result, where the geometry and the
+// levels go, the base name and, for cslice32, all levels.
+TEST_F(GraphicsWindowTest, ToolControlFilesNameTheResultTheFoldersAndTheBase) {
+    startMainWindow();
+    tools(true, false);
+    TGraphDLG::SetzeUhr([] { return QTime(9, 5, 7); });
+    env.writeFile(QStringLiteral("AUS/konz.ZWU"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    const std::string prg = ToPath(env.prgDir());
+    const std::string zwu = ToPath(env.path(QStringLiteral("AUS/konz.ZWU")));
+
+    // Without wslice32 the wind beside the concentrations is missing: no window.
+    EXPECT_EQ(open(QStringLiteral("AUS/konz.zwk")), nullptr);
+    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("Fehler beim Lesen der Ergebnisdatei!"));
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    EXPECT_EQ(graphicsWindows(), 0);
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
+
+    tools(false, true);
+    env.dialogs().clear();
+    TGraphDLG* w = open(QStringLiteral("AUS/konz.zwk"));
+    ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("~CSLICEO.~IN")), ToPath(env.path(QStringLiteral("AUS/konz.zwk"))) + "\n" +
+                                                              prg + "/~K090507.~in\n" + prg + "\n~K090507\n-1\n");
+    EXPECT_EQ(env.readFile(QStringLiteral("~WSLICEV.~IN")), zwu + "\n" + prg + "\n~U090507\n");
+    closeWindow(w);
+
+    w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(env.readFile(QStringLiteral("~WSLICEV.~IN")),
+              ToPath(env.path(QStringLiteral("AUS/wind.zwu"))) + "\n" + prg + "\n~U090507\n");
+}
+
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
     startMainWindow();
     tools(false, true);  // no cslice32
