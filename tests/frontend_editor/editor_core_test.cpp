@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "editor/konf_data.h"
+#include "editor_fixtures.h"
 #include "editor/konf_edit.h"
 #include "editor/konf_file.h"
 
@@ -14,25 +15,6 @@
 namespace zephlo {
 namespace {
 
-// A configuration laid out as NewKonf does: equidistant lines, default georeference.
-KonfDaten Domain(int nx, int ny, int nz, Real lx, Real ly, Real lz, Real alpha = 90) {
-    KonfDaten k;
-    k.nx = nx;
-    k.ny = ny;
-    k.nz = nz;
-    k.LaengeX = lx;
-    k.LaengeY = ly;
-    k.LaengeZ = lz;
-    k.Drehung = KonfDaten::GradZuDrehung(alpha);
-    k.ModelToDisplayExtents();
-    k.AllocCells();
-    k.GitterVorhanden = true;
-    k.FitZoomTo(620, 310);
-    qidistantesGitter(k);
-    k.GridToModel();
-    k.ComputeDrawExtents();
-    return k;
-}
 
 // Paint-box point of a view position (display units before zooming).
 Vec2 Box(const KonfDaten& k, Vec2 view) { return {view.x * k.Zoom, view.y * k.Zoom}; }

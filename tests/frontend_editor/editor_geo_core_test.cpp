@@ -4,6 +4,7 @@
 // building, the cadastre files in both forms and the gridder's answer.
 #include "common/paths.h"
 #include "editor/konf_data.h"
+#include "editor_fixtures.h"
 #include "editor/konf_edit.h"
 #include "editor/konf_georef.h"
 #include "editor/konf_kataster.h"
@@ -20,24 +21,6 @@ namespace {
 
 constexpr Real kPi = std::numbers::pi_v<Real>;
 
-KonfDaten Domain(int nx, int ny, int nz, Real lx, Real ly, Real lz, Real alpha = 90) {
-    KonfDaten k;
-    k.nx = nx;
-    k.ny = ny;
-    k.nz = nz;
-    k.LaengeX = lx;
-    k.LaengeY = ly;
-    k.LaengeZ = lz;
-    k.Drehung = KonfDaten::GradZuDrehung(alpha);
-    k.ModelToDisplayExtents();
-    k.AllocCells();
-    k.GitterVorhanden = true;
-    k.FitZoomTo(620, 310);
-    qidistantesGitter(k);
-    k.GridToModel();
-    k.ComputeDrawExtents();
-    return k;
-}
 
 TGebaeude Building(Real hoehe, const std::string& kennung, std::initializer_list<TKartenPunkt> punkte) {
     TGebaeude g;

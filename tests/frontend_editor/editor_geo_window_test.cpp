@@ -8,6 +8,8 @@
 #include "editor/konf_kataster.h"
 #include "editor/konfdlg.h"
 #include "harness/gui_harness.h"
+#define ZEPHLO_EDITOR_WINDOW_TESTS
+#include "editor_fixtures.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
@@ -25,22 +27,11 @@
 namespace zephlo::test {
 namespace {
 
-class EditorGeo : public GuiTest {
+class EditorGeo : public EditorWindowTest {
 protected:
+    // A new window that counts as unchanged.
     TKonfDLG* neu(int nx, int ny, int nz, int lx, int ly, int lz) {
-        whenModal([=](QWidget* w) {
-            auto* d = qobject_cast<TGrenzDLG*>(w);
-            ASSERT_NE(d, nullptr);
-            d->SENx->setValue(nx);
-            d->SENy->setValue(ny);
-            d->SENz->setValue(nz);
-            d->SELx->setValue(lx);
-            d->SELy->setValue(ly);
-            d->SELz->setValue(lz);
-            d->accept();
-        });
-        EXPECT_TRUE(trigger("&Konfiguration", "&Neu"));
-        TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+        TKonfDLG* w = EditorWindowTest::neu(nx, ny, nz, lx, ly, lz);
         if (w) w->Geaendert = false;
         return w;
     }

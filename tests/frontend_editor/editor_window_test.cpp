@@ -7,6 +7,8 @@
 #include "editor/konf_dialogs.h"
 #include "editor/konfdlg.h"
 #include "harness/gui_harness.h"
+#define ZEPHLO_EDITOR_WINDOW_TESTS
+#include "editor_fixtures.h"
 #include "model/routines.h"
 #include "model/state.h"
 #include "shell/platform.h"
@@ -22,24 +24,8 @@
 namespace zephlo::test {
 namespace {
 
-class EditorWindow : public GuiTest {
+class EditorWindow : public EditorWindowTest {
 protected:
-    // "&Neu" with the domain dialog answered.
-    TKonfDLG* neu(int nx, int ny, int nz, int lx, int ly, int lz) {
-        whenModal([=](QWidget* w) {
-            auto* d = qobject_cast<TGrenzDLG*>(w);
-            ASSERT_NE(d, nullptr);
-            d->SENx->setValue(nx);
-            d->SENy->setValue(ny);
-            d->SENz->setValue(nz);
-            d->SELx->setValue(lx);
-            d->SELy->setValue(ly);
-            d->SELz->setValue(lz);
-            d->accept();
-        });
-        EXPECT_TRUE(trigger("&Konfiguration", "&Neu"));
-        return mainWindow()->ActiveChildAs<TKonfDLG>();
-    }
 
     // Paint-box point of the centre of cell (i, j), 1-based from the south-west.
     static QPoint cell(TKonfDLG* w, int i, int j) {
