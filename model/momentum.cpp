@@ -8,6 +8,8 @@
 // and the horizontal passes of the same component.
 #include "model/momentum.h"
 
+#include <algorithm>
+
 #include "model/edge_viscosity.h"
 #include "model/tridiag.h"
 
@@ -16,6 +18,7 @@ namespace zephlo {
 namespace {
 
 constexpr float kCrossEps = 1.0e-15f;
+constexpr int kLanes = ModelState::kLineBatch;
 
 inline float fmask(int32_t m) { return static_cast<float>(m); }
 
@@ -32,27 +35,33 @@ struct LineArgs {
     int n;                 // unknowns
 };
 
-void horizontal_line(ModelState& s, const LineArgs& l) {
-    float* ta = s.tri_a.data() - 1;
-    float* tb = s.tri_b.data() - 1;
-    float* tc = s.tri_c.data() - 1;
-    float* td = s.tri_d.data() - 1;
-    for (int r = 1; r <= l.n; ++r) {
-        const ptrdiff_t o = (r - 1) * l.stride;
-        const float m = fmask(l.mask[o]);
-        const float a = m * l.coef_lo[o];
-        const float c = m * l.coef_hi[o];
-        const float uc = l.cur[o];
-        ta[r] = a;
-        tc[r] = c;
-        tb[r] = 1.0f - a - c;
-        td[r] = l.star[o] - a * (uc - l.cur[o - l.stride]) + c * (l.cur[o + l.stride] - uc);
+// `lanes` such lines side by side, the first faces lane_stride apart, solved
+// together.
+void horizontal_lines(ModelState& s, const LineArgs& l, ptrdiff_t lane_stride, int lanes) {
+    for (int r = 1; r <= l.n; ++r)
+        for (int lane = 0; lane < lanes; ++lane) {
+            const ptrdiff_t o = (r - 1) * l.stride + lane * lane_stride;
+            const float m = fmask(l.mask[o]);
+            const float a = m * l.coef_lo[o];
+            const float c = m * l.coef_hi[o];
+            const float uc = l.cur[o];
+            tridiag_line(s.lines_a, r, lane) = a;
+            tridiag_line(s.lines_c, r, lane) = c;
+            tridiag_line(s.lines_b, r, lane) = 1.0f - a - c;
+            tridiag_line(s.lines_d, r, lane) =
+                l.star[o] - a * (uc - l.cur[o - l.stride]) + c * (l.cur[o + l.stride] - uc);
+        }
+    for (int lane = 0; lane < lanes; ++lane) {
+        float& b1 = tridiag_line(s.lines_b, 1, lane);
+        b1 = b1 + tridiag_line(s.lines_a, 1, lane);
+        float& bn = tridiag_line(s.lines_b, l.n, lane);
+        bn = bn + tridiag_line(s.lines_c, l.n, lane);
     }
-    tb[1] = tb[1] + ta[1];
-    tb[l.n] = tb[l.n] + tc[l.n];
-    tridiag_solve(s, l.n);
-    const float* tx = s.tri_x.data() - 1;
-    for (int r = 1; r <= l.n; ++r) l.star[(r - 1) * l.stride] = tx[r];
+    tridiag_pad_lines(s, l.n, lanes);
+    tridiag_solve_lines(s, l.n);
+    for (int r = 1; r <= l.n; ++r)
+        for (int lane = 0; lane < lanes; ++lane)
+            l.star[(r - 1) * l.stride + lane * lane_stride] = tridiag_line(s.lines_x, r, lane);
 }
 
 // Stride of one step in i, j and k in the flat 3-D arrays.
@@ -72,18 +81,20 @@ void horizontal_passes(ModelState& s, Real3& cur, Real3& star, const Int3& mask,
     const Strides st = strides(s);
     auto pass_x = [&]() {
         for (int k = k0; k <= k1; ++k)
-            for (int j = j0; j <= j1; ++j) {
+            for (int j = j0; j <= j1; j += kLanes) {
                 const size_t o = cur.index(i0, j, k);
-                horizontal_line(s, {cur.data() + o, star.data() + o, s.diff_1.data() + o, s.diff_2.data() + o,
-                                    mask.data() + o, st.i, i1 - i0 + 1});
+                horizontal_lines(s, {cur.data() + o, star.data() + o, s.diff_1.data() + o, s.diff_2.data() + o,
+                                     mask.data() + o, st.i, i1 - i0 + 1},
+                                 st.j, std::min(kLanes, j1 - j + 1));
             }
     };
     auto pass_y = [&]() {
         for (int k = k0; k <= k1; ++k)
-            for (int i = i0; i <= i1; ++i) {
+            for (int i = i0; i <= i1; i += kLanes) {
                 const size_t o = cur.index(i, j0, k);
-                horizontal_line(s, {cur.data() + o, star.data() + o, s.diff_3.data() + o, s.diff_4.data() + o,
-                                    mask.data() + o, st.j, j1 - j0 + 1});
+                horizontal_lines(s, {cur.data() + o, star.data() + o, s.diff_3.data() + o, s.diff_4.data() + o,
+                                     mask.data() + o, st.j, j1 - j0 + 1},
+                                 st.i, std::min(kLanes, i1 - i + 1));
             }
     };
     if (first_x) {
@@ -110,8 +121,11 @@ void momentum_u(ModelState& s) {
     const Int3& mw = s.mask_w;
     const int n = nk - 3;
     for (int j = 2; j <= nj - 2; ++j) {
-        for (int i = 2; i <= ni - 1; ++i) {
-            for (int k = 2; k <= nk - 2; ++k) {
+        for (int i0 = 2; i0 <= ni - 1; i0 += kLanes) {
+            const int lanes = std::min(kLanes, ni - i0);
+            for (int k = 2; k <= nk - 2; ++k)
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int i = i0 + lane;
                 const int r = k - 1;
                 const float cw = -2.0f * km(i - 1, j, k) * dt / (s.cx(i - 1) * s.dx(i - 1));
                 const float ce = -2.0f * km(i, j, k) * dt / (s.cx(i - 1) * s.dx(i));
@@ -148,14 +162,18 @@ void momentum_u(ModelState& s) {
                 s.diff_2(i, j, k) = ce;
                 s.diff_3(i, j, k) = cs;
                 s.diff_4(i, j, k) = cn;
-                s.tri_a(r) = a;
-                s.tri_b(r) = b;
-                s.tri_c(r) = c;
-                s.tri_d(r) = rhs;
+                tridiag_line(s.lines_a, r, lane) = a;
+                tridiag_line(s.lines_b, r, lane) = b;
+                tridiag_line(s.lines_c, r, lane) = c;
+                tridiag_line(s.lines_d, r, lane) = rhs;
             }
-            s.tri_d(n) = s.tri_d(n) - s.tri_c(n) * u(i, j, nk - 1);
-            tridiag_solve(s, n);
-            for (int k = 2; k <= nk - 2; ++k) s.u_new(i, j, k) = s.tri_x(k - 1);
+            for (int lane = 0; lane < lanes; ++lane)
+                tridiag_line(s.lines_d, n, lane) =
+                    tridiag_line(s.lines_d, n, lane) - tridiag_line(s.lines_c, n, lane) * u(i0 + lane, j, nk - 1);
+            tridiag_pad_lines(s, n, lanes);
+            tridiag_solve_lines(s, n);
+            for (int k = 2; k <= nk - 2; ++k)
+                for (int lane = 0; lane < lanes; ++lane) s.u_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
         }
     }
     horizontal_passes(s, s.u, s.u_new, mu, 2, ni - 1, 2, nj - 2, 2, nk - 2, true);
@@ -173,9 +191,12 @@ void momentum_v(ModelState& s) {
     const Int3& mv = s.mask_v;
     const Int3& mw = s.mask_w;
     const int n = nk - 3;
-    for (int i = 2; i <= ni - 2; ++i) {
-        for (int j = 2; j <= nj - 1; ++j) {
-            for (int k = 2; k <= nk - 2; ++k) {
+    for (int j = 2; j <= nj - 1; ++j) {
+        for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
+            const int lanes = std::min(kLanes, ni - 1 - i0);
+            for (int k = 2; k <= nk - 2; ++k)
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int i = i0 + lane;
                 const int r = k - 1;
                 const float cs = -2.0f * km(i, j - 1, k) * dt / (s.cy(j - 1) * s.dy(j - 1));
                 const float cn = -2.0f * km(i, j, k) * dt / (s.cy(j - 1) * s.dy(j));
@@ -212,14 +233,18 @@ void momentum_v(ModelState& s) {
                 s.diff_2(i, j, k) = ce;
                 s.diff_3(i, j, k) = cs;
                 s.diff_4(i, j, k) = cn;
-                s.tri_a(r) = a;
-                s.tri_b(r) = b;
-                s.tri_c(r) = c;
-                s.tri_d(r) = rhs;
+                tridiag_line(s.lines_a, r, lane) = a;
+                tridiag_line(s.lines_b, r, lane) = b;
+                tridiag_line(s.lines_c, r, lane) = c;
+                tridiag_line(s.lines_d, r, lane) = rhs;
             }
-            s.tri_d(n) = s.tri_d(n) - s.tri_c(n) * v(i, j, nk - 1);
-            tridiag_solve(s, n);
-            for (int k = 2; k <= nk - 2; ++k) s.v_new(i, j, k) = s.tri_x(k - 1);
+            for (int lane = 0; lane < lanes; ++lane)
+                tridiag_line(s.lines_d, n, lane) =
+                    tridiag_line(s.lines_d, n, lane) - tridiag_line(s.lines_c, n, lane) * v(i0 + lane, j, nk - 1);
+            tridiag_pad_lines(s, n, lanes);
+            tridiag_solve_lines(s, n);
+            for (int k = 2; k <= nk - 2; ++k)
+                for (int lane = 0; lane < lanes; ++lane) s.v_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
         }
     }
     horizontal_passes(s, s.v, s.v_new, mv, 2, ni - 2, 2, nj - 1, 2, nk - 2, false);
@@ -239,8 +264,11 @@ void momentum_w(ModelState& s) {
     const int n = nk - 4;
     if (n < 1) return;
     for (int j = 2; j <= nj - 2; ++j) {
-        for (int i = 2; i <= ni - 2; ++i) {
-            for (int k = 3; k <= nk - 2; ++k) {
+        for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
+            const int lanes = std::min(kLanes, ni - 1 - i0);
+            for (int k = 3; k <= nk - 2; ++k)
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int i = i0 + lane;
                 const int r = k - 2;
                 float kw, ke;
                 w_west_east_exchange(s, i, j, k, kw, ke);
@@ -279,13 +307,15 @@ void momentum_w(ModelState& s) {
                 s.diff_2(i, j, k) = ce;
                 s.diff_3(i, j, k) = cs;
                 s.diff_4(i, j, k) = cn;
-                s.tri_a(r) = a;
-                s.tri_b(r) = b;
-                s.tri_c(r) = c;
-                s.tri_d(r) = rhs;
+                tridiag_line(s.lines_a, r, lane) = a;
+                tridiag_line(s.lines_b, r, lane) = b;
+                tridiag_line(s.lines_c, r, lane) = c;
+                tridiag_line(s.lines_d, r, lane) = rhs;
             }
-            tridiag_solve(s, n);
-            for (int k = 3; k <= nk - 2; ++k) s.w_new(i, j, k) = s.tri_x(k - 2);
+            tridiag_pad_lines(s, n, lanes);
+            tridiag_solve_lines(s, n);
+            for (int k = 3; k <= nk - 2; ++k)
+                for (int lane = 0; lane < lanes; ++lane) s.w_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 2, lane);
         }
     }
     horizontal_passes(s, s.w, s.w_new, mw, 2, ni - 2, 2, nj - 2, 3, nk - 2, false);

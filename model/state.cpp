@@ -9,6 +9,7 @@ void ModelState::allocate() {
     for (Real1* a : {&u_in, &v_in}) a->allocate(nk);
     const int line = (ni > nj ? (ni > nk ? ni : nk) : (nj > nk ? nj : nk)) + 1;
     for (Real1* a : {&tri_a, &tri_b, &tri_c, &tri_d, &tri_x, &tri_w}) a->allocate(line);
+    for (Real1* a : {&lines_a, &lines_b, &lines_c, &lines_d, &lines_x, &lines_w}) a->allocate(line * kLineBatch);
 
     level.allocate(ni, nj);
     for (Real2* a : {&z0, &z0u, &z0v, &dep, &fm_vface, &fm_uface, &fm_ground, &fh_ground, &ustar_ground})

@@ -151,6 +151,10 @@ struct ModelState {
     // diffusion-coefficient arrays filled and consumed by one routine at a time.
     Real1 tri_a, tri_b, tri_c, tri_d, tri_x, tri_w;
     Real3 diff_1, diff_2, diff_3, diff_4;
+    // Batched tridiagonal work vectors: kLineBatch independent lines side by
+    // side (see tridiag_solve_lines in model/tridiag.h).
+    static constexpr int kLineBatch = 8;
+    Real1 lines_a, lines_b, lines_c, lines_d, lines_x, lines_w;
 
     // ---- surface transfer table (owned by transfer_table.cpp) ----
     SurfaceTransferTable transfer;

@@ -22,6 +22,21 @@ namespace zephlo {
 
 void tridiag_solve(ModelState& s, int n);
 
+// ModelState::kLineBatch independent lines solved together, each lane with
+// exactly the arithmetic of tridiag_solve. Row r (1..n) of lane l is element
+// r * kLineBatch + l of the vectors counted from their element 0, i.e.
+// tridiag_line(s.lines_a, r, l). The caller fills lines_a/b/c/d for every lane;
+// lanes it does not use are filled by tridiag_pad_lines. Writes lines_x and
+// lines_w; lines_a..lines_d stay unchanged.
+void tridiag_solve_lines(ModelState& s, int n);
+
+inline float& tridiag_line(Real1& v, int r, int lane) {
+    return (v.data() - 1)[r * ModelState::kLineBatch + lane];
+}
+
+// Unused lanes first..kLineBatch-1 of rows 1..n get the identity system.
+void tridiag_pad_lines(ModelState& s, int n, int first);
+
 // The same on vectors of the caller's own (each at least n long; x and w are
 // written in rows 1..n only). For code that has no ModelState, e.g. a tool.
 void tridiag_solve(int n, const Real1& a, const Real1& b, const Real1& c, const Real1& d, Real1& x, Real1& w);
