@@ -228,11 +228,13 @@ LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log) {
     return LaufLogStatus::Ok;
 }
 
-std::string SektorPrefix(const QString& logName, int d) {
+bool SektorPrefix(const QString& logName, int d, std::string& prefix) {
     const IniFile ini(ToPath(logName));
     const std::string v = ini.read_string("Ausgabedatei", "Winkel" + std::to_string(d), "abcde");
-    if (v == "abcde") return {};
-    return v.substr(0, 8);
+    prefix.clear();
+    if (v == "abcde") return false;
+    prefix = v.substr(0, 8);
+    return true;
 }
 
 std::string CsliceSteuerung(const std::string& ergebnis, const std::string& geometrie, const std::string& ordner,

@@ -89,9 +89,9 @@ struct TLaufLog {
 };
 enum class LaufLogStatus { Ok, KeineAnemometerhoehe, KeineGeschwindigkeit };
 LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log);
-// Prefix of direction d under "Ausgabedatei" (first 8 characters), or empty
-// when the key is missing ("abcde").
-std::string SektorPrefix(const QString& logName, int d);
+// Prefix of direction d under "Ausgabedatei" (first 8 characters); false
+// when the key is missing ("abcde"). An empty value is a prefix like any other.
+bool SektorPrefix(const QString& logName, int d, std::string& prefix);
 
 // ---- Tool control files ----
 // "~CSLICEO.~IN": result path, geometry path, level folder, base name, selector.

@@ -95,7 +95,12 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     case LaufLogStatus::Ok:
         break;
     }
-    if (!(Log.Href > 0)) Log.Href = 100;  // a height of 0 or less is no reference height
+    if (!(Log.Href > 0)) {
+        // A height of 0 or less leaves no profile to scale the class speeds with.
+        const QString text = QStringLiteral("Kein gültiger Wert für Referenzhöhe in LOG-Datei");
+        Fehler(u, QStringLiteral("StatKennDLG: ") + text, QStringLiteral("FEHLER: ") + text);
+        return;
+    }
 
     // Wind statistics.
     const QString wndName = ImProgrammordner(prg, E.WndEdit);
@@ -116,8 +121,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     };
     for (int d = Wind.ErsterWinkel; d <= Wind.LetzterWinkel; d += Wind.w) {
         const int dn = Richtungsname(d);
-        const std::string prefix = SektorPrefix(logName, dn);
-        if (prefix.empty()) {
+        std::string prefix;
+        if (!SektorPrefix(logName, dn, prefix)) {
             const QString text = QStringLiteral("Eingabekonzentrationsdatei für Winkel ") + Zahl(dn) +
                                  QStringLiteral(" Grad ") + QStringLiteral("noch nicht berechnet!");
             Fehler(u, text, QStringLiteral("FEHLER: ") + text);
@@ -134,7 +139,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     // Geometry head, from the result of the first sector. It is written
     // beside the statistics file and joined with the values by SchreibeSKW,
     // so that the statistics file is replaced only by a complete one.
-    const std::string prefix1 = SektorPrefix(logName, Richtungsname(Wind.w));
+    std::string prefix1;
+    SektorPrefix(logName, Richtungsname(Wind.w), prefix1);
     u.blinken();
     u.fortschritt(QStringLiteral("Erzeuge Konfigurationsdatei aus : ") + ergebnisText(prefix1));
     remove_file(ToPath(kopf));
@@ -179,7 +185,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     const int schicht = E.SEk - 1;
     for (int L = 1; L <= n; ++L) {
         const int dn = Richtungsname(L * Wind.w);
-        const std::string prefix = SektorPrefix(logName, dn);
+        std::string prefix;
+        SektorPrefix(logName, dn, prefix);
         u.fortschritt(QStringLiteral("Lese für Winkel ") + Zahl(dn) + QStringLiteral(" Konz.feld: ") + ergebnisText(prefix));
         const QString basis = NeueBasis(u, schicht);
         const QString stamm = prg + QLatin1Char('/') + basis;

@@ -188,7 +188,7 @@ TEST_F(DateienTest, SpeedsIndexLayerAndRunLog) {
     EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nAnemometerhoehe=10\n"), log), LaufLogStatus::KeineGeschwindigkeit);
     const QString name = schreibe("b.log",
                                   "[Anstroemung]\r\nAnemometerhoehe=10.00\r\nGeschwindigkeit=3.00\r\nz0ein=x\r\n"
-                                  "[Konfiguration]\r\nx0=3456780.00\r\n[Ausgabedatei]\r\nWinkel0=konz_0\r\nWinkel30=langerprefix\r\n");
+                                  "[Konfiguration]\r\nx0=3456780.00\r\n[Ausgabedatei]\r\nWinkel0=konz_0\r\nWinkel30=langerprefix\r\nWinkel90=\r\n");
     ASSERT_EQ(LeseLaufLog(name, log), LaufLogStatus::Ok);
     EXPECT_DOUBLE_EQ(static_cast<double>(log.za), 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(log.Ua), 3);
@@ -197,9 +197,15 @@ TEST_F(DateienTest, SpeedsIndexLayerAndRunLog) {
     EXPECT_EQ(log.Href, 100);
     EXPECT_DOUBLE_EQ(static_cast<double>(log.x0), 3456780);
     EXPECT_EQ(log.y0, 0);
-    EXPECT_EQ(SektorPrefix(name, 0), "konz_0");
-    EXPECT_EQ(SektorPrefix(name, 30), "langerpr");
-    EXPECT_EQ(SektorPrefix(name, 60), "");
+    std::string prefix;
+    EXPECT_TRUE(SektorPrefix(name, 0, prefix));
+    EXPECT_EQ(prefix, "konz_0");
+    EXPECT_TRUE(SektorPrefix(name, 30, prefix));
+    EXPECT_EQ(prefix, "langerpr");
+    // An empty value is no missing key: the empty prefix names a result that does not exist.
+    EXPECT_TRUE(SektorPrefix(name, 90, prefix));
+    EXPECT_EQ(prefix, "");
+    EXPECT_FALSE(SektorPrefix(name, 60, prefix));
 }
 
 TEST_F(DateienTest, ToolExchangeAndTimeFunctionFiles) {

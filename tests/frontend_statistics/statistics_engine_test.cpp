@@ -278,6 +278,18 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
         {"no anemometer height", [](EngineTest& t) { write_file_atomic(ToPath(t.prg + "/konz.LOG"), "[Anstroemung]\nGeschwindigkeit=3\n"); },
          "StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei",
          "FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},
+        {"reference height 0", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.write_string("Anstroemung", "Referenzhoehe", "0");
+         },
+         "StatKennDLG: Kein gültiger Wert für Referenzhöhe in LOG-Datei",
+         "FEHLER: Kein gültiger Wert für Referenzhöhe in LOG-Datei"},
+        {"empty prefix of a direction", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.write_string("Ausgabedatei", "Winkel150", "");
+         },
+         "Eingabekonzentrationsdatei " + prg + "/aus/.ZWK existiert nicht !",
+         "FEHLER: Eingabekonzentrationsdatei " + prg + "/aus/.ZWK existiert nicht !"},
         {"missing direction", [](EngineTest& t) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.delete_key("Ausgabedatei", "Winkel150");
