@@ -11,6 +11,7 @@
 // east, south, north) between the z sweep and the y and x sweeps.
 #include "model/tke_transport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/scalar_exchange.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr float kEpsFloor = 1.0e-8f;
 constexpr float kEFloor = 1.0e-6f;
+constexpr int kLanes = ModelState::kLineBatch;
 
 enum class Quantity { Eps, Tke };
 
@@ -77,6 +79,32 @@ inline Lateral lateral_differences(const ModelState& s, Quantity q, const Real3&
     return {pc - pw, pe - pc, pc - ps, pn - pc};
 }
 
+// Only the x differences (dw, de), as lateral_differences gives them.
+inline void x_differences(const ModelState& s, Quantity q, const Real3& phi, int i, int j, int k, float& dw,
+                          float& de) {
+    const float pc = phi(i, j, k);
+    float wall_x = 0.0f;
+    const bool ow = s.mask_u(i, j, k) == 1, oe = s.mask_u(i + 1, j, k) == 1;
+    if (!ow || !oe) wall_x = surface_value(q, s.ustar_wall_x(i, j, k), s.hx(i));
+    const float pw = ow ? phi(i - 1, j, k) : wall_x;
+    const float pe = oe ? phi(i + 1, j, k) : wall_x;
+    dw = pc - pw;
+    de = pe - pc;
+}
+
+// Only the y differences (ds, dn), as lateral_differences gives them.
+inline void y_differences(const ModelState& s, Quantity q, const Real3& phi, int i, int j, int k, float& ds,
+                          float& dn) {
+    const float pc = phi(i, j, k);
+    float wall_y = 0.0f;
+    const bool os = s.mask_v(i, j, k) == 1, on = s.mask_v(i, j + 1, k) == 1;
+    if (!os || !on) wall_y = surface_value(q, s.ustar_wall_y(i, j, k), s.hy(j));
+    const float ps = os ? phi(i, j - 1, k) : wall_y;
+    const float pn = on ? phi(i, j + 1, k) : wall_y;
+    ds = pc - ps;
+    dn = pn - pc;
+}
+
 inline float vertical_flag(const ModelState& s, int i, int j, int k) {
     return (s.mask_w(i, j, k) == 1 || s.mask_w(i, j, k + 1) == 1) ? 1.0f : 0.0f;
 }
@@ -96,9 +124,12 @@ void transport(ModelState& s, Quantity q) {
     // Sweep 1: along z, one column at a time.
     const int nz = nk - 3;
     for (int j = 2; j <= nj - 2; ++j)
-        for (int i = 2; i <= ni - 2; ++i) {
-            const int roof = s.level(i, j);
-            for (int k = 2; k <= nk - 2; ++k) {
+        for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
+            const int lanes = std::min(kLanes, ni - 1 - i0);
+            for (int k = 2; k <= nk - 2; ++k)
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int i = i0 + lane;
+                const int roof = s.level(i, j);
                 const int r = k - 1;
                 float kw, ke, ks, kn, kb, ka;
                 scalar_face_exchange(s, i, j, k, kw, ke, ks, kn, kb, ka, 0);
@@ -150,70 +181,100 @@ void transport(ModelState& s, Quantity q) {
                         c = 0.0f;
                     }
                 }
-                s.tri_a(r) = a;
-                s.tri_b(r) = b;
-                s.tri_c(r) = c;
-                s.tri_d(r) = m * rhs;
+                tridiag_line(s.lines_a, r, lane) = a;
+                tridiag_line(s.lines_b, r, lane) = b;
+                tridiag_line(s.lines_c, r, lane) = c;
+                tridiag_line(s.lines_d, r, lane) = m * rhs;
             }
-            if (roof >= 2 && roof <= nk - 2) {
-                const int r = roof - 1;
-                s.tri_d(r) = s.tri_d(r) - s.tri_a(r) * surface_value(q, s.ustar_ground(i, j), s.hz(roof));
-                s.tri_a(r) = 0.0f;
+            for (int lane = 0; lane < lanes; ++lane) {
+                const int i = i0 + lane;
+                const int roof = s.level(i, j);
+                if (roof >= 2 && roof <= nk - 2) {
+                    const int r = roof - 1;
+                    float& d = tridiag_line(s.lines_d, r, lane);
+                    d = d - tridiag_line(s.lines_a, r, lane) * surface_value(q, s.ustar_ground(i, j), s.hz(roof));
+                    tridiag_line(s.lines_a, r, lane) = 0.0f;
+                }
+                float& d = tridiag_line(s.lines_d, nz, lane);
+                d = d - tridiag_line(s.lines_c, nz, lane) * phi(i, j, nk - 1);
             }
-            s.tri_d(nz) = s.tri_d(nz) - s.tri_c(nz) * phi(i, j, nk - 1);
-            tridiag_solve(s, nz);
-            for (int k = 2; k <= nk - 2; ++k) {
-                const float x = s.tri_x(k - 1);
-                work(i, j, k) = x < floor_value ? floor_value : x;
-            }
+            tridiag_pad_lines(s, nz, lanes);
+            tridiag_solve_lines(s, nz);
+            for (int k = 2; k <= nk - 2; ++k)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const float x = tridiag_line(s.lines_x, k - 1, lane);
+                    work(i0 + lane, j, k) = x < floor_value ? floor_value : x;
+                }
         }
 
     // Sweep 2: along y.
     const int ny = nj - 3;
     for (int k = 2; k <= nk - 2; ++k)
-        for (int i = 2; i <= ni - 2; ++i) {
-            for (int j = 2; j <= nj - 2; ++j) {
-                const int r = j - 1;
-                const Lateral d = lateral_differences(s, q, phi, i, j, k);
-                const float m = vertical_flag(s, i, j, k);
-                const float a = m * s.diff_3(i, j, k);
-                const float c = m * s.diff_4(i, j, k);
-                s.tri_a(r) = a;
-                s.tri_b(r) = 1.0f - a - c;
-                s.tri_c(r) = c;
-                s.tri_d(r) = work(i, j, k) - a * d.ds + c * d.dn;
+        for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
+            const int lanes = std::min(kLanes, ni - 1 - i0);
+            for (int j = 2; j <= nj - 2; ++j)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int i = i0 + lane;
+                    const int r = j - 1;
+                    float ds, dn;
+                    y_differences(s, q, phi, i, j, k, ds, dn);
+                    const float m = vertical_flag(s, i, j, k);
+                    const float a = m * s.diff_3(i, j, k);
+                    const float c = m * s.diff_4(i, j, k);
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = 1.0f - a - c;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = work(i, j, k) - a * ds + c * dn;
+                }
+            for (int lane = 0; lane < lanes; ++lane) {
+                float& b1 = tridiag_line(s.lines_b, 1, lane);
+                b1 = b1 + tridiag_line(s.lines_a, 1, lane);
+                float& bn = tridiag_line(s.lines_b, ny, lane);
+                bn = bn + tridiag_line(s.lines_c, ny, lane);
             }
-            s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
-            s.tri_b(ny) = s.tri_b(ny) + s.tri_c(ny);
-            tridiag_solve(s, ny);
-            for (int j = 2; j <= nj - 2; ++j) {
-                const float x = s.tri_x(j - 1);
-                work(i, j, k) = x < floor_value ? floor_value : x;
-            }
+            tridiag_pad_lines(s, ny, lanes);
+            tridiag_solve_lines(s, ny);
+            for (int j = 2; j <= nj - 2; ++j)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const float x = tridiag_line(s.lines_x, j - 1, lane);
+                    work(i0 + lane, j, k) = x < floor_value ? floor_value : x;
+                }
         }
 
     // Sweep 3: along x; the solution is the new field.
     const int nx = ni - 3;
+    // Each line reads phi only in its own cells (the x differences) before it
+    // writes them, so lines batched side by side see the same values.
     for (int k = 2; k <= nk - 2; ++k)
-        for (int j = 2; j <= nj - 2; ++j) {
-            for (int i = 2; i <= ni - 2; ++i) {
-                const int r = i - 1;
-                const Lateral d = lateral_differences(s, q, phi, i, j, k);
-                const float m = vertical_flag(s, i, j, k);
-                const float a = m * s.diff_1(i, j, k);
-                const float c = m * s.diff_2(i, j, k);
-                s.tri_a(r) = a;
-                s.tri_b(r) = 1.0f - a - c;
-                s.tri_c(r) = c;
-                s.tri_d(r) = work(i, j, k) - a * d.dw + c * d.de;
+        for (int j0 = 2; j0 <= nj - 2; j0 += kLanes) {
+            const int lanes = std::min(kLanes, nj - 1 - j0);
+            for (int i = 2; i <= ni - 2; ++i)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int j = j0 + lane;
+                    const int r = i - 1;
+                    float dw, de;
+                    x_differences(s, q, phi, i, j, k, dw, de);
+                    const float m = vertical_flag(s, i, j, k);
+                    const float a = m * s.diff_1(i, j, k);
+                    const float c = m * s.diff_2(i, j, k);
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = 1.0f - a - c;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = work(i, j, k) - a * dw + c * de;
+                }
+            for (int lane = 0; lane < lanes; ++lane) {
+                float& b1 = tridiag_line(s.lines_b, 1, lane);
+                b1 = b1 + tridiag_line(s.lines_a, 1, lane);
+                float& bn = tridiag_line(s.lines_b, nx, lane);
+                bn = bn + tridiag_line(s.lines_c, nx, lane);
             }
-            s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
-            s.tri_b(nx) = s.tri_b(nx) + s.tri_c(nx);
-            tridiag_solve(s, nx);
-            for (int i = 2; i <= ni - 2; ++i) {
-                const float x = s.tri_x(i - 1);
-                phi(i, j, k) = x < floor_value ? floor_value : x;
-            }
+            tridiag_pad_lines(s, nx, lanes);
+            tridiag_solve_lines(s, nx);
+            for (int i = 2; i <= ni - 2; ++i)
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const float x = tridiag_line(s.lines_x, i - 1, lane);
+                    phi(i, j0 + lane, k) = x < floor_value ? floor_value : x;
+                }
         }
 
     // Outflow boundaries copy their inner neighbours; inflow cells keep theirs.
