@@ -49,10 +49,16 @@ inline float km_columns_rows(const ModelState& s, int i, int j, int k) {
 
 // v cell (i, j, k): sides z(k) and z(k+1).
 inline void v_vertical_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = u_at_xy_edge(s, i, j, k);
-    const float vc = s.v(i, j, k);
-    const float vt = std::sqrt(vc * vc + a * a);
-    if (s.mask_v(i, j, k - 1) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_v(i, j, k - 1) == 1;
+    const bool open_hi = s.mask_v(i, j, k + 1) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = u_at_xy_edge(s, i, j, k);
+        const float vc = s.v(i, j, k);
+        vt = std::sqrt(vc * vc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_rows_layers(s, i, j, k);
     } else if (k == s.level(i, j)) {
         const float fm = s.fm_vface(i, j - 1);
@@ -60,7 +66,7 @@ inline void v_vertical_exchange(const ModelState& s, int i, int j, int k, float&
     } else {
         k_lo = vt * s.fz(k);
     }
-    if (s.mask_v(i, j, k + 1) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_rows_layers(s, i, j, k + 1);
     } else {
         k_hi = vt * s.fz(k);
@@ -69,10 +75,16 @@ inline void v_vertical_exchange(const ModelState& s, int i, int j, int k, float&
 
 // u cell (i, j, k): sides z(k) and z(k+1).
 inline void u_vertical_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = v_at_xy_edge(s, i, j, k);
-    const float uc = s.u(i, j, k);
-    const float vt = std::sqrt(uc * uc + a * a);
-    if (s.mask_u(i, j, k - 1) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_u(i, j, k - 1) == 1;
+    const bool open_hi = s.mask_u(i, j, k + 1) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = v_at_xy_edge(s, i, j, k);
+        const float uc = s.u(i, j, k);
+        vt = std::sqrt(uc * uc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_columns_layers(s, i, j, k);
     } else if (k == s.level(i, j)) {
         const float fm = s.fm_uface(i - 1, j);
@@ -80,7 +92,7 @@ inline void u_vertical_exchange(const ModelState& s, int i, int j, int k, float&
     } else {
         k_lo = vt * s.fz(k);
     }
-    if (s.mask_u(i, j, k + 1) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_columns_layers(s, i, j, k + 1);
     } else {
         k_hi = vt * s.fz(k);
@@ -89,15 +101,21 @@ inline void u_vertical_exchange(const ModelState& s, int i, int j, int k, float&
 
 // w cell (i, j, k): sides y(j) and y(j+1).
 inline void w_lateral_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = u_at_xz_edge(s, i, j, k);
-    const float wc = s.w(i, j, k);
-    const float vt = std::sqrt(wc * wc + a * a);
-    if (s.mask_v(i, j, k) * s.mask_v(i, j, k - 1) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_v(i, j, k) * s.mask_v(i, j, k - 1) == 1;
+    const bool open_hi = s.mask_v(i, j + 1, k) * s.mask_v(i, j + 1, k - 1) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = u_at_xz_edge(s, i, j, k);
+        const float wc = s.w(i, j, k);
+        vt = std::sqrt(wc * wc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_rows_layers(s, i, j, k);
     } else {
         k_lo = vt * s.fy(j);
     }
-    if (s.mask_v(i, j + 1, k) * s.mask_v(i, j + 1, k - 1) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_rows_layers(s, i, j + 1, k);
     } else {
         k_hi = vt * s.fy(j);
@@ -106,15 +124,21 @@ inline void w_lateral_exchange(const ModelState& s, int i, int j, int k, float& 
 
 // w cell (i, j, k): sides x(i) and x(i+1).
 inline void w_west_east_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = v_at_yz_edge(s, i, j, k);
-    const float wc = s.w(i, j, k);
-    const float vt = std::sqrt(wc * wc + a * a);
-    if (s.mask_u(i, j, k - 1) * s.mask_u(i, j, k) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_u(i, j, k - 1) * s.mask_u(i, j, k) == 1;
+    const bool open_hi = s.mask_u(i + 1, j, k) * s.mask_u(i + 1, j, k - 1) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = v_at_yz_edge(s, i, j, k);
+        const float wc = s.w(i, j, k);
+        vt = std::sqrt(wc * wc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_columns_layers(s, i, j, k);
     } else {
         k_lo = vt * s.fx(i);
     }
-    if (s.mask_u(i + 1, j, k) * s.mask_u(i + 1, j, k - 1) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_columns_layers(s, i + 1, j, k);
     } else {
         k_hi = vt * s.fx(i);
@@ -123,15 +147,21 @@ inline void w_west_east_exchange(const ModelState& s, int i, int j, int k, float
 
 // u cell (i, j, k): sides y(j) and y(j+1).
 inline void u_south_north_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = w_at_xz_edge(s, i, j, k);
-    const float uc = s.u(i, j, k);
-    const float vt = std::sqrt(uc * uc + a * a);
-    if (s.mask_u(i, j - 1, k) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_u(i, j - 1, k) == 1;
+    const bool open_hi = s.mask_u(i, j + 1, k) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = w_at_xz_edge(s, i, j, k);
+        const float uc = s.u(i, j, k);
+        vt = std::sqrt(uc * uc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_columns_rows(s, i, j, k);
     } else {
         k_lo = vt * s.fy(j);
     }
-    if (s.mask_u(i, j + 1, k) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_columns_rows(s, i, j + 1, k);
     } else {
         k_hi = vt * s.fy(j);
@@ -140,15 +170,21 @@ inline void u_south_north_exchange(const ModelState& s, int i, int j, int k, flo
 
 // v cell (i, j, k): sides x(i) and x(i+1).
 inline void v_west_east_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
-    const float a = w_at_yz_edge(s, i, j, k);
-    const float vc = s.v(i, j, k);
-    const float vt = std::sqrt(vc * vc + a * a);
-    if (s.mask_v(i - 1, j, k) == 1) {
+    // The speed parallel to the wall is needed only beside a closed side.
+    const bool open_lo = s.mask_v(i - 1, j, k) == 1;
+    const bool open_hi = s.mask_v(i + 1, j, k) == 1;
+    float vt = 0.0f;
+    if (!open_lo || !open_hi) {
+        const float a = w_at_yz_edge(s, i, j, k);
+        const float vc = s.v(i, j, k);
+        vt = std::sqrt(vc * vc + a * a);
+    }
+    if (open_lo) {
         k_lo = edge_detail::km_columns_rows(s, i, j, k);
     } else {
         k_lo = vt * s.fx(i);
     }
-    if (s.mask_v(i + 1, j, k) == 1) {
+    if (open_hi) {
         k_hi = edge_detail::km_columns_rows(s, i + 1, j, k);
     } else {
         k_hi = vt * s.fx(i);
