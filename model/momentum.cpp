@@ -121,51 +121,54 @@ void momentum_u(ModelState& s) {
     const Int3& mw = s.mask_w;
     const int n = nk - 3;
     for (int j = 2; j <= nj - 2; ++j) {
+        const float dt_dy = dt / s.dy(j);
         for (int i0 = 2; i0 <= ni - 1; i0 += kLanes) {
             const int lanes = std::min(kLanes, ni - i0);
-            for (int k = 2; k <= nk - 2; ++k)
-            for (int lane = 0; lane < lanes; ++lane) {
-                const int i = i0 + lane;
-                const int r = k - 1;
-                const float cw = -2.0f * km(i - 1, j, k) * dt / (s.cx(i - 1) * s.dx(i - 1));
-                const float ce = -2.0f * km(i, j, k) * dt / (s.cx(i - 1) * s.dx(i));
-                float ks, kn;
-                u_south_north_exchange(s, i, j, k, ks, kn);
-                const float ss = s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1);
-                const float sn = s.hy(j) + fmask(mu(i, j + 1, k)) * s.hy(j + 1);
-                const float cs = -ks * dt / (s.dy(j) * ss);
-                const float cn = -kn * dt / (s.dy(j) * sn);
-                float kb, kt;
-                u_vertical_exchange(s, i, j, k, kb, kt);
-                const float sb = s.hz(k) + fmask(mu(i, j, k - 1)) * s.hz(k - 1);
-                const float stp = s.hz(k) + fmask(mu(i, j, k + 1)) * s.hz(k + 1);
-                const float m = fmask(mu(i, j, k));
-                const float a = -m * kb * dt / (s.dz(k) * sb);
-                const float c = -m * kt * dt / (s.dz(k) * stp);
-                const float b = 1.0f - a - c;
-                const float sig_b = fmask(mw(i, j, k)) * s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
-                const float sig_t =
-                    fmask(mw(i, j, k + 1)) * s.hx(i) + fmask(mw(i - 1, j, k + 1)) * s.hx(i - 1) + kCrossEps;
-                const float xw = dt / s.dz(k) *
-                                 (kt * (w(i, j, k + 1) - w(i - 1, j, k + 1)) / sig_t -
-                                  kb * (w(i, j, k) - w(i - 1, j, k)) / sig_b);
-                const float sig_s = fmask(mv(i, j, k)) * s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
-                const float sig_n =
-                    fmask(mv(i, j + 1, k)) * s.hx(i) + fmask(mv(i - 1, j + 1, k)) * s.hx(i - 1) + kCrossEps;
-                const float xv = dt / s.dy(j) *
-                                 (kn * (v(i, j + 1, k) - v(i - 1, j + 1, k)) / sig_n -
-                                  ks * (v(i, j, k) - v(i - 1, j, k)) / sig_s);
-                const float uc = u(i, j, k);
-                const float rhs = m * (s.u_old(i, j, k) + cw * (uc - u(i - 1, j, k)) - ce * (u(i + 1, j, k) - uc) +
-                                       cs * (uc - u(i, j - 1, k)) - cn * (u(i, j + 1, k) - uc) + xv + xw);
-                s.diff_1(i, j, k) = cw;
-                s.diff_2(i, j, k) = ce;
-                s.diff_3(i, j, k) = cs;
-                s.diff_4(i, j, k) = cn;
-                tridiag_line(s.lines_a, r, lane) = a;
-                tridiag_line(s.lines_b, r, lane) = b;
-                tridiag_line(s.lines_c, r, lane) = c;
-                tridiag_line(s.lines_d, r, lane) = rhs;
+            for (int k = 2; k <= nk - 2; ++k) {
+                    const float dt_dz = dt / s.dz(k);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int i = i0 + lane;
+                    const int r = k - 1;
+                    const float cw = -2.0f * km(i - 1, j, k) * dt / (s.cx(i - 1) * s.dx(i - 1));
+                    const float ce = -2.0f * km(i, j, k) * dt / (s.cx(i - 1) * s.dx(i));
+                    float ks, kn;
+                    u_south_north_exchange(s, i, j, k, ks, kn);
+                    const float ss = s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1);
+                    const float sn = s.hy(j) + fmask(mu(i, j + 1, k)) * s.hy(j + 1);
+                    const float cs = -ks * dt / (s.dy(j) * ss);
+                    const float cn = -kn * dt / (s.dy(j) * sn);
+                    float kb, kt;
+                    u_vertical_exchange(s, i, j, k, kb, kt);
+                    const float sb = s.hz(k) + fmask(mu(i, j, k - 1)) * s.hz(k - 1);
+                    const float stp = s.hz(k) + fmask(mu(i, j, k + 1)) * s.hz(k + 1);
+                    const float m = fmask(mu(i, j, k));
+                    const float a = -m * kb * dt / (s.dz(k) * sb);
+                    const float c = -m * kt * dt / (s.dz(k) * stp);
+                    const float b = 1.0f - a - c;
+                    const float sig_b = fmask(mw(i, j, k)) * s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
+                    const float sig_t =
+                        fmask(mw(i, j, k + 1)) * s.hx(i) + fmask(mw(i - 1, j, k + 1)) * s.hx(i - 1) + kCrossEps;
+                    const float xw = dt_dz *
+                                     (kt * (w(i, j, k + 1) - w(i - 1, j, k + 1)) / sig_t -
+                                      kb * (w(i, j, k) - w(i - 1, j, k)) / sig_b);
+                    const float sig_s = fmask(mv(i, j, k)) * s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1) + kCrossEps;
+                    const float sig_n =
+                        fmask(mv(i, j + 1, k)) * s.hx(i) + fmask(mv(i - 1, j + 1, k)) * s.hx(i - 1) + kCrossEps;
+                    const float xv = dt_dy *
+                                     (kn * (v(i, j + 1, k) - v(i - 1, j + 1, k)) / sig_n -
+                                      ks * (v(i, j, k) - v(i - 1, j, k)) / sig_s);
+                    const float uc = u(i, j, k);
+                    const float rhs = m * (s.u_old(i, j, k) + cw * (uc - u(i - 1, j, k)) - ce * (u(i + 1, j, k) - uc) +
+                                           cs * (uc - u(i, j - 1, k)) - cn * (u(i, j + 1, k) - uc) + xv + xw);
+                    s.diff_1(i, j, k) = cw;
+                    s.diff_2(i, j, k) = ce;
+                    s.diff_3(i, j, k) = cs;
+                    s.diff_4(i, j, k) = cn;
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = b;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = rhs;
+                }
             }
             for (int lane = 0; lane < lanes; ++lane)
                 tridiag_line(s.lines_d, n, lane) =
@@ -173,7 +176,8 @@ void momentum_u(ModelState& s) {
             tridiag_pad_lines(s, n, lanes);
             tridiag_solve_lines(s, n);
             for (int k = 2; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane) s.u_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
+                for (int lane = 0; lane < lanes; ++lane)
+                    s.u_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
         }
     }
     horizontal_passes(s, s.u, s.u_new, mu, 2, ni - 1, 2, nj - 2, 2, nk - 2, true);
@@ -194,49 +198,53 @@ void momentum_v(ModelState& s) {
     for (int j = 2; j <= nj - 1; ++j) {
         for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
             const int lanes = std::min(kLanes, ni - 1 - i0);
-            for (int k = 2; k <= nk - 2; ++k)
-            for (int lane = 0; lane < lanes; ++lane) {
-                const int i = i0 + lane;
-                const int r = k - 1;
-                const float cs = -2.0f * km(i, j - 1, k) * dt / (s.cy(j - 1) * s.dy(j - 1));
-                const float cn = -2.0f * km(i, j, k) * dt / (s.cy(j - 1) * s.dy(j));
-                float kw, ke;
-                v_west_east_exchange(s, i, j, k, kw, ke);
-                const float sw = s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1);
-                const float se = s.hx(i) + fmask(mv(i + 1, j, k)) * s.hx(i + 1);
-                const float cw = -kw * dt / (s.dx(i) * sw);
-                const float ce = -ke * dt / (s.dx(i) * se);
-                float kb, kt;
-                v_vertical_exchange(s, i, j, k, kb, kt);
-                const float sb = s.hz(k) + fmask(mv(i, j, k - 1)) * s.hz(k - 1);
-                const float stp = s.hz(k) + fmask(mv(i, j, k + 1)) * s.hz(k + 1);
-                const float m = fmask(mv(i, j, k));
-                const float a = -m * kb * dt / (s.dz(k) * sb);
-                const float c = -m * kt * dt / (s.dz(k) * stp);
-                const float b = 1.0f - a - c;
-                const float sig_w = fmask(mu(i, j, k)) * s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1) + kCrossEps;
-                const float sig_e =
-                    fmask(mu(i + 1, j, k)) * s.hy(j) + fmask(mu(i + 1, j - 1, k)) * s.hy(j - 1) + kCrossEps;
-                const float xu = dt / s.dx(i) *
-                                 (ke * (u(i + 1, j, k) - u(i + 1, j - 1, k)) / sig_e -
-                                  kw * (u(i, j, k) - u(i, j - 1, k)) / sig_w);
-                const float sig_b = fmask(mw(i, j - 1, k)) * s.hy(j - 1) + fmask(mw(i, j, k)) * s.hy(j) + kCrossEps;
-                const float sig_t =
-                    fmask(mw(i, j - 1, k + 1)) * s.hy(j - 1) + fmask(mw(i, j, k + 1)) * s.hy(j) + kCrossEps;
-                const float xw = dt / s.dz(k) *
-                                 (kt * (w(i, j, k + 1) - w(i, j - 1, k + 1)) / sig_t -
-                                  kb * (w(i, j, k) - w(i, j - 1, k)) / sig_b);
-                const float vc = v(i, j, k);
-                const float rhs = m * (s.v_old(i, j, k) + cw * (vc - v(i - 1, j, k)) - ce * (v(i + 1, j, k) - vc) +
-                                       cs * (vc - v(i, j - 1, k)) - cn * (v(i, j + 1, k) - vc) + xu + xw);
-                s.diff_1(i, j, k) = cw;
-                s.diff_2(i, j, k) = ce;
-                s.diff_3(i, j, k) = cs;
-                s.diff_4(i, j, k) = cn;
-                tridiag_line(s.lines_a, r, lane) = a;
-                tridiag_line(s.lines_b, r, lane) = b;
-                tridiag_line(s.lines_c, r, lane) = c;
-                tridiag_line(s.lines_d, r, lane) = rhs;
+            float dt_dx_lane[kLanes];
+            for (int lane = 0; lane < lanes; ++lane) dt_dx_lane[lane] = dt / s.dx(i0 + lane);
+            for (int k = 2; k <= nk - 2; ++k) {
+                    const float dt_dz = dt / s.dz(k);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int i = i0 + lane;
+                    const int r = k - 1;
+                    const float cs = -2.0f * km(i, j - 1, k) * dt / (s.cy(j - 1) * s.dy(j - 1));
+                    const float cn = -2.0f * km(i, j, k) * dt / (s.cy(j - 1) * s.dy(j));
+                    float kw, ke;
+                    v_west_east_exchange(s, i, j, k, kw, ke);
+                    const float sw = s.hx(i) + fmask(mv(i - 1, j, k)) * s.hx(i - 1);
+                    const float se = s.hx(i) + fmask(mv(i + 1, j, k)) * s.hx(i + 1);
+                    const float cw = -kw * dt / (s.dx(i) * sw);
+                    const float ce = -ke * dt / (s.dx(i) * se);
+                    float kb, kt;
+                    v_vertical_exchange(s, i, j, k, kb, kt);
+                    const float sb = s.hz(k) + fmask(mv(i, j, k - 1)) * s.hz(k - 1);
+                    const float stp = s.hz(k) + fmask(mv(i, j, k + 1)) * s.hz(k + 1);
+                    const float m = fmask(mv(i, j, k));
+                    const float a = -m * kb * dt / (s.dz(k) * sb);
+                    const float c = -m * kt * dt / (s.dz(k) * stp);
+                    const float b = 1.0f - a - c;
+                    const float sig_w = fmask(mu(i, j, k)) * s.hy(j) + fmask(mu(i, j - 1, k)) * s.hy(j - 1) + kCrossEps;
+                    const float sig_e =
+                        fmask(mu(i + 1, j, k)) * s.hy(j) + fmask(mu(i + 1, j - 1, k)) * s.hy(j - 1) + kCrossEps;
+                    const float xu = dt_dx_lane[lane] *
+                                     (ke * (u(i + 1, j, k) - u(i + 1, j - 1, k)) / sig_e -
+                                      kw * (u(i, j, k) - u(i, j - 1, k)) / sig_w);
+                    const float sig_b = fmask(mw(i, j - 1, k)) * s.hy(j - 1) + fmask(mw(i, j, k)) * s.hy(j) + kCrossEps;
+                    const float sig_t =
+                        fmask(mw(i, j - 1, k + 1)) * s.hy(j - 1) + fmask(mw(i, j, k + 1)) * s.hy(j) + kCrossEps;
+                    const float xw = dt_dz *
+                                     (kt * (w(i, j, k + 1) - w(i, j - 1, k + 1)) / sig_t -
+                                      kb * (w(i, j, k) - w(i, j - 1, k)) / sig_b);
+                    const float vc = v(i, j, k);
+                    const float rhs = m * (s.v_old(i, j, k) + cw * (vc - v(i - 1, j, k)) - ce * (v(i + 1, j, k) - vc) +
+                                           cs * (vc - v(i, j - 1, k)) - cn * (v(i, j + 1, k) - vc) + xu + xw);
+                    s.diff_1(i, j, k) = cw;
+                    s.diff_2(i, j, k) = ce;
+                    s.diff_3(i, j, k) = cs;
+                    s.diff_4(i, j, k) = cn;
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = b;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = rhs;
+                }
             }
             for (int lane = 0; lane < lanes; ++lane)
                 tridiag_line(s.lines_d, n, lane) =
@@ -244,7 +252,8 @@ void momentum_v(ModelState& s) {
             tridiag_pad_lines(s, n, lanes);
             tridiag_solve_lines(s, n);
             for (int k = 2; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane) s.v_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
+                for (int lane = 0; lane < lanes; ++lane)
+                    s.v_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
         }
     }
     horizontal_passes(s, s.v, s.v_new, mv, 2, ni - 2, 2, nj - 1, 2, nk - 2, false);
@@ -264,58 +273,63 @@ void momentum_w(ModelState& s) {
     const int n = nk - 4;
     if (n < 1) return;
     for (int j = 2; j <= nj - 2; ++j) {
+        const float dt_dy = dt / s.dy(j);
         for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
             const int lanes = std::min(kLanes, ni - 1 - i0);
-            for (int k = 3; k <= nk - 2; ++k)
-            for (int lane = 0; lane < lanes; ++lane) {
-                const int i = i0 + lane;
-                const int r = k - 2;
-                float kw, ke;
-                w_west_east_exchange(s, i, j, k, kw, ke);
-                const float sw = s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1);
-                const float se = s.hx(i) + fmask(mw(i + 1, j, k)) * s.hx(i + 1);
-                const float cw = -kw * dt / (s.dx(i) * sw);
-                const float ce = -ke * dt / (s.dx(i) * se);
-                float ks, kn;
-                w_lateral_exchange(s, i, j, k, ks, kn);
-                const float ss = s.hy(j) + fmask(mw(i, j - 1, k)) * s.hy(j - 1);
-                const float sn = s.hy(j) + fmask(mw(i, j + 1, k)) * s.hy(j + 1);
-                const float cs = -ks * dt / (s.dy(j) * ss);
-                const float cn = -kn * dt / (s.dy(j) * sn);
-                const float m = fmask(mw(i, j, k));
-                const float a = -m * 2.0f * km(i, j, k - 1) * dt / (s.cz(k - 1) * s.dz(k - 1));
-                const float c = -m * 2.0f * km(i, j, k) * dt / (s.cz(k - 1) * s.dz(k));
-                const float b = 1.0f - a - c;
-                const float sig_w =
-                    fmask(mu(i, j, k - 1)) * s.hz(k - 1) + fmask(mu(i, j, k)) * s.hz(k) + kCrossEps;
-                const float sig_e =
-                    fmask(mu(i + 1, j, k - 1)) * s.hz(k - 1) + fmask(mu(i + 1, j, k)) * s.hz(k) + kCrossEps;
-                const float xu = dt / s.dx(i) *
-                                 (ke * (u(i + 1, j, k) - u(i + 1, j, k - 1)) / sig_e -
-                                  kw * (u(i, j, k) - u(i, j, k - 1)) / sig_w);
-                const float sig_s =
-                    fmask(mv(i, j, k - 1)) * s.hz(k - 1) + fmask(mv(i, j, k)) * s.hz(k) + kCrossEps;
-                const float sig_n =
-                    fmask(mv(i, j + 1, k - 1)) * s.hz(k - 1) + fmask(mv(i, j + 1, k)) * s.hz(k) + kCrossEps;
-                const float xv = dt / s.dy(j) *
-                                 (kn * (v(i, j + 1, k) - v(i, j + 1, k - 1)) / sig_n -
-                                  ks * (v(i, j, k) - v(i, j, k - 1)) / sig_s);
-                const float wc = w(i, j, k);
-                const float rhs = m * (s.w_old(i, j, k) + cw * (wc - w(i - 1, j, k)) - ce * (w(i + 1, j, k) - wc) +
-                                       cs * (wc - w(i, j - 1, k)) - cn * (w(i, j + 1, k) - wc) + xu + xv);
-                s.diff_1(i, j, k) = cw;
-                s.diff_2(i, j, k) = ce;
-                s.diff_3(i, j, k) = cs;
-                s.diff_4(i, j, k) = cn;
-                tridiag_line(s.lines_a, r, lane) = a;
-                tridiag_line(s.lines_b, r, lane) = b;
-                tridiag_line(s.lines_c, r, lane) = c;
-                tridiag_line(s.lines_d, r, lane) = rhs;
+            float dt_dx_lane[kLanes];
+            for (int lane = 0; lane < lanes; ++lane) dt_dx_lane[lane] = dt / s.dx(i0 + lane);
+            for (int k = 3; k <= nk - 2; ++k) {
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int i = i0 + lane;
+                    const int r = k - 2;
+                    float kw, ke;
+                    w_west_east_exchange(s, i, j, k, kw, ke);
+                    const float sw = s.hx(i) + fmask(mw(i - 1, j, k)) * s.hx(i - 1);
+                    const float se = s.hx(i) + fmask(mw(i + 1, j, k)) * s.hx(i + 1);
+                    const float cw = -kw * dt / (s.dx(i) * sw);
+                    const float ce = -ke * dt / (s.dx(i) * se);
+                    float ks, kn;
+                    w_lateral_exchange(s, i, j, k, ks, kn);
+                    const float ss = s.hy(j) + fmask(mw(i, j - 1, k)) * s.hy(j - 1);
+                    const float sn = s.hy(j) + fmask(mw(i, j + 1, k)) * s.hy(j + 1);
+                    const float cs = -ks * dt / (s.dy(j) * ss);
+                    const float cn = -kn * dt / (s.dy(j) * sn);
+                    const float m = fmask(mw(i, j, k));
+                    const float a = -m * 2.0f * km(i, j, k - 1) * dt / (s.cz(k - 1) * s.dz(k - 1));
+                    const float c = -m * 2.0f * km(i, j, k) * dt / (s.cz(k - 1) * s.dz(k));
+                    const float b = 1.0f - a - c;
+                    const float sig_w =
+                        fmask(mu(i, j, k - 1)) * s.hz(k - 1) + fmask(mu(i, j, k)) * s.hz(k) + kCrossEps;
+                    const float sig_e =
+                        fmask(mu(i + 1, j, k - 1)) * s.hz(k - 1) + fmask(mu(i + 1, j, k)) * s.hz(k) + kCrossEps;
+                    const float xu = dt_dx_lane[lane] *
+                                     (ke * (u(i + 1, j, k) - u(i + 1, j, k - 1)) / sig_e -
+                                      kw * (u(i, j, k) - u(i, j, k - 1)) / sig_w);
+                    const float sig_s =
+                        fmask(mv(i, j, k - 1)) * s.hz(k - 1) + fmask(mv(i, j, k)) * s.hz(k) + kCrossEps;
+                    const float sig_n =
+                        fmask(mv(i, j + 1, k - 1)) * s.hz(k - 1) + fmask(mv(i, j + 1, k)) * s.hz(k) + kCrossEps;
+                    const float xv = dt_dy *
+                                     (kn * (v(i, j + 1, k) - v(i, j + 1, k - 1)) / sig_n -
+                                      ks * (v(i, j, k) - v(i, j, k - 1)) / sig_s);
+                    const float wc = w(i, j, k);
+                    const float rhs = m * (s.w_old(i, j, k) + cw * (wc - w(i - 1, j, k)) - ce * (w(i + 1, j, k) - wc) +
+                                           cs * (wc - w(i, j - 1, k)) - cn * (w(i, j + 1, k) - wc) + xu + xv);
+                    s.diff_1(i, j, k) = cw;
+                    s.diff_2(i, j, k) = ce;
+                    s.diff_3(i, j, k) = cs;
+                    s.diff_4(i, j, k) = cn;
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = b;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = rhs;
+                }
             }
             tridiag_pad_lines(s, n, lanes);
             tridiag_solve_lines(s, n);
             for (int k = 3; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane) s.w_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 2, lane);
+                for (int lane = 0; lane < lanes; ++lane)
+                    s.w_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 2, lane);
         }
     }
     horizontal_passes(s, s.w, s.w_new, mw, 2, ni - 2, 2, nj - 2, 3, nk - 2, false);

@@ -127,65 +127,65 @@ void transport(ModelState& s, Quantity q) {
         for (int i0 = 2; i0 <= ni - 2; i0 += kLanes) {
             const int lanes = std::min(kLanes, ni - 1 - i0);
             for (int k = 2; k <= nk - 2; ++k)
-            for (int lane = 0; lane < lanes; ++lane) {
-                const int i = i0 + lane;
-                const int roof = s.level(i, j);
-                const int r = k - 1;
-                float kw, ke, ks, kn, kb, ka;
-                scalar_face_exchange(s, i, j, k, kw, ke, ks, kn, kb, ka, 0);
-                const Lateral d = lateral_differences(s, q, phi, i, j, k);
-                const bool ow = s.mask_u(i, j, k) == 1, oe = s.mask_u(i + 1, j, k) == 1;
-                const bool os = s.mask_v(i, j, k) == 1, on = s.mask_v(i, j + 1, k) == 1;
-                const float del_w = ow ? s.hx(i) + s.hx(i - 1) : s.hx(i);
-                const float del_e = oe ? s.hx(i) + s.hx(i + 1) : s.hx(i);
-                const float del_s = os ? s.hy(j) + s.hy(j - 1) : s.hy(j);
-                const float del_n = on ? s.hy(j) + s.hy(j + 1) : s.hy(j);
-                const float cw = -dt * kw / (s.dx(i) * del_w);
-                const float ce = -dt * ke / (s.dx(i) * del_e);
-                const float cs = -dt * ks / (s.dy(j) * del_s);
-                const float cn = -dt * kn / (s.dy(j) * del_n);
-                s.diff_1(i, j, k) = cw;
-                s.diff_2(i, j, k) = ce;
-                s.diff_3(i, j, k) = cs;
-                s.diff_4(i, j, k) = cn;
-                const bool ob = s.mask_w(i, j, k) == 1, oa = s.mask_w(i, j, k + 1) == 1;
-                const float m = (ob || oa) ? 1.0f : 0.0f;
-                const float del_b = ob ? s.hz(k) + s.hz(k - 1) : s.hz(k);
-                const float del_a = oa ? s.hz(k) + s.hz(k + 1) : s.hz(k);
-                const float lateral = work(i, j, k) + cw * d.dw - ce * d.de + cs * d.ds - cn * d.dn;
-                float a, b, c, rhs;
-                if (q == Quantity::Eps) {
-                    const float ep = s.eps(i, j, k);
-                    const float en = s.e(i, j, k);
-                    a = -m * 0.77f * kb * dt / (s.dz(k) * del_b);
-                    c = -m * 0.77f * ka * dt / (s.dz(k) * del_a);
-                    b = 1.0f - a - c + m * 1.92f * dt * ep / en;
-                    const float khn2 = s.kh(i, j, k) * s.n2(i, j, k);
-                    const float prod = khn2 >= 0.0f ? s.km(i, j, k) * s.s2(i, j, k)
-                                                    : s.km(i, j, k) * s.s2(i, j, k) - khn2;
-                    rhs = lateral + 1.44f * dt * (ep / en) * prod;
-                } else {
-                    a = -m * kb * dt / (s.dz(k) * del_b);
-                    c = -m * ka * dt / (s.dz(k) * del_a);
-                    b = 1.0f - a - c;
-                    rhs = lateral + dt * (s.km(i, j, k) * s.s2(i, j, k) - s.kh(i, j, k) * s.n2(i, j, k) -
-                                          s.eps(i, j, k));
-                }
-                if (k < roof && m == 1.0f) {
-                    // A passage through a building: floor or ceiling value.
-                    if (!ob) {
-                        rhs = rhs - a * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
-                        a = 0.0f;
-                    } else if (!oa) {
-                        rhs = rhs - c * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
-                        c = 0.0f;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int i = i0 + lane;
+                    const int roof = s.level(i, j);
+                    const int r = k - 1;
+                    float kw, ke, ks, kn, kb, ka;
+                    scalar_face_exchange(s, i, j, k, kw, ke, ks, kn, kb, ka, 0);
+                    const Lateral d = lateral_differences(s, q, phi, i, j, k);
+                    const bool ow = s.mask_u(i, j, k) == 1, oe = s.mask_u(i + 1, j, k) == 1;
+                    const bool os = s.mask_v(i, j, k) == 1, on = s.mask_v(i, j + 1, k) == 1;
+                    const float del_w = ow ? s.hx(i) + s.hx(i - 1) : s.hx(i);
+                    const float del_e = oe ? s.hx(i) + s.hx(i + 1) : s.hx(i);
+                    const float del_s = os ? s.hy(j) + s.hy(j - 1) : s.hy(j);
+                    const float del_n = on ? s.hy(j) + s.hy(j + 1) : s.hy(j);
+                    const float cw = -dt * kw / (s.dx(i) * del_w);
+                    const float ce = -dt * ke / (s.dx(i) * del_e);
+                    const float cs = -dt * ks / (s.dy(j) * del_s);
+                    const float cn = -dt * kn / (s.dy(j) * del_n);
+                    s.diff_1(i, j, k) = cw;
+                    s.diff_2(i, j, k) = ce;
+                    s.diff_3(i, j, k) = cs;
+                    s.diff_4(i, j, k) = cn;
+                    const bool ob = s.mask_w(i, j, k) == 1, oa = s.mask_w(i, j, k + 1) == 1;
+                    const float m = (ob || oa) ? 1.0f : 0.0f;
+                    const float del_b = ob ? s.hz(k) + s.hz(k - 1) : s.hz(k);
+                    const float del_a = oa ? s.hz(k) + s.hz(k + 1) : s.hz(k);
+                    const float lateral = work(i, j, k) + cw * d.dw - ce * d.de + cs * d.ds - cn * d.dn;
+                    float a, b, c, rhs;
+                    if (q == Quantity::Eps) {
+                        const float ep = s.eps(i, j, k);
+                        const float en = s.e(i, j, k);
+                        a = -m * 0.77f * kb * dt / (s.dz(k) * del_b);
+                        c = -m * 0.77f * ka * dt / (s.dz(k) * del_a);
+                        b = 1.0f - a - c + m * 1.92f * dt * ep / en;
+                        const float khn2 = s.kh(i, j, k) * s.n2(i, j, k);
+                        const float prod = khn2 >= 0.0f ? s.km(i, j, k) * s.s2(i, j, k)
+                                                        : s.km(i, j, k) * s.s2(i, j, k) - khn2;
+                        rhs = lateral + 1.44f * dt * (ep / en) * prod;
+                    } else {
+                        a = -m * kb * dt / (s.dz(k) * del_b);
+                        c = -m * ka * dt / (s.dz(k) * del_a);
+                        b = 1.0f - a - c;
+                        rhs = lateral + dt * (s.km(i, j, k) * s.s2(i, j, k) - s.kh(i, j, k) * s.n2(i, j, k) -
+                                              s.eps(i, j, k));
                     }
+                    if (k < roof && m == 1.0f) {
+                        // A passage through a building: floor or ceiling value.
+                        if (!ob) {
+                            rhs = rhs - a * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
+                            a = 0.0f;
+                        } else if (!oa) {
+                            rhs = rhs - c * surface_value(q, s.ustar_wall_z(i, j, k), s.hz(k));
+                            c = 0.0f;
+                        }
+                    }
+                    tridiag_line(s.lines_a, r, lane) = a;
+                    tridiag_line(s.lines_b, r, lane) = b;
+                    tridiag_line(s.lines_c, r, lane) = c;
+                    tridiag_line(s.lines_d, r, lane) = m * rhs;
                 }
-                tridiag_line(s.lines_a, r, lane) = a;
-                tridiag_line(s.lines_b, r, lane) = b;
-                tridiag_line(s.lines_c, r, lane) = c;
-                tridiag_line(s.lines_d, r, lane) = m * rhs;
-            }
             for (int lane = 0; lane < lanes; ++lane) {
                 const int i = i0 + lane;
                 const int roof = s.level(i, j);
