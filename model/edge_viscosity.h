@@ -48,6 +48,7 @@ inline float km_columns_rows(const ModelState& s, int i, int j, int k) {
 }  // namespace edge_detail
 
 // v cell (i, j, k): sides z(k) and z(k+1).
+[[gnu::always_inline]]
 inline void v_vertical_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_v(i, j, k - 1) == 1;
@@ -74,6 +75,7 @@ inline void v_vertical_exchange(const ModelState& s, int i, int j, int k, float&
 }
 
 // u cell (i, j, k): sides z(k) and z(k+1).
+[[gnu::always_inline]]
 inline void u_vertical_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_u(i, j, k - 1) == 1;
@@ -100,6 +102,7 @@ inline void u_vertical_exchange(const ModelState& s, int i, int j, int k, float&
 }
 
 // w cell (i, j, k): sides y(j) and y(j+1).
+[[gnu::always_inline]]
 inline void w_lateral_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_v(i, j, k) * s.mask_v(i, j, k - 1) == 1;
@@ -123,6 +126,7 @@ inline void w_lateral_exchange(const ModelState& s, int i, int j, int k, float& 
 }
 
 // w cell (i, j, k): sides x(i) and x(i+1).
+[[gnu::always_inline]]
 inline void w_west_east_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_u(i, j, k - 1) * s.mask_u(i, j, k) == 1;
@@ -146,6 +150,7 @@ inline void w_west_east_exchange(const ModelState& s, int i, int j, int k, float
 }
 
 // u cell (i, j, k): sides y(j) and y(j+1).
+[[gnu::always_inline]]
 inline void u_south_north_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_u(i, j - 1, k) == 1;
@@ -169,6 +174,7 @@ inline void u_south_north_exchange(const ModelState& s, int i, int j, int k, flo
 }
 
 // v cell (i, j, k): sides x(i) and x(i+1).
+[[gnu::always_inline]]
 inline void v_west_east_exchange(const ModelState& s, int i, int j, int k, float& k_lo, float& k_hi) {
     // The speed parallel to the wall is needed only beside a closed side.
     const bool open_lo = s.mask_v(i - 1, j, k) == 1;

@@ -19,6 +19,7 @@
 
 namespace zephlo {
 
+[[gnu::always_inline]]
 inline void scalar_face_exchange(const ModelState& s, int i, int j, int k, float& k_west, float& k_east,
                                  float& k_south, float& k_north, float& k_below, float& k_above,
                                  int no_walls) {
