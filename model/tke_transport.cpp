@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/lanes.h"
 #include "model/scalar_exchange.h"
 #include "model/tridiag.h"
 
@@ -33,30 +34,45 @@ inline float surface_value(Quantity q, float us, float h) {
     return us * us / 0.3f;
 }
 
-inline float donor(float q, float lo, float hi) {
-    const float aq = std::fabs(q);
+template <typename T>
+inline T donor(T q, T lo, T hi) {
+    const T aq = lanes_abs(q);
     return 0.5f * (q + aq) * lo + 0.5f * (q - aq) * hi;
+}
+
+// One cell, or four neighbouring cells along i (T = Lanes4) with the same
+// operations per cell. o is the offset of cell (i, j, k) in the flat arrays.
+template <typename T>
+inline void advect_cell(ModelState& s, const Real3& phi, size_t o, const float* dx, ptrdiff_t sj, ptrdiff_t sk,
+                        bool bottom, float dt, float ly, float lz) {
+    const float* p = phi.data() + o;
+    const float* u = s.u.data() + o;
+    const float* v = s.v.data() + o;
+    const float* w = s.w.data() + o;
+    const T pc = lanes_load<T>(p);
+    const T fxl = donor(lanes_load<T>(u), lanes_load<T>(p - 1), pc);
+    const T fxh = donor(lanes_load<T>(u + 1), pc, lanes_load<T>(p + 1));
+    const T fyl = donor(lanes_load<T>(v), lanes_load<T>(p - sj), pc);
+    const T fyh = donor(lanes_load<T>(v + sj), pc, lanes_load<T>(p + sj));
+    const T fzl = bottom ? T{} : donor(lanes_load<T>(w), lanes_load<T>(p - sk), pc);
+    const T fzh = donor(lanes_load<T>(w + sk), pc, lanes_load<T>(p + sk));
+    const T t = (fxl - fxh) / lanes_load<T>(dx) + (fyl - fyh) / ly + (fzl - fzh) / lz;
+    lanes_store(s.tke_work.data() + o, pc + dt * t);
 }
 
 void advect(ModelState& s, const Real3& phi) {
     const float dt = s.run.dt;
     const int ni = s.ni, nj = s.nj, nk = s.nk;
-    const Real3& u = s.u;
-    const Real3& v = s.v;
-    const Real3& w = s.w;
+    const ptrdiff_t sj = ni, sk = static_cast<ptrdiff_t>(ni) * nj;
     for (int k = 2; k <= nk - 2; ++k)
-        for (int j = 2; j <= nj - 2; ++j)
-            for (int i = 2; i <= ni - 2; ++i) {
-                const float pc = phi(i, j, k);
-                const float fxl = donor(u(i, j, k), phi(i - 1, j, k), pc);
-                const float fxh = donor(u(i + 1, j, k), pc, phi(i + 1, j, k));
-                const float fyl = donor(v(i, j, k), phi(i, j - 1, k), pc);
-                const float fyh = donor(v(i, j + 1, k), pc, phi(i, j + 1, k));
-                const float fzl = k > 2 ? donor(w(i, j, k), phi(i, j, k - 1), pc) : 0.0f;
-                const float fzh = donor(w(i, j, k + 1), pc, phi(i, j, k + 1));
-                const float t = (fxl - fxh) / s.dx(i) + (fyl - fyh) / s.dy(j) + (fzl - fzh) / s.dz(k);
-                s.tke_work(i, j, k) = pc + dt * t;
-            }
+        for (int j = 2; j <= nj - 2; ++j) {
+            const float ly = s.dy(j), lz = s.dz(k);
+            int i = 2;
+            for (; i + 3 <= ni - 2; i += 4)
+                advect_cell<Lanes4>(s, phi, phi.index(i, j, k), &s.dx(i), sj, sk, k == 2, dt, ly, lz);
+            for (; i <= ni - 2; ++i)
+                advect_cell<float>(s, phi, phi.index(i, j, k), &s.dx(i), sj, sk, k == 2, dt, ly, lz);
+        }
 }
 
 // Neighbour differences across the x and y faces of cell (i, j, k), with the
