@@ -30,6 +30,10 @@ void shear_production(ModelState& s) {
     const float n2 = s.n2_run;
     for (int k = 2; k <= nk - 2; ++k) {
         for (int j = 2; j <= nj - 2; ++j) {
+            // v and w at the east face of the previous cell, which is this
+            // cell's west face, when that cell formed them (have_west).
+            bool have_west = false;
+            float v_west = 0.0f, w_west = 0.0f;
             for (int i = 2; i <= ni - 2; ++i) {
                 // Gradients along the flow direction.
                 const float dudx = (s.u(i + 1, j, k) - s.u(i, j, k)) / s.dx(i);
@@ -39,11 +43,21 @@ void shear_production(ModelState& s) {
                 // Cross gradients in x; beside a wall the wall-law gradient.
                 float dvdx, dwdx;
                 if (s.mask_u(i, j, k) == 1 && s.mask_u(i + 1, j, k) == 1) {
-                    dvdx = (v_at_xy_edge(s, i + 1, j, k) - v_at_xy_edge(s, i, j, k)) / s.dx(i);
-                    dwdx = (w_at_xz_edge(s, i + 1, j, k) - w_at_xz_edge(s, i, j, k)) / s.dx(i);
+                    const float v_east = v_at_xy_edge(s, i + 1, j, k);
+                    const float w_east = w_at_xz_edge(s, i + 1, j, k);
+                    if (!have_west) {
+                        v_west = v_at_xy_edge(s, i, j, k);
+                        w_west = w_at_xz_edge(s, i, j, k);
+                    }
+                    dvdx = (v_east - v_west) / s.dx(i);
+                    dwdx = (w_east - w_west) / s.dx(i);
+                    v_west = v_east;
+                    w_west = w_east;
+                    have_west = true;
                 } else {
                     dvdx = s.ustar_wall_x(i, j, k) / (0.4f * s.hx(i));
                     dwdx = dvdx;
+                    have_west = false;
                 }
 
                 // Cross gradients in y.
