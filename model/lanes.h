@@ -25,6 +25,23 @@ inline Lanes4 lanes_load<Lanes4>(const float* p) {
     return v;
 }
 
+// An int32_t mask (0 or 1) as float, element by element.
+template <typename T>
+inline T lanes_mask(const int32_t* p);
+
+template <>
+inline float lanes_mask<float>(const int32_t* p) {
+    return static_cast<float>(*p);
+}
+
+template <>
+inline Lanes4 lanes_mask<Lanes4>(const int32_t* p) {
+    typedef int32_t Bits4 __attribute__((vector_size(4 * sizeof(int32_t))));
+    Bits4 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Lanes4);
+}
+
 inline void lanes_store(float* p, float v) { *p = v; }
 inline void lanes_store(float* p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "model/edge_viscosity.h"
+#include "model/lanes.h"
 #include "model/tridiag.h"
 
 namespace zephlo {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr float kCrossEps = 1.0e-15f;
 constexpr int kLanes = ModelState::kLineBatch;
+static_assert(kLanes % 4 == 0);
 
 inline float fmask(int32_t m) { return static_cast<float>(m); }
 
@@ -37,20 +39,32 @@ struct LineArgs {
 
 // `lanes` such lines side by side, the first faces lane_stride apart, solved
 // together.
+// Row r of one lane (T = float) or of four neighbouring lanes (T = Lanes4,
+// lanes side by side in memory) at offset o of the line arrays.
+template <typename T>
+inline void horizontal_row(ModelState& s, const LineArgs& l, int r, int lane, ptrdiff_t o) {
+    const T m = lanes_mask<T>(l.mask + o);
+    const T a = m * lanes_load<T>(l.coef_lo + o);
+    const T c = m * lanes_load<T>(l.coef_hi + o);
+    const T uc = lanes_load<T>(l.cur + o);
+    lanes_store(&tridiag_line(s.lines_a, r, lane), a);
+    lanes_store(&tridiag_line(s.lines_c, r, lane), c);
+    lanes_store(&tridiag_line(s.lines_b, r, lane), 1.0f - a - c);
+    lanes_store(&tridiag_line(s.lines_d, r, lane),
+                lanes_load<T>(l.star + o) - a * (uc - lanes_load<T>(l.cur + o - l.stride)) +
+                    c * (lanes_load<T>(l.cur + o + l.stride) - uc));
+}
+
 void horizontal_lines(ModelState& s, const LineArgs& l, ptrdiff_t lane_stride, int lanes) {
-    for (int r = 1; r <= l.n; ++r)
-        for (int lane = 0; lane < lanes; ++lane) {
-            const ptrdiff_t o = (r - 1) * l.stride + lane * lane_stride;
-            const float m = fmask(l.mask[o]);
-            const float a = m * l.coef_lo[o];
-            const float c = m * l.coef_hi[o];
-            const float uc = l.cur[o];
-            tridiag_line(s.lines_a, r, lane) = a;
-            tridiag_line(s.lines_c, r, lane) = c;
-            tridiag_line(s.lines_b, r, lane) = 1.0f - a - c;
-            tridiag_line(s.lines_d, r, lane) =
-                l.star[o] - a * (uc - l.cur[o - l.stride]) + c * (l.cur[o + l.stride] - uc);
-        }
+    if (lane_stride == 1 && lanes == kLanes) {
+        for (int r = 1; r <= l.n; ++r)
+            for (int lane = 0; lane < kLanes; lane += 4)
+                horizontal_row<Lanes4>(s, l, r, lane, (r - 1) * l.stride + lane);
+    } else {
+        for (int r = 1; r <= l.n; ++r)
+            for (int lane = 0; lane < lanes; ++lane)
+                horizontal_row<float>(s, l, r, lane, (r - 1) * l.stride + lane * lane_stride);
+    }
     for (int lane = 0; lane < lanes; ++lane) {
         float& b1 = tridiag_line(s.lines_b, 1, lane);
         b1 = b1 + tridiag_line(s.lines_a, 1, lane);
