@@ -328,6 +328,61 @@ TEST_F(GraphicsWindowTest, ConcentrationResultAloneAndWithItsWind) {
     EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
 }
 
+// The delivered example: a flow run of "quellen" and the dispersion run of its
+// sources (few steps each), opened as the user would open them.
+TEST_F(GraphicsWindowTest, ExampleDataWindAndConcentrationResults) {
+    env.installModel();
+    tools();
+    for (const char* name : {"stroemq.ini", "ausbr.ini"}) {
+        const std::string text = env.readFile(QStringLiteral("EIN/") + QString::fromLatin1(name));
+        env.writeFile(QStringLiteral("zephlo.ini"), test::WithValue(text, "isteps", "5"));
+        QProcess model;
+        model.setWorkingDirectory(env.prgDir());
+        model.setProcessChannelMode(QProcess::MergedChannels);
+        model.start(env.path(QStringLiteral("zephlo32")), {});
+        ASSERT_TRUE(model.waitForFinished(120000)) << name;
+        ASSERT_EQ(model.exitCode(), 0) << name << model.readAll().toStdString();
+    }
+    for (const char* f : {"AUS/quellen.zwu", "AUS/ausbr.zwk"}) ASSERT_TRUE(env.exists(QString::fromLatin1(f))) << f;
+    startMainWindow();
+    env.dialogs().clear();
+
+    TGraphDLG* w = open(QStringLiteral("AUS/QUELLEN.ZWU"));
+    ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->Daten.Dateiart, 2);
+    EXPECT_EQ(w->Daten.nx, 27);  // 25 x 20 cells, widened by one on each side
+    EXPECT_EQ(w->Daten.ny, 22);
+    EXPECT_EQ(w->Daten.nz, 16);
+    EXPECT_EQ(w->Daten.WindZellen.size(), 27u * 22u);
+    EXPECT_EQ(toolFiles().size(), 17);  // geometry and sixteen levels
+    QImage bild = w->Bild();
+    EXPECT_GT(count(bild, *w, QColor(255, 0, 0)), 100);  // buildings
+    EXPECT_GT(count(bild, *w, QColor(0, 0, 255)), 100);  // arrows
+    closeWindow(w);
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
+
+    w = open(QStringLiteral("AUS/ausbr.zwk"));
+    ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+    const TGraphDaten& d = w->Daten;
+    EXPECT_EQ(d.Dateiart, 3);
+    EXPECT_EQ(d.nz, 16);
+    EXPECT_EQ(d.Substanz, "NOx");
+    ASSERT_GT(d.WertMax, 0);
+    EXPECT_EQ(d.AktLUT[15].Wert, static_cast<long double>(d.WertMax));
+    EXPECT_FALSE(d.WertZellen.empty());
+    bool punktquelle = false;  // "pq 17 14 11" with 150 mg/s, on the widened grid
+    for (const TQuellZelle& q : d.QuellZellen)
+        if (q.i == 18 && q.j == 15 && q.k == 11) {
+            punktquelle = true;
+            EXPECT_NEAR(q.q, 150.0, 1e-2);
+        }
+    EXPECT_TRUE(punktquelle);
+    bild = w->Bild();
+    EXPECT_GT(count(bild, *w, QColor(255, 0, 0)), 100);
+    closeWindow(w);
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(GraphicsWindowTest, ResultsOpenedInTheSameSecondKeepTheirOwnFiles) {
     startMainWindow();
     tools();
