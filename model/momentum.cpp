@@ -78,6 +78,32 @@ void horizontal_lines(ModelState& s, const LineArgs& l, ptrdiff_t lane_stride, i
             l.star[(r - 1) * l.stride + lane * lane_stride] = tridiag_line(s.lines_x, r, lane);
 }
 
+// One row of a vertical momentum line: the cell's horizontal coefficients,
+// kept for the horizontal passes, and the row of the line in its lane.
+struct VerticalRow {
+    float cw, ce, cs, cn, a, b, c, rhs;
+};
+
+inline void put_vertical_row(ModelState& s, int i, int j, int k, int r, int lane, const VerticalRow& row) {
+    s.diff_1(i, j, k) = row.cw;
+    s.diff_2(i, j, k) = row.ce;
+    s.diff_3(i, j, k) = row.cs;
+    s.diff_4(i, j, k) = row.cn;
+    tridiag_line(s.lines_a, r, lane) = row.a;
+    tridiag_line(s.lines_b, r, lane) = row.b;
+    tridiag_line(s.lines_c, r, lane) = row.c;
+    tridiag_line(s.lines_d, r, lane) = row.rhs;
+}
+
+// Solves the lanes' vertical lines of n rows and stores them in the new level
+// from layer k0 on, column i0 + lane of row j.
+inline void solve_vertical_lines(ModelState& s, Real3& out, int i0, int j, int k0, int n, int lanes) {
+    tridiag_pad_lines(s, n, lanes);
+    tridiag_solve_lines(s, n);
+    for (int r = 1; r <= n; ++r)
+        for (int lane = 0; lane < lanes; ++lane) out(i0 + lane, j, k0 + r - 1) = tridiag_line(s.lines_x, r, lane);
+}
+
 // Stride of one step in i, j and k in the flat 3-D arrays.
 struct Strides {
     ptrdiff_t i, j, k;
@@ -174,24 +200,13 @@ void momentum_u(ModelState& s) {
                     const float uc = u(i, j, k);
                     const float rhs = m * (s.u_old(i, j, k) + cw * (uc - u(i - 1, j, k)) - ce * (u(i + 1, j, k) - uc) +
                                            cs * (uc - u(i, j - 1, k)) - cn * (u(i, j + 1, k) - uc) + xv + xw);
-                    s.diff_1(i, j, k) = cw;
-                    s.diff_2(i, j, k) = ce;
-                    s.diff_3(i, j, k) = cs;
-                    s.diff_4(i, j, k) = cn;
-                    tridiag_line(s.lines_a, r, lane) = a;
-                    tridiag_line(s.lines_b, r, lane) = b;
-                    tridiag_line(s.lines_c, r, lane) = c;
-                    tridiag_line(s.lines_d, r, lane) = rhs;
+                    put_vertical_row(s, i, j, k, r, lane, {cw, ce, cs, cn, a, b, c, rhs});
                 }
             }
             for (int lane = 0; lane < lanes; ++lane)
                 tridiag_line(s.lines_d, n, lane) =
                     tridiag_line(s.lines_d, n, lane) - tridiag_line(s.lines_c, n, lane) * u(i0 + lane, j, nk - 1);
-            tridiag_pad_lines(s, n, lanes);
-            tridiag_solve_lines(s, n);
-            for (int k = 2; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane)
-                    s.u_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
+            solve_vertical_lines(s, s.u_new, i0, j, 2, n, lanes);
         }
     }
     horizontal_passes(s, s.u, s.u_new, mu, 2, ni - 1, 2, nj - 2, 2, nk - 2, true);
@@ -250,24 +265,13 @@ void momentum_v(ModelState& s) {
                     const float vc = v(i, j, k);
                     const float rhs = m * (s.v_old(i, j, k) + cw * (vc - v(i - 1, j, k)) - ce * (v(i + 1, j, k) - vc) +
                                            cs * (vc - v(i, j - 1, k)) - cn * (v(i, j + 1, k) - vc) + xu + xw);
-                    s.diff_1(i, j, k) = cw;
-                    s.diff_2(i, j, k) = ce;
-                    s.diff_3(i, j, k) = cs;
-                    s.diff_4(i, j, k) = cn;
-                    tridiag_line(s.lines_a, r, lane) = a;
-                    tridiag_line(s.lines_b, r, lane) = b;
-                    tridiag_line(s.lines_c, r, lane) = c;
-                    tridiag_line(s.lines_d, r, lane) = rhs;
+                    put_vertical_row(s, i, j, k, r, lane, {cw, ce, cs, cn, a, b, c, rhs});
                 }
             }
             for (int lane = 0; lane < lanes; ++lane)
                 tridiag_line(s.lines_d, n, lane) =
                     tridiag_line(s.lines_d, n, lane) - tridiag_line(s.lines_c, n, lane) * v(i0 + lane, j, nk - 1);
-            tridiag_pad_lines(s, n, lanes);
-            tridiag_solve_lines(s, n);
-            for (int k = 2; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane)
-                    s.v_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 1, lane);
+            solve_vertical_lines(s, s.v_new, i0, j, 2, n, lanes);
         }
     }
     horizontal_passes(s, s.v, s.v_new, mv, 2, ni - 2, 2, nj - 1, 2, nk - 2, false);
@@ -329,21 +333,10 @@ void momentum_w(ModelState& s) {
                     const float wc = w(i, j, k);
                     const float rhs = m * (s.w_old(i, j, k) + cw * (wc - w(i - 1, j, k)) - ce * (w(i + 1, j, k) - wc) +
                                            cs * (wc - w(i, j - 1, k)) - cn * (w(i, j + 1, k) - wc) + xu + xv);
-                    s.diff_1(i, j, k) = cw;
-                    s.diff_2(i, j, k) = ce;
-                    s.diff_3(i, j, k) = cs;
-                    s.diff_4(i, j, k) = cn;
-                    tridiag_line(s.lines_a, r, lane) = a;
-                    tridiag_line(s.lines_b, r, lane) = b;
-                    tridiag_line(s.lines_c, r, lane) = c;
-                    tridiag_line(s.lines_d, r, lane) = rhs;
+                    put_vertical_row(s, i, j, k, r, lane, {cw, ce, cs, cn, a, b, c, rhs});
                 }
             }
-            tridiag_pad_lines(s, n, lanes);
-            tridiag_solve_lines(s, n);
-            for (int k = 3; k <= nk - 2; ++k)
-                for (int lane = 0; lane < lanes; ++lane)
-                    s.w_new(i0 + lane, j, k) = tridiag_line(s.lines_x, k - 2, lane);
+            solve_vertical_lines(s, s.w_new, i0, j, 3, n, lanes);
         }
     }
     horizontal_passes(s, s.w, s.w_new, mw, 2, ni - 2, 2, nj - 2, 3, nk - 2, false);
