@@ -234,16 +234,12 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         switch (c.fault) {
             case NoControl: ::unlink((f.dir / "~CSLICEO.~IN").c_str()); break;
             case NoResult: ::unlink((f.dir / "AUS/res.zwk").c_str()); break;
-            case Truncated: {
-                const std::string data = read_text(f.dir / "AUS/res.zwk");
-                write_text(f.dir / "AUS/res.zwk", data.substr(0, data.size() - 200));
+            case Truncated:
+                cut_file(f.dir / "AUS/res.zwk", 200);
                 break;
-            }
-            case LastRecordCut: {
-                const std::string data = read_text(f.dir / "AUS/res.zwk");
-                write_text(f.dir / "AUS/res.zwk", data.substr(0, data.size() - 10));
+            case LastRecordCut:
+                cut_file(f.dir / "AUS/res.zwk", 10);
                 break;
-            }
             case WindFile: tooltest::write_wind_file(f.dir / "AUS/res.zwk"); break;
             case ShortControl: write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk\nAUS/geo.skw\nAUS\n"); break;
             case BadSelector:

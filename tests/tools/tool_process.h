@@ -52,6 +52,12 @@ inline std::string read_text(const std::string& path) {
     return s.str();
 }
 
+// Cuts the last bytes off a file, as a write that stopped early leaves it.
+inline void cut_file(const std::string& path, size_t bytes) {
+    const std::string data = read_text(path);
+    write_text(path, data.substr(0, data.size() - bytes));
+}
+
 inline bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;

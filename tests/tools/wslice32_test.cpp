@@ -130,18 +130,14 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
         switch (c.fault) {
             case NoControl: ::unlink((f.dir / "~WSLICEV.~IN").c_str()); break;
             case NoResult: ::unlink((f.dir / "AUS/res.zwu").c_str()); break;
-            case Truncated: {
+            case Truncated:
                 // Cut inside the w record: records 10 to 13 take 240 + 4 + 24 + 4
                 // bytes of data and 32 of frames; 20 more reach into record 9.
-                const std::string data = read_text(f.dir / "AUS/res.zwu");
-                write_text(f.dir / "AUS/res.zwu", data.substr(0, data.size() - 324));
+                cut_file(f.dir / "AUS/res.zwu", 324);
                 break;
-            }
-            case LastRecordCut: {
-                const std::string data = read_text(f.dir / "AUS/res.zwu");
-                write_text(f.dir / "AUS/res.zwu", data.substr(0, data.size() - 6));
+            case LastRecordCut:
+                cut_file(f.dir / "AUS/res.zwu", 6);
                 break;
-            }
             case ConcentrationFile: tooltest::write_concentration_file(f.dir / "AUS/res.zwu"); break;
             case UnwritableFolder:
                 // A file in place of the folder: no one can write there, root neither.
