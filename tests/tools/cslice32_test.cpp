@@ -235,10 +235,10 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
             case NoControl: ::unlink((f.dir / "~CSLICEO.~IN").c_str()); break;
             case NoResult: ::unlink((f.dir / "AUS/res.zwk").c_str()); break;
             case Truncated:
-                cut_file(f.dir / "AUS/res.zwk", 200);
+                tooltest::cut_file(f.dir / "AUS/res.zwk", 200);
                 break;
             case LastRecordCut:
-                cut_file(f.dir / "AUS/res.zwk", 10);
+                tooltest::cut_file(f.dir / "AUS/res.zwk", 10);
                 break;
             case WindFile: tooltest::write_wind_file(f.dir / "AUS/res.zwk"); break;
             case ShortControl: write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk\nAUS/geo.skw\nAUS\n"); break;

@@ -133,10 +133,10 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
             case Truncated:
                 // Cut inside the w record: records 10 to 13 take 240 + 4 + 24 + 4
                 // bytes of data and 32 of frames; 20 more reach into record 9.
-                cut_file(f.dir / "AUS/res.zwu", 324);
+                tooltest::cut_file(f.dir / "AUS/res.zwu", 324);
                 break;
             case LastRecordCut:
-                cut_file(f.dir / "AUS/res.zwu", 6);
+                tooltest::cut_file(f.dir / "AUS/res.zwu", 6);
                 break;
             case ConcentrationFile: tooltest::write_concentration_file(f.dir / "AUS/res.zwu"); break;
             case UnwritableFolder:
