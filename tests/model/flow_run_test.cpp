@@ -205,21 +205,26 @@ struct RunResult {
     bool stationary_message = false;
 };
 
+// Reads the wind result of a finished run; true when every u, v, w and p is finite.
+bool read_finite_wind(const std::string& path, float& time, float& time_limit) {
+    ModelState s;
+    s.run.files.wind_in = path;
+    read_wind_file(s, time, time_limit);
+    for (const Real3* a : {&s.u, &s.v, &s.w, &s.p})
+        for (int k = 1; k <= s.nk - 1; ++k)
+            for (int j = 1; j <= s.nj - 1; ++j)
+                for (int i = 1; i <= s.ni - 1; ++i)
+                    if (!std::isfinite((*a)(i, j, k))) return false;
+    return true;
+}
+
 RunResult run_program(const FlowSpec& layout) {
     FlowCase fc(layout);
     RunResult r;
     test::in_folder(fc.dir(), [&] {
         r.status = run_model();
         if (r.status != 0) return;
-        ModelState s;
-        s.run.files.wind_in = "AUS/result.zwu";
-        read_wind_file(s, r.time, r.time_limit);
-        r.finite = true;
-        for (const Real3* a : {&s.u, &s.v, &s.w, &s.p})
-            for (int k = 1; k <= s.nk - 1; ++k)
-                for (int j = 1; j <= s.nj - 1; ++j)
-                    for (int i = 1; i <= s.ni - 1; ++i)
-                        if (!std::isfinite((*a)(i, j, k))) r.finite = false;
+        r.finite = read_finite_wind("AUS/result.zwu", r.time, r.time_limit);
         std::FILE* log = std::fopen("AUS/result.prs", "r");
         if (log) {
             char line[512];
@@ -287,15 +292,7 @@ RunResult run_example(char closure, const std::string& criterion) {
     test::in_folder(dir, [&] {
         r.status = run_model();
         if (r.status != 0) return;
-        ModelState s;
-        s.run.files.wind_in = "AUS/strasse.zwu";
-        read_wind_file(s, r.time, r.time_limit);
-        r.finite = true;
-        for (const Real3* a : {&s.u, &s.v, &s.w, &s.p})
-            for (int k = 1; k <= s.nk - 1; ++k)
-                for (int j = 1; j <= s.nj - 1; ++j)
-                    for (int i = 1; i <= s.ni - 1; ++i)
-                        if (!std::isfinite((*a)(i, j, k))) r.finite = false;
+        r.finite = read_finite_wind("AUS/strasse.zwu", r.time, r.time_limit);
         std::ifstream log("AUS/strasse.prs");
         std::string l;
         while (std::getline(log, l))
