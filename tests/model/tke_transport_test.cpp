@@ -9,6 +9,24 @@
 namespace zephlo {
 namespace {
 
+// Random E, eps, K_m (K_h = 1.35 K_m) and S^2, no stratification, and one
+// friction velocity at every surface.
+void fill_turbulence(ModelState& s, float ustar) {
+    test::Random r(17);
+    test::fill_random(s.e, r, 0.05f, 0.5f);
+    test::fill_random(s.eps, r, 0.001f, 0.02f);
+    test::fill_random(s.km, r, 0.1f, 1.0f);
+    for (int k = 1; k <= s.nk; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) s.kh(i, j, k) = 1.35f * s.km(i, j, k);
+    test::fill_random(s.s2, r, 0.0f, 0.05f);
+    s.n2.fill(0.0f);
+    s.ustar_ground.fill(ustar);
+    s.ustar_wall_x.fill(ustar);
+    s.ustar_wall_y.fill(ustar);
+    s.ustar_wall_z.fill(ustar);
+}
+
 // A state for the E and eps equations: a building column, E and eps above
 // their floors, surface values at their floor.
 ModelState tke_case(bool at_rest) {
@@ -21,19 +39,7 @@ ModelState tke_case(bool at_rest) {
         s.v.fill(0.0f);
         s.w.fill(0.0f);
     }
-    test::Random r(17);
-    test::fill_random(s.e, r, 0.05f, 0.5f);
-    test::fill_random(s.eps, r, 0.001f, 0.02f);
-    test::fill_random(s.km, r, 0.1f, 1.0f);
-    for (int k = 1; k <= s.nk; ++k)
-        for (int j = 1; j <= s.nj; ++j)
-            for (int i = 1; i <= s.ni; ++i) s.kh(i, j, k) = 1.35f * s.km(i, j, k);
-    test::fill_random(s.s2, r, 0.0f, 0.05f);
-    s.n2.fill(0.0f);
-    s.ustar_ground.fill(0.001f);
-    s.ustar_wall_x.fill(0.001f);
-    s.ustar_wall_y.fill(0.001f);
-    s.ustar_wall_z.fill(0.001f);
+    fill_turbulence(s, 0.001f);
     s.fm_ground.fill(8.0f);
     s.fh_ground.fill(8.0f);
     s.run.dt = 0.6f;
@@ -149,19 +155,7 @@ TEST(TkeTransport, PassageCellsUseTheFloorAndCeilingValues) {
         s.mask_w(4, 4, 4) = 1;
         test::random_flow(s, 13);
         for (int k = 3; k <= 4; ++k) s.u(4, 4, k) = s.u(5, 4, k) = 1.5f;
-        test::Random r(17);
-        test::fill_random(s.e, r, 0.05f, 0.5f);
-        test::fill_random(s.eps, r, 0.001f, 0.02f);
-        test::fill_random(s.km, r, 0.1f, 1.0f);
-        for (int k = 1; k <= s.nk; ++k)
-            for (int j = 1; j <= s.nj; ++j)
-                for (int i = 1; i <= s.ni; ++i) s.kh(i, j, k) = 1.35f * s.km(i, j, k);
-        test::fill_random(s.s2, r, 0.0f, 0.05f);
-        s.n2.fill(0.0f);
-        s.ustar_ground.fill(0.1f);
-        s.ustar_wall_x.fill(0.1f);
-        s.ustar_wall_y.fill(0.1f);
-        s.ustar_wall_z.fill(0.1f);
+        fill_turbulence(s, 0.1f);
         s.ustar_wall_z(4, 4, 3) = ustar_floor;
         s.ustar_wall_z(4, 4, 4) = ustar_ceiling;
         s.fm_ground.fill(8.0f);
