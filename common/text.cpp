@@ -61,6 +61,59 @@ std::string utf8_to_latin1(std::string_view text) {
     return out;
 }
 
+bool is_valid_utf8(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len = 0;
+        unsigned cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))
+            return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool fits_latin1(std::string_view utf8) {
+    if (!is_valid_utf8(utf8)) return false;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        // Lead bytes C2 and C3 start U+0080..U+00FF; any other lead byte
+        // starts a character beyond Latin-1.
+        if (c >= 0xC0 && c != 0xC2 && c != 0xC3) return false;
+    }
+    return true;
+}
+
+std::string path_from_file_text(std::string_view latin1) { return latin1_to_utf8(latin1); }
+
+bool file_text_from_path(std::string_view utf8_path, std::string& out) {
+    if (!fits_latin1(utf8_path)) return false;
+    out = utf8_to_latin1(utf8_path);
+    return true;
+}
+
+std::string list_bytes_to_utf8(std::string_view bytes) {
+    if (is_valid_utf8(bytes)) return std::string(bytes);
+    return latin1_to_utf8(bytes);
+}
+
 char latin1_lower(char ch) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);

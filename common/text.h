@@ -12,6 +12,26 @@ std::string latin1_to_utf8(std::string_view text);
 // become '?'.
 std::string utf8_to_latin1(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF). Plain ASCII is valid UTF-8.
+bool is_valid_utf8(std::string_view text);
+
+// True when every character of the UTF-8 text lies in Latin-1 (and the text
+// is well-formed).
+bool fits_latin1(std::string_view utf8);
+
+// Names inside files are Latin-1 text; names on disk are UTF-8. Every name
+// read from a file becomes a path through path_from_file_text, and every path
+// written into a file goes through file_text_from_path, which fails (returns
+// false and leaves `out` alone) when the path holds a character Latin-1
+// cannot carry or is not well-formed UTF-8.
+std::string path_from_file_text(std::string_view latin1);
+bool file_text_from_path(std::string_view utf8_path, std::string& out);
+
+// Hand-edited lists (job lists): the bytes are taken as UTF-8 when they are
+// valid UTF-8, otherwise as Latin-1. The result is UTF-8.
+std::string list_bytes_to_utf8(std::string_view bytes);
+
 // Case folding of Latin-1 bytes: A-Z and the accented capitals (except the
 // multiplication sign) map to their small letters; other bytes stay.
 char latin1_lower(char c);

@@ -24,6 +24,28 @@ TEST(Text, Latin1AndUtf8) {
     for (const auto& c : cases) EXPECT_EQ(utf8_to_latin1(c.utf8), c.latin1) << c.utf8;
 }
 
+TEST(Text, NamesBetweenFilesAndPaths) {
+    // A name from a file (Latin-1) becomes a UTF-8 path and back.
+    EXPECT_EQ(path_from_file_text("Pr\xFC" "f, ordner/Stra\xDF" "e.inp"),
+              "Pr\xC3\xBC" "f, ordner/Stra\xC3\x9F" "e.inp");
+    std::string text = "unchanged";
+    EXPECT_TRUE(file_text_from_path("d\xC3\xBCs.zwu", text));
+    EXPECT_EQ(text, "d\xFCs.zwu");
+    // Characters beyond Latin-1 and malformed bytes are refused; the output
+    // stays as it was.
+    for (const char* bad : {"\xE2\x82\xAC.inp", "a\xF0\x9F\x98\x80", "\xFC" "s", "\xC3", "\xED\xA0\x80"}) {
+        text = "unchanged";
+        EXPECT_FALSE(file_text_from_path(bad, text)) << bad;
+        EXPECT_EQ(text, "unchanged");
+    }
+    EXPECT_TRUE(is_valid_utf8("plain ascii"));
+    EXPECT_TRUE(is_valid_utf8("\xE2\x82\xAC"));
+    EXPECT_FALSE(fits_latin1("\xE2\x82\xAC"));
+    // Job lists: UTF-8 when valid, Latin-1 otherwise.
+    EXPECT_EQ(list_bytes_to_utf8("d\xC3\xBCs.ini"), "d\xC3\xBCs.ini");
+    EXPECT_EQ(list_bytes_to_utf8("d\xFCs.ini"), "d\xC3\xBCs.ini");
+}
+
 TEST(Text, CaseInsensitiveCompare) {
     EXPECT_TRUE(equals_nocase("Anstroemung", "ANSTROEMUNG"));
     EXPECT_TRUE(equals_nocase("\xC4RGER", "\xE4rger"));      // Latin-1 umlauts
