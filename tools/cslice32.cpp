@@ -1,8 +1,9 @@
 #include "tools/cslice32.h"
 
+#include <cmath>
+
 #include "common/errors.h"
 #include "common/fixed_format.h"
-#include "common/list_reader.h"
 #include "common/paths.h"
 
 namespace zephlo::tools {
@@ -16,15 +17,13 @@ constexpr float kToMilligram = 1.29e6f;  // kg/kg per second in a cell -> mg/s
 }  // namespace
 
 CsliceControl read_cslice_control(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the control file does not exist");
-    ListReader in(path);
+    const ControlLines in(path);
     CsliceControl c;
-    for (std::string* item : {&c.result, &c.geometry, &c.folder, &c.base}) {
-        in.begin();
-        *item = in.read_word();
-    }
-    in.begin();
-    c.selector = in.read_int();
+    c.result = in.path(1, "the path of the concentration result file");
+    c.geometry = in.path(2, "the path of the geometry file");
+    c.folder = in.path(3, "the folder of the level files");
+    c.base = in.path(4, "the base name of the level files");
+    c.selector = in.integer(5, "the layer selector");
     return c;
 }
 
@@ -41,24 +40,45 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     r.substance_value = in.get_real();
     r.settling = in.get_real();
     r.deposition = in.get_real();
+    for (float v : {r.substance_value, r.settling, r.deposition})
+        if (!std::isfinite(v))
+            throw FileError(in.path() + ", record " + std::to_string(in.record_number()) +
+                            ": expected finite substance values, found " + value_text(r.substance_value) + ", " +
+                            value_text(r.settling) + ", " + value_text(r.deposition));
 
     next_record_checked(in, 4 * cells, "the source term", kKind);
     r.source.resize(h.cells());
     in.get_reals(r.source.data(), r.source.size());
+    check_finite(in, r.source, h.ni - 1, h.nj - 1, 1.0f, "source term");
 
     next_record_checked(in, 4 * cells, "the source types", kKind);
     r.source_type.resize(h.cells());
     in.get_ints(r.source_type.data(), r.source_type.size());
+    // The emissions written to the geometry file: the grid lines and the
+    // source terms are finite, but their product may not be.
+    for (int k = 2; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i) {
+                const float q = source_emission(r, i, j, k).second;
+                if (!std::isfinite(q))
+                    throw FileError(in.path() + ", record 7, cell (" + std::to_string(i) + ", " + std::to_string(j) +
+                                    ", " + std::to_string(k) + "): expected a source term that gives a finite "
+                                    "emission, found " + value_text(r.source[h.cell(i, j, k)]));
+            }
 
     next_record_checked(in, 16, "the model time, the time limit, the largest concentration and the source layer",
                         kKind);
     r.time = in.get_real();
     r.time_limit = in.get_real();
     r.c_max = in.get_real();
+    if (!std::isfinite(r.c_max) || !std::isfinite(kToMicrogram * r.c_max))
+        throw FileError(in.path() + ", record " + std::to_string(in.record_number()) +
+                        ": expected a finite largest concentration, found " + value_text(r.c_max));
 
     next_record_checked(in, 4 * cells, "the concentration", kKind);
     r.c.resize(h.cells());
     in.get_reals(r.c.data(), r.c.size());
+    check_finite(in, r.c, h.ni - 1, h.nj - 1, kToMicrogram, "concentration");
 
     // The deposition is not converted; its record only shows that the file is whole.
     next_record_checked(in, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kKind);
@@ -90,6 +110,23 @@ std::string concentration_level_text(const ConcentrationResult& r, int k) {
     return t;
 }
 
+std::pair<const char*, float> source_emission(const ConcentrationResult& r, int i, int j, int k) {
+    const ResultHeader& h = r.header;
+    const float s = r.source[h.cell(i, j, k)];
+    if (!(s > 0.0f)) return {nullptr, 0.0f};
+    const float dx = h.xl(i + 1) - h.xl(i);
+    const float dy = h.yl(j + 1) - h.yl(j);
+    const float dz = h.zl(k + 1) - h.zl(k);
+    const float volume = dx * dy * dz;
+    const float q = volume * s * kToMilligram;
+    switch (r.source_type[h.cell(i, j, k)]) {
+        case 1: return {"pq", q};
+        case 2: return {"lx", q / dx};
+        case 3: return {"ly", q / dy};
+        default: return {"fq", q / (dx * dy)};
+    }
+}
+
 std::string concentration_geometry_text(const ConcentrationResult& r) {
     const ResultHeader& h = r.header;
     std::string t = geometry_text(h);
@@ -98,20 +135,8 @@ std::string concentration_geometry_text(const ConcentrationResult& r) {
     for (int k = 2; k <= h.nk - 1; ++k)
         for (int j = 1; j <= h.nj - 1; ++j)
             for (int i = 1; i <= h.ni - 1; ++i) {
-                const float s = r.source[h.cell(i, j, k)];
-                if (!(s > 0.0f)) continue;
-                const float dx = h.xl(i + 1) - h.xl(i);
-                const float dy = h.yl(j + 1) - h.yl(j);
-                const float dz = h.zl(k + 1) - h.zl(k);
-                const float volume = dx * dy * dz;
-                float q = volume * s * kToMilligram;
-                const char* type;
-                switch (r.source_type[h.cell(i, j, k)]) {
-                    case 1: type = "pq"; break;
-                    case 2: type = "lx"; q = q / dx; break;
-                    case 3: type = "ly"; q = q / dy; break;
-                    default: type = "fq"; q = q / (dx * dy); break;
-                }
+                const auto [type, q] = source_emission(r, i, j, k);
+                if (!type) continue;
                 t += type;
                 t += fmt_i(i, 4) + fmt_i(j, 4) + fmt_i(k - 1, 4) + fmt_pe(q) + "\n";
             }

@@ -3,6 +3,7 @@
 // geometry file, as asked for by the control file "~CSLICEO.~IN".
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/cslice32_result.h"
@@ -33,8 +34,9 @@ struct ConcentrationResult {
     std::vector<float> c;         // kg/kg, per cell
 };
 
-// Reads records 1 to 10; throws FileError on a missing, truncated or
-// foreign file.
+// Reads records 1 to 11; throws FileError on a missing, truncated or
+// foreign file, a header the model cannot have written, and values (or
+// emissions and concentrations in the output units) that are not finite.
 ConcentrationResult read_concentration_result(const std::string& path);
 
 // Model layers (2 = lowest above the ground) written for a selector.
@@ -42,6 +44,11 @@ std::vector<int> selected_layers(int32_t selector, int32_t nk);
 
 // Text of the level file of model layer k.
 std::string concentration_level_text(const ConcentrationResult& r, int k);
+
+// Source line of model cell (i, j, k): its type ("pq", "lx", "ly", "fq") and
+// emission in mg/s, mg/(m s) or mg/(m2 s); no type for a cell without a
+// positive source term.
+std::pair<const char*, float> source_emission(const ConcentrationResult& r, int i, int j, int k);
 
 // Text of the geometry file with substance and source lines.
 std::string concentration_geometry_text(const ConcentrationResult& r);

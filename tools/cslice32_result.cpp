@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,6 +15,8 @@
 #include "common/fixed_format.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
+#include "common/text.h"
+#include "model/state.h"
 
 namespace zephlo::tools {
 
@@ -21,9 +26,24 @@ std::string record_place(const RecordReader& in) {
     return in.path() + ", record " + std::to_string(in.record_number() + 1);
 }
 
-// Largest grid size per axis that a result file may declare; far beyond any
-// grid the model can hold, it only keeps the size arithmetic in range.
-constexpr int32_t kMaxLines = 100000;
+std::string current_record(const RecordReader& in) {
+    return in.path() + ", record " + std::to_string(in.record_number());
+}
+
+// Grid lines of one axis, `first` to `last` (1-based): finite and strictly
+// increasing, so that every cell has a positive width.
+void check_grid_lines(const RecordReader& in, const std::vector<float>& v, int first, int last, const char* axis) {
+    for (int n = 1; n <= static_cast<int>(v.size()); ++n)
+        if (!std::isfinite(v[static_cast<size_t>(n - 1)]))
+            throw FileError(current_record(in) + ": expected finite " + axis + " grid lines, found " +
+                            value_text(v[static_cast<size_t>(n - 1)]) + " as line " + std::to_string(n));
+    for (int n = first + 1; n <= last; ++n)
+        if (!(v[static_cast<size_t>(n - 1)] > v[static_cast<size_t>(n - 2)]))
+            throw FileError(current_record(in) + ": expected strictly increasing " + axis + " grid lines, found " +
+                            value_text(v[static_cast<size_t>(n - 2)]) + " and then " +
+                            value_text(v[static_cast<size_t>(n - 1)]) + " as lines " + std::to_string(n - 1) +
+                            " and " + std::to_string(n));
+}
 
 }  // namespace
 
@@ -53,11 +73,15 @@ ResultHeader read_result_header(RecordReader& in, const char* kind) {
     h.nj = in.get_int();
     h.nk = in.get_int();
     h.rotation = in.get_real();
-    for (int32_t n : {h.ni, h.nj, h.nk})
-        if (n < 3 || n > kMaxLines)
-            throw FileError(in.path() + ", record 2: expected grid sizes from 3 to " + std::to_string(kMaxLines) +
-                            ", found " + std::to_string(h.ni) + ", " + std::to_string(h.nj) + ", " +
-                            std::to_string(h.nk) + "; the file is not a " + kind + " file");
+    // The sizes a model run can write: at least one configuration cell per
+    // axis, at most the model's grid.
+    if (h.ni < 4 || h.nj < 4 || h.nk < 3 || h.ni > kMaxI || h.nj > kMaxJ || h.nk > kMaxK)
+        throw FileError(current_record(in) + ": expected grid sizes of 4 to " + std::to_string(kMaxI) + " x 4 to " +
+                        std::to_string(kMaxJ) + " x 3 to " + std::to_string(kMaxK) + " grid lines, found " +
+                        std::to_string(h.ni) + " x " + std::to_string(h.nj) + " x " + std::to_string(h.nk) +
+                        "; the file is not a " + kind + " file or is damaged");
+    if (!std::isfinite(h.rotation))
+        throw FileError(current_record(in) + ": expected a finite grid rotation, found " + value_text(h.rotation));
     const long long columns = static_cast<long long>(h.ni - 1) * (h.nj - 1);
 
     next_record_checked(in, 4LL * (h.ni + h.nj + h.nk), "the grid lines", kind);
@@ -67,13 +91,45 @@ ResultHeader read_result_header(RecordReader& in, const char* kind) {
     in.get_reals(h.x.data(), h.x.size());
     in.get_reals(h.y.data(), h.y.size());
     in.get_reals(h.z.data(), h.z.size());
+    check_grid_lines(in, h.x, 1, h.ni, "x");
+    check_grid_lines(in, h.y, 1, h.nj, "y");
+    // z(1) bounds the layer of zero thickness below the ground.
+    check_grid_lines(in, h.z, 2, h.nk, "z");
 
     next_record_checked(in, 4 * columns, "the roof indices", kind);
     h.roof.resize(static_cast<size_t>(columns));
     in.get_ints(h.roof.data(), h.roof.size());
+    // Roof index = building level + 2: from the ground (2) to the top of the grid (nk).
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i) {
+            const int32_t r = h.roof_index(i, j);
+            if (r < 2 || r > h.nk)
+                throw FileError(current_record(in) + ", column (" + std::to_string(i) + ", " + std::to_string(j) +
+                                "): expected a roof index from 2 to " + std::to_string(h.nk) + ", found " +
+                                std::to_string(r));
+        }
 
     next_record_checked(in, 4 * columns + 4, "the roughness lengths", kind);
     return h;
+}
+
+void check_finite(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
+                  const char* what) {
+    for (size_t n = 0; n < values.size(); ++n) {
+        if (std::isfinite(values[n]) && std::isfinite(scale * values[n])) continue;
+        const long long i = static_cast<long long>(n % static_cast<size_t>(ni)) + 1;
+        const long long j = static_cast<long long>(n / static_cast<size_t>(ni) % static_cast<size_t>(nj)) + 1;
+        const long long k = static_cast<long long>(n / (static_cast<size_t>(ni) * static_cast<size_t>(nj))) + 1;
+        throw FileError(current_record(in) + ", at (" + std::to_string(i) + ", " + std::to_string(j) + ", " +
+                        std::to_string(k) + "): expected a finite " + what + ", found " +
+                        value_text(values[n]) + (std::isfinite(values[n]) ? " (beyond the range of the output)" : ""));
+    }
+}
+
+std::string value_text(float value) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
 }
 
 std::string geometry_text(const ResultHeader& h) {
@@ -110,15 +166,92 @@ std::string level_file_name(const std::string& folder, const std::string& base, 
     return folder + "/" + base + ".~" + level_suffix(layer);
 }
 
-std::vector<std::string> read_control_items(const std::string& path, int count) {
-    if (!file_exists(path)) throw FileError(path + ": the control file does not exist");
-    ListReader in(path);
-    std::vector<std::string> items;
-    for (int n = 0; n < count; ++n) {
-        in.begin();
-        items.push_back(in.read_word());
+// ---- ControlLines ----
+
+namespace {
+
+// A text from a file for a message: Latin-1 shown as UTF-8, control bytes
+// escaped, at most 40 characters.
+std::string quoted(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t n = 0; n < text.size() && n < kShown; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += hex[c >> 4];
+            shown += hex[c & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
     }
-    return items;
+    return "'" + path_from_file_text(shown) + (text.size() > kShown ? "...'" : "'");
+}
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+}  // namespace
+
+ControlLines::ControlLines(const std::string& path) : name_(path) {
+    if (!file_exists(path)) throw FileError(path + ": the control file does not exist");
+    const std::string text = read_file(path);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines_.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    // Trailing blanks and a CR are no part of an item.
+    for (std::string& l : lines_)
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t' || l.back() == '\r')) l.pop_back();
+}
+
+void ControlLines::fail(int line, const std::string& message) const {
+    throw FileError(name_ + ", line " + std::to_string(line) + ": " + message);
+}
+
+const std::string& ControlLines::line_text(int line, const char* what) const {
+    if (line > static_cast<int>(lines_.size())) fail(line, std::string("expected ") + what + ", found the end of the file");
+    const std::string& text = lines_[static_cast<size_t>(line - 1)];
+    if (text.empty()) fail(line, std::string("expected ") + what + ", found an empty line");
+    return text;
+}
+
+std::string ControlLines::path(int line, const char* what) const {
+    const std::string& text = line_text(line, what);
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7f)
+            fail(line, std::string("expected ") + what + " without control characters, found " + quoted(text));
+    }
+    return path_from_file_text(text);
+}
+
+std::string ControlLines::first_word(int line, const char* what) const {
+    const std::string& text = line_text(line, what);
+    size_t start = 0;
+    while (start < text.size() && is_separator(text[start])) ++start;
+    size_t end = start;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    if (start == end) fail(line, std::string("expected ") + what + ", found " + quoted(text));
+    return text.substr(start, end - start);
+}
+
+int32_t ControlLines::integer(int line, const char* what) const {
+    const std::string word = first_word(line, what);
+    long long v = 0;
+    if (!parse_int(word, v) || v < INT32_MIN || v > INT32_MAX)
+        fail(line, std::string("expected ") + what + " (an integer), found " + quoted(word));
+    return static_cast<int32_t>(v);
+}
+
+float ControlLines::real(int line, const char* what) const {
+    const std::string word = first_word(line, what);
+    float v = 0.0f;
+    if (!parse_real(word, v)) fail(line, std::string("expected ") + what + " (a number), found " + quoted(word));
+    return v;
 }
 
 // ---- StagedFiles ----

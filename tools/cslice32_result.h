@@ -40,9 +40,21 @@ struct ResultHeader {
 // file expected ("concentration result", "wind result").
 void next_record_checked(RecordReader& in, long long bytes, const char* what, const char* kind);
 
-// Reads records 1 to 5; throws FileError on a short, long or missing record or
-// on grid sizes that cannot belong to a result.
+// Reads records 1 to 5; throws FileError, naming record and what was
+// expected, on a short, long or missing record, on grid sizes beyond the
+// model's, a rotation that is not finite, grid lines that are not finite or
+// do not increase strictly (x and y throughout, z from the ground up) and roof
+// indices outside 2 .. nk.
 ResultHeader read_result_header(RecordReader& in, const char* kind);
+
+// Refuses a field of the current record (i fastest over `ni`, then j over
+// `nj`, then k) that holds a value that is not finite or whose product with
+// `scale` is not: the message names record and cell.
+void check_finite(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
+                  const char* what);
+
+// A real as short text for messages ("nan", "inf", "1e+30", "-0").
+std::string value_text(float value);
 
 // Geometry file of a result up to and including the line of the two zeros
 // after "j": the widened grid in the layout of a configuration file.
@@ -58,9 +70,27 @@ std::string level_suffix(int layer);
 // Name of a level file: folder + "/" + base + ".~" + two-digit layer.
 std::string level_file_name(const std::string& folder, const std::string& base, int layer);
 
-// Reads `count` control lines, each a single free-format text item (ending
-// at a blank or comma). Throws FileError naming the file and the line.
-std::vector<std::string> read_control_items(const std::string& path, int count);
+// A tool control file: one item per line. A name is the whole line without
+// its trailing blanks and CR, so it keeps blanks, commas and slashes; it is
+// Latin-1 text and comes back as a UTF-8 path. A number is the first word of
+// its line (words end at a blank or comma). Every accessor throws FileError
+// naming the file, the line and what was expected.
+class ControlLines {
+public:
+    explicit ControlLines(const std::string& path);  // throws FileError when it cannot be read
+
+    std::string path(int line, const char* what) const;
+    int32_t integer(int line, const char* what) const;
+    float real(int line, const char* what) const;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::vector<std::string> lines_;  // without line ends
+    const std::string& line_text(int line, const char* what) const;
+    std::string first_word(int line, const char* what) const;
+    [[noreturn]] void fail(int line, const std::string& message) const;
+};
 
 // Output files that are written under temporary names and renamed over their
 // targets only when every one of them has been written completely, so that a

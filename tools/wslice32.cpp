@@ -12,8 +12,10 @@ constexpr const char* kKind = "wind result";
 }  // namespace
 
 WsliceControl read_wslice_control(const std::string& path) {
-    const std::vector<std::string> items = read_control_items(path, 3);
-    return WsliceControl{items[0], items[1], items[2]};
+    const ControlLines in(path);
+    return WsliceControl{in.path(1, "the path of the wind result file"),
+                         in.path(2, "the folder of the level files and the geometry file"),
+                         in.path(3, "the base name of the level files")};
 }
 
 float WindResult::u_at(int i, int j, int k) const {
@@ -42,20 +44,25 @@ WindResult read_wind_result(const std::string& path) {
     const ResultHeader& h = r.header;
     next_record_checked(in, 8, "the model time and the time limit", kKind);
 
+    // u and v are written as means of two faces: twice each value must be
+    // finite, so that their sums are.
     const long long nu = static_cast<long long>(h.ni) * (h.nj - 1) * (h.nk - 1);
     next_record_checked(in, 4 * nu, "the u component", kKind);
     r.u.resize(static_cast<size_t>(nu));
     in.get_reals(r.u.data(), r.u.size());
+    check_finite(in, r.u, h.ni, h.nj - 1, 2.0f, "u component");
 
     const long long nv = static_cast<long long>(h.ni - 1) * h.nj * (h.nk - 1);
     next_record_checked(in, 4 * nv, "the v component", kKind);
     r.v.resize(static_cast<size_t>(nv));
     in.get_reals(r.v.data(), r.v.size());
+    check_finite(in, r.v, h.ni - 1, h.nj, 2.0f, "v component");
 
     const long long nw = static_cast<long long>(h.ni - 1) * (h.nj - 1) * h.nk;
     next_record_checked(in, 4 * nw, "the w component", kKind);
     r.w.resize(static_cast<size_t>(nw));
     in.get_reals(r.w.data(), r.w.size());
+    check_finite(in, r.w, h.ni - 1, h.nj - 1, 1.0f, "w component");
 
     // Pressure, divergence criterion, inflow profile and reference speed are
     // not converted; their records only show that the file is whole.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "common/list_reader.h"
 #include "result_fixture.h"
@@ -187,44 +188,64 @@ TEST(CsliceTest, FileNamesAreFoundWhateverTheCase) {
     EXPECT_TRUE(exists(f.dir / "AUS/~K101010.~00"));
 }
 
-TEST(CsliceTest, PathsEndAtABlankOrCommaButKeepSlashes) {
-    CsliceFolder f;
-    write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk, rest\nAUS/geo.skw extra\n  AUS\n~K101010\n 0 ,junk\n");
-    auto r = f.run();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(exists(f.dir / "AUS/geo.skw"));
-    EXPECT_EQ(f.level_files(), std::vector<std::string>{"00"});
+// Folder names as users have them: on disk in UTF-8, in the control file in
+// Latin-1 (the file text of the front end).
+const std::string kUmlautFolder = "Pr\xc3\xbc" "f, ordner";
+const std::string kUmlautFolderText = "Pr\xfc" "f, ordner";
 
-    // A path is not cut after 80 characters.
-    CsliceFolder l;
+TEST(CsliceTest, ControlFileHoldsOneItemPerLine) {
     const std::string deep = "AUS/" + std::string(90, 'd');
-    ::mkdir((l.dir / deep).c_str(), 0755);
-    l.control(0, "AUS/res.zwk", deep + "/geo.skw", deep);
-    r = l.run();
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(exists(l.dir / (deep + "/geo.skw")));
-    EXPECT_TRUE(exists(l.dir / (deep + "/~K101010.~00")));
-
-    // A blank inside a path cuts it; the result file is then not found.
-    CsliceFolder g;
-    ::rename((g.dir / "AUS/res.zwk").c_str(), (g.dir / "AUS/my res.zwk").c_str());
-    g.control(-1, "AUS/my res.zwk");
-    r = g.run();
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("AUS/my"), std::string::npos) << r.output;
-    EXPECT_FALSE(exists(g.dir / "AUS/geo.skw"));
+    const struct {
+        const char* name;
+        std::string folder;   // created and given a copy of the result (UTF-8)
+        std::string control;  // bytes of the control file
+        std::vector<std::string> written;
+    } cases[] = {
+        {"blank, comma and umlaut, trailing blanks and CR LF", kUmlautFolder,
+         kUmlautFolderText + "/res.zwk  \r\n" + kUmlautFolderText + "/geo 1,2.skw\r\n" + kUmlautFolderText +
+             " \r\n~K 1,2\t\r\n 0 ,junk\r\n",
+         {kUmlautFolder + "/geo 1,2.skw", kUmlautFolder + "/~K 1,2.~00"}},
+        {"path beyond 80 characters", deep, deep + "/res.zwk\n" + deep + "/geo.skw\n" + deep + "\n~K101010\n0\n",
+         {deep + "/geo.skw", deep + "/~K101010.~00"}},
+        {"a name that starts like an existing file", "AUS",
+         "AUS/res.zwk\nAUS/mit blank.skw\nAUS\n~K101010\n-999\n", {"AUS/mit blank.skw"}},
+    };
+    for (const auto& c : cases) {
+        CsliceFolder f;
+        ::mkdir((f.dir / c.folder).c_str(), 0755);
+        if (c.folder != "AUS") write_text(f.dir / (c.folder + "/res.zwk"), read_text(f.dir / "AUS/res.zwk"));
+        // A file whose name is the path's first word stays untouched.
+        write_text(f.dir / "AUS/mit", "unrelated\n");
+        write_text(f.dir / "~CSLICEO.~IN", c.control);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
+        for (const std::string& w : c.written) EXPECT_TRUE(exists(f.dir / w)) << c.name << ": " << w;
+        EXPECT_EQ(read_text(f.dir / "AUS/mit"), "unrelated\n") << c.name;
+    }
 }
 
 // Bad input ends the program with a message and a non-zero status and leaves
 // no level or geometry file; files already there stay as they were.
 TEST(CsliceTest, BadInputLeavesNoFiles) {
-    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, UnwritableFolder };
+    enum Fault {
+        NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, EmptyLine, EmptySelector,
+        ControlCharacter, UnwritableFolder
+    };
     const struct {
         Fault fault;
         const char* message;
     } cases[] = {
-        {NoControl, "~CSLICEO.~IN"},  {NoResult, "AUS/res.zwk"}, {Truncated, "res.zwk, record 10"}, {LastRecordCut, "res.zwk, record 11"},
-        {WindFile, "record 6"},       {ShortControl, "~CSLICEO.~IN"}, {BadSelector, "~CSLICEO.~IN"},
+        {NoControl, "~CSLICEO.~IN"},
+        {NoResult, "AUS/res.zwk"},
+        {Truncated, "res.zwk, record 10"},
+        {LastRecordCut, "res.zwk, record 11"},
+        {WindFile, "record 6"},
+        {ShortControl, "~CSLICEO.~IN, line 4: expected the base name of the level files, found the end of the file"},
+        {BadSelector, "~CSLICEO.~IN, line 5: expected the layer selector (an integer), found 'alle'"},
+        {EmptyLine, "~CSLICEO.~IN, line 2: expected the path of the geometry file, found an empty line"},
+        {EmptySelector, "~CSLICEO.~IN, line 5: expected the layer selector, found an empty line"},
+        {ControlCharacter, "~CSLICEO.~IN, line 2: expected the path of the geometry file without control characters, "
+                           "found 'AUS/geo\\x00.skw'"},
         {UnwritableFolder, "OUT/geo.skw"},
     };
     for (const auto& c : cases) {
@@ -245,6 +266,13 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
             case BadSelector:
                 write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk\nAUS/geo.skw\nAUS\n~K101010\nalle\n");
                 break;
+            case EmptyLine: write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk\n   \nAUS\n~K101010\n-1\n"); break;
+            case EmptySelector: write_text(f.dir / "~CSLICEO.~IN", "AUS/res.zwk\nAUS/geo.skw\nAUS\n~K101010\n\n-1\n"); break;
+            case ControlCharacter: {
+                static const char text[] = "AUS/res.zwk\nAUS/geo\0.skw\nAUS\n~K101010\n-1\n";
+                write_text(f.dir / "~CSLICEO.~IN", std::string(text, sizeof text - 1));
+                break;
+            }
             case UnwritableFolder:
                 // A file in place of the folder: no one can write there, root neither.
                 write_text(f.dir / "OUT", "not a folder\n");
@@ -261,6 +289,40 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         EXPECT_EQ(read_text(f.dir / "AUS/~K101010.~01"), "earlier\n") << "fault " << c.fault;
         EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), c.fault == NoResult ? 1u : 2u)
             << "no temporary file is left, fault " << c.fault;
+    }
+}
+
+// A result whose header or values the model cannot have written is refused
+// with file, record and what was expected; nothing is written.
+TEST(CsliceTest, BrokenResultsAreRefused) {
+    std::vector<tooltest::HeaderFault> faults = tooltest::header_faults();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Source (2, 2, 2) is item 26 of records 7 and 10.
+    const std::vector<tooltest::HeaderFault> values{
+        {"substance value NaN", 6, 5, false, 0, nan, "record 6: expected finite substance values, found nan, 0.25, 0.01"},
+        {"source term infinite", 7, 0, false, 0, inf, "record 7, at (1, 1, 1): expected a finite source term, found inf"},
+        {"emission beyond range", 7, 26, false, 0, 1.0e38f,
+         "record 7, cell (2, 2, 2): expected a source term that gives a finite emission, found 1e+38"},
+        {"largest concentration NaN", 9, 2, false, 0, nan, "record 9: expected a finite largest concentration, found nan"},
+        {"concentration NaN", 10, 59, false, 0, nan, "record 10, at (5, 4, 3): expected a finite concentration, found nan"},
+        {"concentration beyond the output", 10, 26, false, 0, 1.0e30f,
+         "record 10, at (2, 2, 2): expected a finite concentration, found 1e+30 (beyond the range of the output)"},
+    };
+    faults.insert(faults.end(), values.begin(), values.end());
+    for (const auto& fault : faults) {
+        CsliceFolder f;
+        f.control(-1);
+        tooltest::apply(f.dir / "AUS/res.zwk", fault);
+        write_text(f.dir / "AUS/~K101010.~01", "earlier\n");
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << fault.name;
+        EXPECT_NE(r.output.find("AUS/res.zwk, record " + std::to_string(fault.record)), std::string::npos)
+            << fault.name << ": " << r.output;
+        EXPECT_NE(r.output.find(fault.message), std::string::npos) << fault.name << ": " << r.output;
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"), (std::vector<std::string>{"res.zwk", "~K101010.~01"}))
+            << fault.name;
+        EXPECT_EQ(read_text(f.dir / "AUS/~K101010.~01"), "earlier\n") << fault.name;
     }
 }
 

@@ -3,6 +3,9 @@
 // for the converter tests: a configuration of nx = 3, ny = 2, nz = 2 cells
 // widened to ni = 6, nj = 5, nk = 4 grid lines.
 #include <cstdint>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,69 @@ inline void write_wind_file(const std::string& path, const FixtureGrid& g = Fixt
     w.put_real(3.0f);
     w.end_record();
     w.commit();
+}
+
+// Overwrites the 4-byte item `index` (0-based) of record `record` (1-based)
+// of a record file with the bits of `value` (an int32_t or a float).
+template <typename T>
+inline void patch_record(const std::string& path, int record, size_t index, T value) {
+    static_assert(sizeof(T) == 4);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::streamoff pos = 0;
+    for (int r = 1;; ++r) {
+        f.seekg(pos);
+        uint32_t length = 0;
+        f.read(reinterpret_cast<char*>(&length), 4);
+        if (!f) throw std::runtime_error(path + " has no record " + std::to_string(record));
+        if (r == record) {
+            if (4 * (index + 1) > length) throw std::runtime_error("record too short");
+            f.seekp(pos + 4 + static_cast<std::streamoff>(4 * index));
+            f.write(reinterpret_cast<const char*>(&value), 4);
+            return;
+        }
+        pos += 8 + static_cast<std::streamoff>(length);
+    }
+}
+
+// Faults of the common header (records 2 to 4) that both converters refuse,
+// with a part of the expected message. The fixture's x, y and z lines are
+// items 0-5, 6-10 and 11-14 of record 3; its column (3, 3) is item 12 of
+// record 4.
+struct HeaderFault {
+    const char* name;
+    int record;
+    size_t index;
+    bool is_int;
+    int32_t i;
+    float f;
+    const char* message;
+};
+
+inline std::vector<HeaderFault> header_faults() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    return {
+        {"no configuration cell", 2, 0, true, 3, 0, "record 2: expected grid sizes of 4 to"},
+        {"grid beyond the model's", 2, 2, true, 2000000000, 0, "found 6 x 5 x 2000000000"},
+        {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a finite grid rotation, found nan"},
+        {"rotation infinite", 2, 3, false, 0, -inf, "found -inf"},
+        {"x line NaN", 3, 2, false, 0, nan, "record 3: expected finite x grid lines, found nan as line 3"},
+        {"zero-width cell", 3, 3, false, 0, 10.0f, "record 3: expected strictly increasing x grid lines, found 10 and then 10"},
+        {"decreasing y lines", 3, 8, false, 0, -1.0f, "expected strictly increasing y grid lines, found 0 and then -1"},
+        {"infinite top", 3, 14, false, 0, inf, "expected finite z grid lines, found inf as line 4"},
+        {"z below the ground", 3, 13, false, 0, -3.0f, "expected strictly increasing z grid lines, found 0 and then -3"},
+        {"roof index INT_MIN", 4, 12, true, INT32_MIN, 0,
+         "record 4, column (3, 3): expected a roof index from 2 to 4, found -2147483648"},
+        {"roof below the ground", 4, 0, true, 1, 0, "record 4, column (1, 1): expected a roof index from 2 to 4, found 1"},
+        {"roof above the grid", 4, 19, true, 5, 0, "record 4, column (5, 4): expected a roof index from 2 to 4, found 5"},
+    };
+}
+
+inline void apply(const std::string& path, const HeaderFault& f) {
+    if (f.is_int)
+        patch_record(path, f.record, f.index, f.i);
+    else
+        patch_record(path, f.record, f.index, f.f);
 }
 
 }  // namespace tooltest

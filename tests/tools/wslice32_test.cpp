@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "result_fixture.h"
 #include "tool_process.h"
@@ -113,7 +114,7 @@ TEST(WsliceTest, TenLayersGiveLevelFiles00To09) {
 }
 
 TEST(WsliceTest, BadInputLeavesNoFiles) {
-    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, ConcentrationFile, UnwritableFolder };
+    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, ConcentrationFile, EmptyLine, ShortControl, UnwritableFolder };
     const struct {
         Fault fault;
         const char* message;
@@ -123,6 +124,9 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
         {Truncated, "res.zwu, record 9"},
         {LastRecordCut, "res.zwu, record 13"},
         {ConcentrationFile, "record 6"},
+        {EmptyLine, "~WSLICEV.~IN, line 2: expected the folder of the level files and the geometry file, found an "
+                    "empty line"},
+        {ShortControl, "~WSLICEV.~IN, line 3: expected the base name of the level files, found the end of the file"},
         {UnwritableFolder, "~U101010"},
     };
     for (const auto& c : cases) {
@@ -139,6 +143,8 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
                 tooltest::cut_file(f.dir / "AUS/res.zwu", 6);
                 break;
             case ConcentrationFile: tooltest::write_concentration_file(f.dir / "AUS/res.zwu"); break;
+            case EmptyLine: write_text(f.dir / "~WSLICEV.~IN", "AUS/res.zwu\n\t \r\nAUS\n~U101010\n"); break;
+            case ShortControl: write_text(f.dir / "~WSLICEV.~IN", "AUS/res.zwu\nAUS\n"); break;
             case UnwritableFolder:
                 // A file in place of the folder: no one can write there, root neither.
                 write_text(f.dir / "OUT", "not a folder\n");
@@ -150,6 +156,61 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << "fault " << c.fault << ": " << r.output;
         EXPECT_TRUE(f.outputs().empty()) << "fault " << c.fault;
         EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), c.fault == NoResult ? 0u : 1u) << "fault " << c.fault;
+    }
+}
+
+TEST(WsliceTest, ControlFileHoldsOneItemPerLine) {
+    // Folder names on disk in UTF-8, in the control file in Latin-1.
+    const std::string folder = "Pr\xc3\xbc" "f, ordner", text = "Pr\xfc" "f, ordner";
+    const struct {
+        const char* name;
+        std::string control;
+        std::string written;  // geometry file
+    } cases[] = {
+        {"blank, comma and umlaut, trailing blanks and CR LF", text + "/my res,1.zwu \r\n" + text + "\r\n~U 1,2  \r\n",
+         folder + "/~U 1,2.~in"},
+        {"absolute paths", "", folder + "/~U101010.~in"},
+    };
+    for (const auto& c : cases) {
+        WsliceFolder f;
+        ::mkdir((f.dir / folder).c_str(), 0755);
+        ::rename((f.dir / "AUS/res.zwu").c_str(), (f.dir / (folder + "/my res,1.zwu")).c_str());
+        // A file named like the path's first word stays untouched.
+        write_text(f.dir / "Pr\xc3\xbc" "f,", "unrelated\n");
+        write_text(f.dir / "~WSLICEV.~IN", !c.control.empty() ? c.control
+                                                                : f.dir.path() + "/" + text + "/my res,1.zwu\n" +
+                                                                      f.dir.path() + "/" + text + "\n~U101010\n");
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
+        EXPECT_TRUE(exists(f.dir / c.written)) << c.name;
+        EXPECT_EQ(tooltest::list_dir(f.dir / folder).size(), 4u) << c.name << ": the result, two levels, the geometry";
+        EXPECT_EQ(read_text(f.dir / "Pr\xc3\xbc" "f,"), "unrelated\n") << c.name;
+    }
+}
+
+// A result whose header or values the model cannot have written is refused
+// with file, record and what was expected; nothing is written.
+TEST(WsliceTest, BrokenResultsAreRefused) {
+    std::vector<tooltest::HeaderFault> faults = tooltest::header_faults();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<tooltest::HeaderFault> values{
+        {"u NaN", 7, 0, false, 0, nan, "record 7, at (1, 1, 1): expected a finite u component, found nan"},
+        {"u beyond the output", 7, 7, false, 0, 3.0e38f,
+         "record 7, at (2, 2, 1): expected a finite u component, found 3e+38 (beyond the range of the output)"},
+        {"v infinite", 8, 24, false, 0, -inf, "record 8, at (5, 5, 1): expected a finite v component, found -inf"},
+        {"w NaN", 9, 59, false, 0, nan, "record 9, at (5, 4, 3): expected a finite w component, found nan"},
+    };
+    faults.insert(faults.end(), values.begin(), values.end());
+    for (const auto& fault : faults) {
+        WsliceFolder f;
+        tooltest::apply(f.dir / "AUS/res.zwu", fault);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << fault.name;
+        EXPECT_NE(r.output.find("AUS/res.zwu, record " + std::to_string(fault.record)), std::string::npos)
+            << fault.name << ": " << r.output;
+        EXPECT_NE(r.output.find(fault.message), std::string::npos) << fault.name << ": " << r.output;
+        EXPECT_TRUE(f.outputs().empty()) << fault.name;
     }
 }
 
