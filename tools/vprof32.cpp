@@ -1,36 +1,45 @@
 #include "tools/vprof32.h"
 
+#include <cmath>
 #include <new>
 
 #include "common/errors.h"
 #include "common/fixed_format.h"
-#include "common/list_reader.h"
 #include "common/paths.h"
 #include "model/profile.h"
 #include "model/transfer_table.h"
+#include "tools/cslice32_result.h"
 
 namespace zephlo::tools {
 
-VprofInput read_vprof_input(const std::string& path, int& lines_used) {
+namespace {
+
+// One input line: the first word of line `line`, which must lie in [low, high].
+float ranged(const ControlLines& in, int line, const char* what, float low, float high, const char* unit) {
+    const float v = in.real(line, what);
+    if (!(v >= low && v <= high))
+        throw FileError(in.name() + ", line " + std::to_string(line) + ": expected " + what + " from " +
+                        value_text(low) + " to " + value_text(high) + " " + unit + ", found " + value_text(v));
+    return v;
+}
+
+}  // namespace
+
+VprofInput read_vprof_input(const std::string& path) {
     if (!file_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
-    ListReader in(path);
+    const ControlLines in(path);
     VprofInput v;
-    int line[5] = {};
-    int n = 0;
-    for (float* value : {&v.u_anem, &v.z_anem, &v.dtdz, &v.z0_cm, &v.z_ref}) {
-        in.begin();
-        *value = in.read_real();
-        line[n++] = in.line_number();
-    }
-    lines_used = in.line_number();
+    v.u_anem = ranged(in, 1, "a wind speed", 0.0f, kVprofMaxSpeed, "m/s");
     // The profile is scaled through its value at the anemometer height, which
-    // is 0 at the ground; as in the model, such inputs give no answer.
-    if (!(v.z_anem > 0.0f))
-        throw FileError(path + ", line " + std::to_string(line[1]) +
-                        ": expected an anemometer height above the ground, found " + fmt_f(v.z_anem, 1, 2));
-    if (!(v.z0_cm >= 0.0f))
-        throw FileError(path + ", line " + std::to_string(line[3]) +
-                        ": expected a roughness length of 0 cm or more, found " + fmt_f(v.z0_cm, 1, 2));
+    // vanishes at the ground.
+    v.z_anem = ranged(in, 2, "an anemometer height", kVprofMinHeight, kVprofMaxHeight, "m");
+    v.dtdz = ranged(in, 3, "a stratification", -kVprofMaxStratification, kVprofMaxStratification, "K/100 m");
+    // The profile divides by the roughness length; -0 passes "not below 0".
+    v.z0_cm = in.real(4, "a roughness length");
+    if (!(v.z0_cm > 0.0f && v.z0_cm <= kVprofMaxRoughness))
+        throw FileError(in.name() + ", line 4: expected a roughness length above 0 and up to " +
+                        value_text(kVprofMaxRoughness) + " cm, found " + value_text(v.z0_cm));
+    v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kVprofMaxHeight, "m");
     return v;
 }
 
@@ -41,16 +50,20 @@ float vprof_speed(const VprofInput& in, const std::string& table_path) {
     const float n2 = buoyancy_n2(in.dtdz);
     ProfileColumn col;
     profile_model(col, table, z0, n2);
-    return profile_scaled(col, in.u_anem, in.z_anem, in.z_ref);
+    const float u_ref = profile_scaled(col, in.u_anem, in.z_anem, in.z_ref);
+    if (!std::isfinite(u_ref))
+        throw FileError(std::string(kVprofExchangeFile) + ": the profile gives no finite speed at the reference "
+                        "height for these inputs (found " + value_text(u_ref) + ")");
+    return u_ref;
 }
 
 std::string vprof_answer_line(float u_ref) { return fmt_f(u_ref, 8, 3) + "  vprof [m/s]"; }
 
-std::string vprof_exchange_text(const std::string& original, int lines_used, float u_ref) {
-    // Keep lines 1..lines_used byte for byte, with their line ends.
+std::string vprof_exchange_text(const std::string& original, float u_ref) {
+    // Keep lines 1 to 5 byte for byte, with their line ends.
     size_t end = 0;
     std::string eol = "\n";
-    for (int n = 0; n < lines_used; ++n) {
+    for (int n = 0; n < 5; ++n) {
         const size_t nl = original.find('\n', end);
         if (nl == std::string::npos) {
             end = original.size();
@@ -65,11 +78,10 @@ std::string vprof_exchange_text(const std::string& original, int lines_used, flo
 }
 
 void vprof32_main() {
-    int lines_used = 0;
-    const VprofInput in = read_vprof_input(kVprofExchangeFile, lines_used);
+    const VprofInput in = read_vprof_input(kVprofExchangeFile);
     const float u_ref = vprof_speed(in, kTransferTablePath);
     const std::string original = read_file(kVprofExchangeFile);
-    write_file_atomic(kVprofExchangeFile, vprof_exchange_text(original, lines_used, u_ref));
+    write_file_atomic(kVprofExchangeFile, vprof_exchange_text(original, u_ref));
 }
 
 }  // namespace zephlo::tools

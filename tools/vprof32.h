@@ -17,21 +17,30 @@ struct VprofInput {
     float z_ref = 0.0f;   // reference height, m
 };
 
-// Reads lines 1 to 5; `lines_used` receives the number of the line that held
-// the fifth value. Throws FileError.
-VprofInput read_vprof_input(const std::string& path, int& lines_used);
+// Ranges of the inputs, wide enough for any real case; beyond them, or at
+// the ground, the profile gives no sound answer.
+inline constexpr float kVprofMaxSpeed = 100.0f;          // m/s
+inline constexpr float kVprofMinHeight = 0.1f;           // m
+inline constexpr float kVprofMaxHeight = 10000.0f;       // m
+inline constexpr float kVprofMaxStratification = 100.0f;  // K per 100 m, either sign
+inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; above 0
+
+// Reads lines 1 to 5, one number each (the first word of the line); throws
+// FileError naming the file and the line for a missing, empty or unreadable
+// line and for a value outside its range.
+VprofInput read_vprof_input(const std::string& path);
 
 // Wind speed at the reference height; reads the transfer table from
-// `table_path`. Throws FileError.
+// `table_path`. Throws FileError, also when the answer is not finite.
 float vprof_speed(const VprofInput& in, const std::string& table_path);
 
 // Line 6 without its line end: the speed in 8 characters with 3 decimals,
 // then "  vprof [m/s]".
 std::string vprof_answer_line(float u_ref);
 
-// The exchange file's text with everything after line `lines_used` replaced
-// by the answer line.
-std::string vprof_exchange_text(const std::string& original, int lines_used, float u_ref);
+// The exchange file's text with everything after line 5 replaced by the
+// answer line.
+std::string vprof_exchange_text(const std::string& original, float u_ref);
 
 // The whole program in the current working folder; throws FileError.
 void vprof32_main();

@@ -88,37 +88,94 @@ TEST(VprofTest, StableStratificationIncreasesTheRatioAboveTheAnemometer) {
     EXPECT_LT(f.answer(), 2.0);
 }
 
+// Bad input ends with a message naming file and line, exit status 1 and the
+// exchange file as it was: no answer on line 6 or elsewhere.
 TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
-    enum Fault { NoExchangeFile, NoTable, BadValue, TooFewLines, GroundAnemometer, NegativeRoughness };
     const struct {
-        Fault fault;
+        const char* name;
+        const char* inputs;  // the exchange file; nullptr: none
         const char* message;
+        bool zero_table = false;  // a transfer table of zeros
     } cases[] = {
-        {NoExchangeFile, "~vprof.~in"}, {NoTable, "qurel.tab"}, {BadValue, "line 3"}, {TooFewLines, "~vprof.~in"},
-        {GroundAnemometer, "line 2: expected an anemometer height above the ground"},
-        {NegativeRoughness, "line 4: expected a roughness length"}};
+        {"no exchange file", nullptr, "~vprof.~in: the profile exchange file does not exist"},
+        {"not a number", "2\n10\nstabil\n10\n100\n", "~vprof.~in, line 3: expected a stratification (a number), found 'stabil'"},
+        {"too few lines", "2\n10\n0\n10\n", "~vprof.~in, line 5: expected a reference height, found the end of the file"},
+        // A blank line would shift the values and the answer by a line.
+        {"blank line", "    2.00\n\n   10.00\n    0.00\n   10.00\n  100.00\n", "~vprof.~in, line 2: expected an anemometer "
+                                                                            "height, found an empty line"},
+        {"blank line with CR", "2\r\n10\r\n0\r\n  \r\n10\r\n100\r\n", "line 4: expected a roughness length, found an empty line"},
+        {"anemometer on the ground", "2\n0\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 0"},
+        {"anemometer at 1e-45 m", "2\n1e-45\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 1e-45"},
+        {"roughness -0.00", "2\n10\n0\n-0.00\n100\n", "line 4: expected a roughness length above 0 and up to 1000 cm, found -0"},
+        {"roughness 0", "2\n10\n0\n0.00\n100\n", "line 4: expected a roughness length above 0 and up to 1000 cm, found 0"},
+        {"negative roughness", "2\n10\n0\n-5\n100\n", "line 4: expected a roughness length above 0"},
+        {"roughness 99999 cm", "2\n10\n0\n99999\n100\n", "line 4: expected a roughness length above 0"},
+        {"speed 3.4e38", "3.4e38\n10\n0\n10\n100\n", "line 1: expected a wind speed from 0 to 100 m/s, found 3.4e+38"},
+        {"negative speed", "-2\n10\n0\n10\n100\n", "line 1: expected a wind speed from 0 to 100 m/s, found -2"},
+        {"stratification 1e30", "2\n10\n-1e30\n10\n100\n", "line 3: expected a stratification from -100 to 100 K/100 m"},
+        {"reference height below the ground", "2\n10\n0\n10\n-5\n", "line 5: expected a reference height from 0.1"},
+        {"beyond the float range", "2\n10\n0\n10\n1e39\n", "line 5: expected a reference height (a number), found '1e39'"},
+        // The table's reader may refuse it first; either way no answer.
+        {"profile without an answer", "2\n10\n0\n10\n100\n", "", true},
+        {"no transfer table", "2\n10\n0\n10\n100\n", "qurel.tab"},
+    };
     for (const auto& c : cases) {
         VprofFolder f;
-        f.inputs(2.0f, 10.0f, 0.0f, 10.0f, 100.0f);
-        switch (c.fault) {
-            case NoExchangeFile: ::unlink((f.dir / "~vprof.~in").c_str()); break;
-            case NoTable: ::unlink((f.dir / "EIN/qurel.tab").c_str()); break;
-            case BadValue: write_text(f.dir / "~vprof.~in", "2\n10\nstabil\n10\n100\n"); break;
-            case TooFewLines: write_text(f.dir / "~vprof.~in", "2\n10\n0\n10\n"); break;
-            case GroundAnemometer: f.inputs(2.0f, 0.0f, 0.0f, 10.0f, 100.0f); break;
-            case NegativeRoughness: f.inputs(2.0f, 10.0f, 0.0f, -5.0f, 100.0f); break;
+        if (c.inputs) write_text(f.dir / "~vprof.~in", c.inputs);
+        if (std::string(c.name) == "no transfer table") ::unlink((f.dir / "EIN/qurel.tab").c_str());
+        if (c.zero_table) {
+            // Every coefficient 0, the axes as delivered.
+            std::string table;
+            const auto lines = lines_of(read_text(f.dir / "EIN/qurel.tab"));
+            for (size_t n = 0; n < lines.size(); ++n) {
+                std::string l = lines[n];
+                if (n + 2 < lines.size())
+                    for (char& ch : l)
+                        if (ch >= '1' && ch <= '9') ch = '0';
+                table += l + "\n";
+            }
+            write_text(f.dir / "EIN/qurel.tab", table);
         }
-        const std::string before = exists(f.dir / "~vprof.~in") ? read_text(f.dir / "~vprof.~in") : "";
         const auto r = f.run();
-        EXPECT_NE(r.status, 0) << "fault " << c.fault;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << "fault " << c.fault << ": " << r.output;
-        if (c.fault == NoExchangeFile) {
-            EXPECT_FALSE(exists(f.dir / "~vprof.~in"));
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_EQ(r.output.rfind("vprof32: ", 0), 0u) << c.name << ": " << r.output;
+        if (c.inputs) {
+            EXPECT_EQ(read_text(f.dir / "~vprof.~in"), c.inputs) << c.name;
         } else {
-            EXPECT_EQ(read_text(f.dir / "~vprof.~in"), before) << "fault " << c.fault;
+            EXPECT_FALSE(exists(f.dir / "~vprof.~in"));
         }
-        EXPECT_EQ(tooltest::list_dir(f.dir.path()).size(), c.fault == NoExchangeFile ? 1u : 2u)
-            << "no temporary file is left, fault " << c.fault;
+        EXPECT_EQ(tooltest::list_dir(f.dir.path()).size(), c.inputs ? 2u : 1u) << "no temporary file is left, " << c.name;
+    }
+}
+
+// Lines 1 to 5 are one number each, read as the first word of the line; the
+// answer is always line 6, in a program folder with a blank, a comma and an
+// umlaut too.
+TEST(VprofTest, AnswerIsAlwaysLineSix) {
+    const struct {
+        const char* name;
+        std::string inputs;
+        std::string answer;
+    } cases[] = {
+        {"as the front end writes", "    2.00\n   10.00\n    0.00\n   10.00\n   10.00\n", "   2.000  vprof [m/s]"},
+        {"words after the number, CR LF, an old answer", "2.0 m/s\r\n10,x\r\n0\r\n10 cm\r\n10\r\n   9.999  vprof [m/s]\r\n",
+         "   2.000  vprof [m/s]"},
+        {"at the ranges' ends", "100\n0.1\n-100\n1000\n0.1\n", " 100.000  vprof [m/s]"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string folder = dir / "Pr\xc3\xbc" "f, ordner";
+        ::mkdir(folder.c_str(), 0755);
+        ::mkdir((folder + "/EIN").c_str(), 0755);
+        write_text(folder + "/EIN/qurel.tab", read_text(kTable));
+        write_text(folder + "/~vprof.~in", c.inputs);
+        const auto r = run_program(tooltest::tool("vprof32"), folder);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.output;
+        const auto lines = lines_of(read_text(folder + "/~vprof.~in"));
+        ASSERT_EQ(lines.size(), 6u) << c.name;
+        EXPECT_EQ(lines_of(c.inputs)[4], lines[4]) << c.name;
+        EXPECT_EQ(lines[5].substr(0, 21), c.answer) << c.name;
     }
 }
 
@@ -135,8 +192,8 @@ TEST(VprofTest, ExchangeFileFoundWhateverTheCase) {
 
 TEST(VprofTest, AnswerKeepsTheLineEndsOfTheInputs) {
     using zephlo::tools::vprof_exchange_text;
-    EXPECT_EQ(vprof_exchange_text("1\n2\n3\n4\n5\n6 old\n", 5, 1.5f), "1\n2\n3\n4\n5\n   1.500  vprof [m/s]\n");
-    EXPECT_EQ(vprof_exchange_text("1\r\n2\r\n3\r\n4\r\n5", 5, 12.3456f),
+    EXPECT_EQ(vprof_exchange_text("1\n2\n3\n4\n5\n6 old\n", 1.5f), "1\n2\n3\n4\n5\n   1.500  vprof [m/s]\n");
+    EXPECT_EQ(vprof_exchange_text("1\r\n2\r\n3\r\n4\r\n5", 12.3456f),
               "1\r\n2\r\n3\r\n4\r\n5\r\n  12.346  vprof [m/s]\r\n");
 }
 
