@@ -34,10 +34,11 @@ VprofInput read_vprof_input(const std::string& path) {
     // vanishes at the ground.
     v.z_anem = ranged(in, 2, "an anemometer height", kVprofMinHeight, kVprofMaxHeight, "m");
     v.dtdz = ranged(in, 3, "a stratification", -kVprofMaxStratification, kVprofMaxStratification, "K/100 m");
-    // The profile divides by the roughness length; -0 passes "not below 0".
+    // A roughness length of 0 gives the smooth profile; -0 passes "not below
+    // 0" but turns the profile's logarithms into NaN.
     v.z0_cm = in.real(4, "a roughness length");
-    if (!(v.z0_cm > 0.0f && v.z0_cm <= kVprofMaxRoughness))
-        throw FileError(in.name() + ", line 4: expected a roughness length above 0 and up to " +
+    if (!(v.z0_cm >= 0.0f && !std::signbit(v.z0_cm) && v.z0_cm <= kVprofMaxRoughness))
+        throw FileError(in.name() + ", line 4: expected a roughness length from 0 to " +
                         value_text(kVprofMaxRoughness) + " cm, found " + value_text(v.z0_cm));
     v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kVprofMaxHeight, "m");
     return v;

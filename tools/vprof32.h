@@ -23,7 +23,7 @@ inline constexpr float kVprofMaxSpeed = 100.0f;          // m/s
 inline constexpr float kVprofMinHeight = 0.1f;           // m
 inline constexpr float kVprofMaxHeight = 10000.0f;       // m
 inline constexpr float kVprofMaxStratification = 100.0f;  // K per 100 m, either sign
-inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; above 0
+inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; from 0, not -0
 
 // Reads lines 1 to 5, one number each (the first word of the line); throws
 // FileError naming the file and the line for a missing, empty or unreadable

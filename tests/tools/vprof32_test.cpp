@@ -106,10 +106,9 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         {"blank line with CR", "2\r\n10\r\n0\r\n  \r\n10\r\n100\r\n", "line 4: expected a roughness length, found an empty line"},
         {"anemometer on the ground", "2\n0\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 0"},
         {"anemometer at 1e-45 m", "2\n1e-45\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 1e-45"},
-        {"roughness -0.00", "2\n10\n0\n-0.00\n100\n", "line 4: expected a roughness length above 0 and up to 1000 cm, found -0"},
-        {"roughness 0", "2\n10\n0\n0.00\n100\n", "line 4: expected a roughness length above 0 and up to 1000 cm, found 0"},
-        {"negative roughness", "2\n10\n0\n-5\n100\n", "line 4: expected a roughness length above 0"},
-        {"roughness 99999 cm", "2\n10\n0\n99999\n100\n", "line 4: expected a roughness length above 0"},
+        {"roughness -0.00", "2\n10\n0\n-0.00\n100\n", "line 4: expected a roughness length from 0 to 1000 cm, found -0"},
+        {"negative roughness", "2\n10\n0\n-5\n100\n", "line 4: expected a roughness length from 0 to 1000 cm, found -5"},
+        {"roughness 99999 cm", "2\n10\n0\n99999\n100\n", "line 4: expected a roughness length from 0 to 1000 cm"},
         {"speed 3.4e38", "3.4e38\n10\n0\n10\n100\n", "line 1: expected a wind speed from 0 to 100 m/s, found 3.4e+38"},
         {"negative speed", "-2\n10\n0\n10\n100\n", "line 1: expected a wind speed from 0 to 100 m/s, found -2"},
         {"stratification 1e30", "2\n10\n-1e30\n10\n100\n", "line 3: expected a stratification from -100 to 100 K/100 m"},
@@ -162,6 +161,7 @@ TEST(VprofTest, AnswerIsAlwaysLineSix) {
         {"words after the number, CR LF, an old answer", "2.0 m/s\r\n10,x\r\n0\r\n10 cm\r\n10\r\n   9.999  vprof [m/s]\r\n",
          "   2.000  vprof [m/s]"},
         {"at the ranges' ends", "100\n0.1\n-100\n1000\n0.1\n", " 100.000  vprof [m/s]"},
+        {"smooth ground", "2\n10\n0\n0.00\n10\n", "   2.000  vprof [m/s]"},
     };
     for (const auto& c : cases) {
         TempDir dir;
