@@ -1,5 +1,8 @@
 #include "launcher/docstart.h"
 
+#include "common/paths.h"
+#include "common/text.h"
+
 namespace zephlo {
 
 namespace {
@@ -32,6 +35,16 @@ void RunLauncher(const Registry& registry, const LauncherActions& actions) {
         actions.message("Acrobat Reader with Search not installed. Starting installation.");
         actions.start("install.exe", {"install.exe"});
     }
+}
+
+std::string ProgramPath(const std::string& program, const std::string& folder) {
+    const std::string full = !program.empty() && program[0] == '/' ? program : folder + "/" + program;
+    if (file_exists(full)) return resolve_path(full);
+    if (full.size() > 4 && equals_nocase(full.substr(full.size() - 4), ".exe")) {
+        const std::string stem = full.substr(0, full.size() - 4);
+        if (file_exists(stem)) return resolve_path(stem);
+    }
+    return full;
 }
 
 }  // namespace zephlo

@@ -235,7 +235,7 @@ bool TGraphDLG::OeffneKonzentration(const QString& name) {
     BasisK = NeuerBasisName(QStringLiteral("~K"));
     const QString geometrie = InPrgDir(BasisK + QStringLiteral(".~in"));
     write_file_atomic(ToPath(InPrgDir(QStringLiteral("~CSLICEO.~IN"))),
-                      ToPath(name) + "\n" + ToPath(geometrie) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisK) + "\n-1\n");
+                      ToolZeile(name) + ToolZeile(geometrie) + ToolZeile(PrgDir) + ToolZeile(BasisK) + "-1\n");
     HauptfensterFreigeben(false);
     scexe(QStringLiteral("CSLICE32.exe"), PrgDir);
     const QString level0 = InPrgDir(FromPath(LevelDateiName(ToPath(BasisK), 0)));
@@ -258,8 +258,7 @@ bool TGraphDLG::OeffneKonzentration(const QString& name) {
 // The wind of the same run, shown as arrows over the concentrations.
 bool TGraphDLG::LiesWindNeben(const QString& zwu) {
     BasisU = NeuerBasisName(QStringLiteral("~U"));
-    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))),
-                      ToPath(zwu) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisU) + "\n");
+    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))), ToolZeile(zwu) + ToolZeile(PrgDir) + ToolZeile(BasisU));
     scexe(QStringLiteral("WSLICE32.EXE"), PrgDir);
     const QString level0 = InPrgDir(FromPath(LevelDateiName(ToPath(BasisU), 0)));
     if (!file_exists(ToPath(level0))) {
@@ -276,8 +275,7 @@ bool TGraphDLG::LiesWindNeben(const QString& zwu) {
 bool TGraphDLG::OeffneWind(const QString& name) {
     QDir::setCurrent(PrgDir);
     BasisU = NeuerBasisName(QStringLiteral("~U"));
-    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))),
-                      ToPath(name) + "\n" + ToPath(PrgDir) + "\n" + ToPath(BasisU) + "\n");
+    write_file_atomic(ToPath(InPrgDir(QStringLiteral("~WSLICEV.~IN"))), ToolZeile(name) + ToolZeile(PrgDir) + ToolZeile(BasisU));
     HauptfensterFreigeben(false);
     scexe(QStringLiteral("WSLICE32.EXE"), PrgDir);
     const QString geometrie = InPrgDir(BasisU + QStringLiteral(".~in"));

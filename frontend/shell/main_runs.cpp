@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "shell/dialogs.h"
 #include "shell/laeufe.h"
 #include "shell/main_window.h"
@@ -312,7 +313,7 @@ bool TZEPHLOMain::RechneMehrereWindrichtungen() {
             LaufParameter.WindfeldPrefix = RichtungsPrefix(basis.WindfeldPrefix, d);
             LaufParameter.KonzentrationsPrefix = RichtungsPrefix(basis.KonzentrationsPrefix, d);
             const QString ergebnis = aus(LaufParameter.AusgabePrefix + endung);
-            const std::string ergebnisKey = ToL1(TrimBlanks(LaufParameter.AusgabePrefix));
+            const std::string ergebnisKey = DateiText(TrimBlanks(LaufParameter.AusgabePrefix));
             if (existiert(ergebnis) && !Ueberschreiben) {
                 SessionLog(QStringLiteral("INFORMATION: ZEPHLO-Ergebnisdatei ") + ergebnis + QStringLiteral(" für Windrichtung ") +
                            QString::number(d) + QStringLiteral(" Grad bereits vorhanden und wird nicht überschrieben !"));
@@ -385,7 +386,8 @@ void TZEPHLOMain::Batchbetrieb1Click() {
         QStringList eintraege;
         try {
             QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
-            eintraege = L1(read_file(ToPath(JobListe))).split(QLatin1Char('\n'));
+            // Lists saved by the desktop's editors are UTF-8; older ones Latin-1.
+            eintraege = FromPath(list_bytes_to_utf8(read_file(ToPath(JobListe)))).split(QLatin1Char('\n'));
         } catch (const std::exception&) {
             GibAusfuehrenFrei();
             return;

@@ -179,12 +179,16 @@ void TParameterDlg::Sichtbarkeit() {
 }
 
 namespace {
+// The control file carries the prefixes as Latin-1 text.
+const QString kNichtLatin1 = QStringLiteral("Dateipräfix mit Zeichen außerhalb von Latin-1 unzulässig !");
+
 // The check of one edit: empty when valid, else the message.
 QString fehler(const TParameterDlg& d, QLineEdit* edit) {
     const QString text = edit->text();
     if (edit == d.Edit6 || edit == d.Edit7 || edit == d.Edit8 || edit == d.Edit9) {
         if (text.isEmpty()) return QStringLiteral("Leereingabe unzulässig !");
         if (text.size() > kPrefixLaenge) return QStringLiteral("Dateipräfix länger als 8 unzulässig !");
+        if (!PasstInDatei(text)) return kNichtLatin1;
         return {};
     }
     Bereich b{};
@@ -250,7 +254,13 @@ void TParameterDlg::WaehlePrefix(QLineEdit* edit) {
     }
     QDir::setCurrent(dialogRequest.initialDir);
     const QString chosen = dialogs().openFile(dialogRequest);
-    if (!chosen.isEmpty()) edit->setText(StripExt(FilePart(chosen)));
+    if (chosen.isEmpty()) return;
+    const QString prefix = StripExt(FilePart(chosen));
+    if (!PasstInDatei(prefix)) {
+        dialogs().error(kNichtLatin1);  // the edit keeps its prefix
+        return;
+    }
+    edit->setText(prefix);
 }
 
 void TParameterDlg::OKButtonClick() {

@@ -1,6 +1,8 @@
 #include "shell/platform.h"
 
+#include "common/errors.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "shell/dialogs.h"
 
 #include <QDateTime>
@@ -16,6 +18,28 @@
 #include <sstream>
 
 namespace zephlo {
+
+bool PasstInDatei(const QString& name) {
+    std::string text;
+    return file_text_from_path(ToPath(name), text);
+}
+
+std::string DateiText(const QString& name) {
+    std::string text;
+    if (!file_text_from_path(ToPath(name), text))
+        throw FileError("Der Name \"" + ToPath(name) +
+                        "\" enthält Zeichen außerhalb von Latin-1 und kann nicht in eine Datei geschrieben werden");
+    return text;
+}
+
+std::string ToolZeile(const QString& item) {
+    const bool umbruch = item.contains(QLatin1Char('\n')) || item.contains(QLatin1Char('\r'));
+    if (umbruch || item.endsWith(QLatin1Char(' ')) || item.endsWith(QLatin1Char('\t')))
+        throw FileError("Der Name \"" + ToPath(item) +
+                        "\" endet mit einem Leerzeichen oder enthält einen Zeilenumbruch und kann den "
+                        "Hilfsprogrammen nicht übergeben werden");
+    return DateiText(item) + "\n";
+}
 
 namespace {
 QString& settings_override() {

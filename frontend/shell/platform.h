@@ -16,6 +16,16 @@ inline std::string ToL1(const QString& text) { return text.toLatin1().toStdStrin
 // File names: QString to and from the UTF-8 paths of the file system.
 inline std::string ToPath(const QString& path) { return path.toStdString(); }
 inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+// Names and paths written into a file of the system: the Latin-1 text of the
+// name. PasstInDatei is false, and DateiText throws FileError naming it, when
+// Latin-1 cannot hold the name.
+bool PasstInDatei(const QString& name);
+std::string DateiText(const QString& name);
+// One item of a tool control file, with its line end: the tools take the
+// whole line without trailing blanks, so a name with a line break or a
+// trailing blank cannot be carried; it is refused (FileError) like a name
+// Latin-1 cannot hold.
+std::string ToolZeile(const QString& item);
 
 // The folder of the front end's own settings file: the user's configuration
 // folder unless a test has set another one.

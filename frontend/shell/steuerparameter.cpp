@@ -101,8 +101,10 @@ QStringList SteuerparameterZeilen(const TSteuerParameter& p, const QString& now)
 }
 
 void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& fileName) {
+    // The prefixes are Latin-1 in the file; a prefix Latin-1 cannot hold is
+    // refused before anything is written.
     std::string text;
-    for (const QString& line : SteuerparameterZeilen(p, NowText())) text += ToL1(line) + "\n";
+    for (const QString& line : SteuerparameterZeilen(p, NowText())) text += DateiText(line) + "\n";
     write_file_atomic(resolve_path(ToPath(fileName)), text);
 }
 

@@ -58,7 +58,8 @@ extern TSteuerParameter LaufParameter;
 QStringList SteuerparameterZeilen(const TSteuerParameter& p, const QString& now);
 
 // Writes the record as a control file (Latin-1, replaced atomically); throws
-// FileError when it cannot be written.
+// FileError when it cannot be written or a prefix holds a character Latin-1
+// cannot carry (the file is then left as it was).
 void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& fileName);
 
 // Reads a control file into the record: the first two lines are skipped, each

@@ -237,9 +237,10 @@ bool SektorPrefix(const QString& logName, int d, std::string& prefix) {
     return true;
 }
 
-std::string CsliceSteuerung(const std::string& ergebnis, const std::string& geometrie, const std::string& ordner,
-                            const std::string& basis, int selektor) {
-    return ergebnis + "\n" + geometrie + "\n" + ordner + "\n" + basis + "\n" + std::to_string(selektor) + "\n";
+std::string CsliceSteuerung(const QString& ergebnis, const QString& geometrie, const QString& ordner,
+                            const QString& basis, int selektor) {
+    return ToolZeile(ergebnis) + ToolZeile(geometrie) + ToolZeile(ordner) + ToolZeile(basis) +
+           std::to_string(selektor) + "\n";
 }
 
 std::string VprofEingabe(long double Ua, long double za, long double stabilitaet, long double z0ein,

@@ -94,9 +94,11 @@ LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log);
 bool SektorPrefix(const QString& logName, int d, std::string& prefix);
 
 // ---- Tool control files ----
-// "~CSLICEO.~IN": result path, geometry path, level folder, base name, selector.
-std::string CsliceSteuerung(const std::string& ergebnis, const std::string& geometrie, const std::string& ordner,
-                            const std::string& basis, int selektor);
+// "~CSLICEO.~IN": result path, geometry path, level folder, base name,
+// selector, one item per line, names as Latin-1 text. Throws FileError for a
+// name the file cannot carry (see ToolZeile).
+std::string CsliceSteuerung(const QString& ergebnis, const QString& geometrie, const QString& ordner,
+                            const QString& basis, int selektor);
 // "~vprof.~in": five lines of width 8 with 2 decimals.
 std::string VprofEingabe(long double Ua, long double za, long double stabilitaet, long double z0ein,
                          long double Href);

@@ -39,8 +39,6 @@ QString TStatKennwerte::StatistikPfad(const QString& prgDir, const QString& name
     return prgDir + QStringLiteral("/AUS/") + name;
 }
 
-QString TStatKennwerte::KopfPfad(const QString& statistikPfad) { return statistikPfad + QStringLiteral(".~gk"); }
-
 bool TStatKennwerte::IstNOX() const { return QString::fromLatin1(Substanz.c_str()).toUpper() == QStringLiteral("NOX"); }
 
 bool TStatKennwerte::Fehler(TStatUmgebung& u, const QString& box, const QString& logZeile) {
@@ -69,16 +67,19 @@ QString TStatKennwerte::NeueBasis(TStatUmgebung& u, int schicht) const {
 void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     const QString prg = u.ProgrammOrdner();
     u.sperre();
-    // The geometry head waiting beside the statistics file is dropped unless
-    // the computation gets through.
-    const QString kopf = FromPath(resolve_path(ToPath(KopfPfad(StatistikPfad(prg, name)))));
+    // The geometry head is dropped unless the computation gets through; one
+    // left by an earlier computation that was never written goes now.
+    if (!KopfDatei.isEmpty()) remove_file(ToPath(KopfDatei));
+    KopfDatei.clear();
     struct KopfWeg {
-        const QString& pfad;
+        QString& pfad;
         bool behalten = false;
         ~KopfWeg() {
-            if (!behalten) remove_file(ToPath(pfad));
+            if (behalten || pfad.isEmpty()) return;
+            remove_file(ToPath(pfad));
+            pfad.clear();
         }
-    } kopfWeg{kopf};
+    } kopfWeg{KopfDatei};
 
     // Run log of the series.
     const QString logName = ImProgrammordner(prg, E.LOGEdit);
@@ -136,21 +137,23 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
         }
     }
 
-    // Geometry head, from the result of the first sector. It is written
-    // beside the statistics file and joined with the values by SchreibeSKW,
-    // so that the statistics file is replaced only by a complete one.
+    // Geometry head, from the result of the first sector. It goes into a file
+    // of its own in the program folder, never beside a path the user chose,
+    // and is joined with the values by SchreibeSKW, so that the statistics
+    // file is replaced only by a complete one.
     std::string prefix1;
     SektorPrefix(logName, Richtungsname(Wind.w), prefix1);
     u.blinken();
     u.fortschritt(QStringLiteral("Erzeuge Konfigurationsdatei aus : ") + ergebnisText(prefix1));
-    remove_file(ToPath(kopf));
     {
         const QString basis = NeueBasis(u, -1);
+        const QString kopf = prg + QLatin1Char('/') + basis + QStringLiteral(".~in");
         write_file_atomic(resolve_path(ToPath(prg + QStringLiteral("/~CSLICEO.~IN"))),
-                          CsliceSteuerung(resolve_path(ToPath(ergebnis(prefix1))), ToPath(kopf), ToPath(prg),
-                                          ToPath(basis), -999));
+                          CsliceSteuerung(FromPath(resolve_path(ToPath(ergebnis(prefix1)))), kopf, prg, basis, -999));
+        KopfDatei = kopf;
         u.starteProgramm(QStringLiteral("CSLICE32.exe"));
     }
+    const QString& kopf = KopfDatei;
     if (u.abgebrochen()) return;
     if (!file_exists(ToPath(kopf))) {
         Fehler(u, QStringLiteral("StatKennDLG: Fehler beim Erzeugen der Konfigurationsdatei aus Datei: ") + ergebnisText(prefix1),
@@ -193,8 +196,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
         const std::string geometrie = ToPath(stamm + QStringLiteral(".~in"));
         const std::string layer = LevelDateiName(ToPath(stamm), schicht);
         write_file_atomic(resolve_path(ToPath(prg + QStringLiteral("/~CSLICEO.~IN"))),
-                          CsliceSteuerung(resolve_path(ToPath(ergebnis(prefix))), geometrie, ToPath(prg), ToPath(basis),
-                                          schicht));
+                          CsliceSteuerung(FromPath(resolve_path(ToPath(ergebnis(prefix)))), FromPath(geometrie), prg,
+                                          basis, schicht));
         u.starteProgramm(QStringLiteral("CSLICE32.exe"));
         if (u.abgebrochen()) return;
         if (!file_exists(layer)) {
@@ -205,7 +208,7 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
         }
         auto& liste = SektorListe[static_cast<size_t>(L - 1)];
         liste.reserve(static_cast<size_t>(Gitter.nx) * static_cast<size_t>(Gitter.ny));
-        LeseKonzSchicht(L1(layer), Substanz, liste);
+        LeseKonzSchicht(FromPath(layer), Substanz, liste);
         remove_file(layer);
         remove_file(geometrie);
         // Every sector must hold the cells of the first in the same order,
@@ -315,7 +318,7 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     write_file_atomic(vprof, VprofEingabe(Log.Ua, Log.za, Log.Stabilitaet, Log.z0ein, Log.Href));
     u.starteProgramm(QStringLiteral("vprof32.exe"));
     if (!LiesVprofAntwort(vprof, Uref)) {
-        const QString text = QStringLiteral("Keine Referenzgeschwindigkeit in Datei: ") + L1(vprof);
+        const QString text = QStringLiteral("Keine Referenzgeschwindigkeit in Datei: ") + FromPath(vprof);
         Fehler(u, QStringLiteral("StatKennDLG: ") + text, QStringLiteral("FEHLER: ") + text);
         return;
     }
@@ -475,16 +478,17 @@ void TStatKennwerte::SchreibePKT(const QString& prgDir, const QString& name) con
 }
 
 void TStatKennwerte::SchreibeSKW(const QString& prgDir, const QString& name, const QString& jetzt,
-                                 const QString& version) const {
+                                 const QString& version) {
     const QString pfad = StatistikPfad(prgDir, name);
     try {
-        std::string text = read_file(ToPath(KopfPfad(pfad)));
+        std::string text = read_file(ToPath(KopfDatei));
         if (!text.empty() && text.back() != '\n') text += "\n";
         write_file_atomic(resolve_path(ToPath(pfad)), text + StatistikAnhang(jetzt, version));
-        remove_file(ToPath(KopfPfad(pfad)));
     } catch (const std::exception&) {
         // Swallowed like every write error of the outputs.
     }
+    if (!KopfDatei.isEmpty()) remove_file(ToPath(KopfDatei));
+    KopfDatei.clear();
 }
 
 }  // namespace zephlo::statistik

@@ -80,8 +80,11 @@ public:
     // (the statistics file and its companions).
     QString StatistikPfad(const QString& prgDir, const QString& name) const;
     static QString ImProgrammordner(const QString& prgDir, const QString& name);
-    // The geometry head written by cslice32 waits here until SchreibeSKW.
-    static QString KopfPfad(const QString& statistikPfad);
+    // The geometry head that cslice32 wrote for the last computation: a file
+    // of its own in PrgDir ("~K" base name, ".~in"), read and removed by
+    // SchreibeSKW, removed at once when the computation fails. Empty when
+    // there is none.
+    QString KopfDatei;
 
     // Runs the whole evaluation for the statistics file `name`. On an error
     // it reports, releases the run commands (which sets the cancel flag) and
@@ -98,7 +101,7 @@ public:
     // Write the point list and the statistics file (geometry head + appended
     // part, replacing the file whole). Write errors are swallowed.
     void SchreibePKT(const QString& prgDir, const QString& name) const;
-    void SchreibeSKW(const QString& prgDir, const QString& name, const QString& jetzt, const QString& version) const;
+    void SchreibeSKW(const QString& prgDir, const QString& name, const QString& jetzt, const QString& version);
 
     // Map coordinates and cell centre of a cell of the extended grid.
     struct TKoordinaten {

@@ -430,6 +430,25 @@ TEST_F(GraphicsWindowTest, ToolControlFilesNameTheResultTheFoldersAndTheBase) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(env.readFile(QStringLiteral("~WSLICEV.~IN")),
               ToPath(env.path(QStringLiteral("AUS/wind.zwu"))) + "\n" + prg + "\n~U090507\n");
+    closeWindow(w);
+
+    // Names are Latin-1 text in the control files, one whole name per line,
+    // blanks and commas included.
+    env.writeFile(QStringLiteral("AUS/Wind, düs.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    if (TGraphDLG* umlaut = open(QStringLiteral("AUS/Wind, düs.zwu"))) closeWindow(umlaut);
+    EXPECT_EQ(env.readFile(QStringLiteral("~WSLICEV.~IN")), prg + "/AUS/Wind, d\xfcs.zwu\n" + prg + "\n~U090507\n");
+
+    // A name that Latin-1 cannot hold is refused before a tool is started.
+    env.writeFile(QStringLiteral("AUS/čas.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    remove_file(ToPath(env.path(QStringLiteral("~WSLICEV.~IN"))));
+    env.dialogs().clear();
+    EXPECT_EQ(open(QStringLiteral("AUS/čas.zwu")), nullptr);
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages()[0].contains(QStringLiteral("außerhalb von Latin-1")))
+        << env.dialogs().messages()[0].toStdString();
+    EXPECT_FALSE(env.exists(QStringLiteral("~WSLICEV.~IN")));
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {

@@ -281,6 +281,17 @@ TEST_F(ModelRunTest, JobList) {
     EXPECT_EQ(AktuelleParameter.AusgabePrefix, QStringLiteral("ausbr"));  // the list's last file
     EXPECT_TRUE(runsUnlocked());
 
+    // A list saved as UTF-8 names "düs.ini" on disk; a Latin-1 list names
+    // the same file.
+    env.writeFile(QStringLiteral("EIN/düs.ini"), env.readFile("EIN/q.ini"));
+    for (const std::string list : {"d\xc3\xbcs.ini\n", "d\xfcs.ini\n"}) {
+        remove_file(ToPath(env.path("AUS/quellen.zwu")));
+        env.dialogs().clear();
+        runList(list, 0);
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+        EXPECT_TRUE(env.exists("AUS/quellen.zwu"));
+    }
+
     // Series mode: each entry over the list's directions.
     runList("q.ini\n", 1);
     for (int d : {0, 30, 60}) EXPECT_TRUE(env.exists(QStringLiteral("AUS/quell%1.zwu").arg(d))) << d;

@@ -122,6 +122,8 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
         {dlg.Edit6, "", "Leereingabe unzulässig !"},
         {dlg.Edit7, "abcdefghi", "Dateipräfix länger als 8 unzulässig !"},
         {dlg.Edit7, "   ", ""},
+        {dlg.Edit6, "Straße", ""},
+        {dlg.Edit7, "čas", "Dateipräfix mit Zeichen außerhalb von Latin-1 unzulässig !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -160,6 +162,17 @@ TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
     EXPECT_EQ(call.request.filterIndex, 3);
     EXPECT_EQ(call.request.fileName, QStringLiteral("*.zwu"));
     EXPECT_EQ(call.request.initialDir, env.prgDir() + QStringLiteral("/AUS"));
+
+    // A name with umlauts is taken; one that Latin-1 cannot hold is refused
+    // and the edit keeps its prefix.
+    env.dialogs().choose(env.path("EIN/Straße.inp"));
+    dlg.WaehlePrefix(dlg.Edit6);
+    EXPECT_EQ(dlg.Edit6->text(), QStringLiteral("Straße"));
+    env.dialogs().clear();
+    env.dialogs().choose(env.path("AUS/čas.zwu"));
+    dlg.WaehlePrefix(dlg.Edit9);
+    EXPECT_EQ(dlg.Edit9->text(), QStringLiteral("wind90"));
+    EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Dateipräfix mit Zeichen außerhalb von Latin-1 unzulässig !")});
 }
 
 TEST_F(ParameterDialogTest, ParameterFileCommands) {

@@ -1,6 +1,7 @@
 // Control parameters: the control-file writer and reader for the four run
 // kinds, the reader's rules for partial files, the session-log echo and the
 // per-direction prefixes of a series.
+#include "common/errors.h"
 #include "common/paths.h"
 #include "harness/gui_harness.h"
 #include "shell/laeufe.h"
@@ -197,6 +198,28 @@ TEST(Steuerparameter, PrefixesOfASeries) {
     EXPECT_EQ(RichtungsPrefix(QStringLiteral("x"), 1234), QStringLiteral("x____123"));
     EXPECT_EQ(ErgebnisEndung(DefaultStroemungsWerte()), QStringLiteral(".ZWU"));
     EXPECT_EQ(ErgebnisEndung(DefaultAusbreitungsWerte()), QStringLiteral(".ZWK"));
+}
+
+// Prefixes are Latin-1 bytes in the file; one that Latin-1 cannot hold is
+// refused and the file keeps what it held.
+TEST(Steuerparameter, PrefixesAreWrittenAsLatin1) {
+    test::FrontEndEnvironment env;
+    const QString file = env.path(QStringLiteral("EIN/umlaut.ini"));
+    TSteuerParameter p = DefaultAusbreitungsWerte();
+    p.KonfigurationsPrefix = QStringLiteral("Straße");
+    p.AusgabePrefix = QStringLiteral("düs");
+    SchreibeSteuerparameterdatei(p, file);
+    const std::string bytes = env.readFile(file);
+    EXPECT_NE(bytes.find(std::string(69 - 28, ' ') + "Stra\xdf" "e\n"), std::string::npos);
+    EXPECT_NE(bytes.find("d\xfcs\n"), std::string::npos);
+    TSteuerParameter back = DefaultStroemungsWerte();
+    LeseSteuerparameterdatei(file, back);
+    EXPECT_EQ(back.KonfigurationsPrefix, QStringLiteral("Straße"));
+    EXPECT_EQ(back.AusgabePrefix, QStringLiteral("düs"));
+
+    p.AusgabePrefix = QStringLiteral("čas");
+    EXPECT_THROW(SchreibeSteuerparameterdatei(p, file), FileError);
+    EXPECT_EQ(env.readFile(file), bytes);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The input files of the statistics and the dialog's settings: small files
 // written by the test, read back and checked value by value.
 #include "statistics/stat_dateien.h"
+
+#include "common/errors.h"
 #include "statistics/stat_einstellungen.h"
 
 #include "common/paths.h"
@@ -210,8 +212,14 @@ TEST_F(DateienTest, SpeedsIndexLayerAndRunLog) {
 
 TEST_F(DateienTest, ToolExchangeAndTimeFunctionFiles) {
     EXPECT_EQ(VprofEingabe(3, 10, -0.5L, 10, 100), "    3.00\n   10.00\n   -0.50\n   10.00\n  100.00\n");
-    EXPECT_EQ(CsliceSteuerung("/p/AUS/k_0.ZWK", "/p/AUS/neu.skw.~gk", "/p", "~K101010", -999),
-              "/p/AUS/k_0.ZWK\n/p/AUS/neu.skw.~gk\n/p\n~K101010\n-999\n");
+    // One whole name per line, as Latin-1 text; a name the file cannot carry
+    // is refused.
+    EXPECT_EQ(CsliceSteuerung("/p/Prüf, ordner/AUS/k_0.ZWK", "/p/Prüf, ordner/~K101010.~in", "/p/Prüf, ordner",
+                              "~K101010", -999),
+              "/p/Pr\xfc" "f, ordner/AUS/k_0.ZWK\n/p/Pr\xfc" "f, ordner/~K101010.~in\n/p/Pr\xfc" "f, ordner\n~K101010\n-999\n");
+    EXPECT_THROW(CsliceSteuerung("/p/čas/k_0.ZWK", "/p/~K1.~in", "/p", "~K1", 0), FileError);
+    EXPECT_THROW(CsliceSteuerung("/p/k_0.ZWK", "/p/~K1.~in", "/p/blank ", "~K1", 0), FileError);
+    EXPECT_THROW(CsliceSteuerung("/p/k\n0.ZWK", "/p/~K1.~in", "/p", "~K1", 0), FileError);
     long double u = 0;
     EXPECT_FALSE(LiesVprofAntwort(ToPath(schreibe("v", "1\n2\n3\n4\n5\n")), u));
     EXPECT_TRUE(LiesVprofAntwort(ToPath(schreibe("v", "1\n2\n3\n4\n5\n   5.333  vprof [m/s]\n")), u));

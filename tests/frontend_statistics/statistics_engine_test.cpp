@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
@@ -75,8 +76,11 @@ public:
             write_file_atomic(p, read_file(p) + "   2.000  vprof [m/s]\n");
             return;
         }
-        const auto z = LiesZeilen(ToPath(prg_ + "/~CSLICEO.~IN"));
-        const std::string ergebnis = ToPath(FilePart(L1(z[0])).toLower());
+        steuerungen.push_back(read_file(ToPath(prg_ + "/~CSLICEO.~IN")));
+        // Like the tool: one name per line, Latin-1 text naming a UTF-8 path.
+        auto z = LiesZeilen(ToPath(prg_ + "/~CSLICEO.~IN"));
+        for (std::string& zeile : z) zeile = path_from_file_text(zeile);
+        const std::string ergebnis = ToPath(FilePart(FromPath(z[0])).toLower());
         if (z[4] == "-999") {
             write_file_atomic(z[1], kGeometrie);
             return;
@@ -101,6 +105,7 @@ public:
 
     QStringList boxen, zeilen, programme, fortschritte;
     std::map<std::string, std::string> schichten;  // result file name (lower case) -> layer text
+    std::vector<std::string> steuerungen;           // "~CSLICEO.~IN" at each start of cslice32
     std::function<void()> beiNachricht;
     bool abbruch = false;
     int gesperrt = 0, freigegeben = 0, blinkt = 0;
@@ -111,9 +116,9 @@ private:
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : prg(dir.path() + "/prg"), u(prg) {
-        QDir(dir.path()).mkpath("prg/EIN");
-        QDir(dir.path()).mkpath("prg/AUS");
+    explicit EngineTest(const QString& ordner = QStringLiteral("prg")) : prg(dir.path() + "/" + ordner), u(prg) {
+        QDir(dir.path()).mkpath(ordner + "/EIN");
+        QDir(dir.path()).mkpath(ordner + "/AUS");
         serie(12);
         e.E.LOGEdit = QStringLiteral("konz.LOG");  // relative: in the program folder
         e.E.WndEdit = prg + "/EIN/test.wnd";
@@ -337,7 +342,7 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
         EXPECT_EQ(u.zeilen.isEmpty() ? QString() : u.zeilen.last(), f.logZeile) << f.was;
         EXPECT_EQ(read_file(ToPath(prg + "/AUS/neu.skw")), "old\n") << f.was;
         EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.PKT"))) << f.was;
-        EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.skw.~gk"))) << f.was;
+        EXPECT_EQ(QDir(prg).entryList({"~K*"}, QDir::Files), QStringList()) << f.was;  // no head, no layer
     }
 }
 
@@ -351,7 +356,31 @@ TEST_F(EngineTest, CancelDuringThePointsKeepsTheOldFiles) {
     EXPECT_EQ(u.freigegeben, 1);
     EXPECT_TRUE(u.boxen.isEmpty());
     EXPECT_EQ(read_file(ToPath(prg + "/AUS/neu.skw")), "old\n");
-    EXPECT_FALSE(file_exists(ToPath(prg + "/AUS/neu.skw.~gk")));
+    EXPECT_EQ(QDir(prg).entryList({"~K*"}, QDir::Files), QStringList());
+}
+
+// A program folder with a blank, a comma and an umlaut, and a file named
+// like the part of its path before the blank: the control files carry the
+// whole names as Latin-1 text, and the geometry head goes into a file of its
+// own in the program folder, not beside the statistics file.
+class EngineInFolderWithBlanksTest : public EngineTest {
+protected:
+    EngineInFolderWithBlanksTest() : EngineTest(QStringLiteral("mit blank, ü")) {}
+};
+
+TEST_F(EngineInFolderWithBlanksTest, ControlFilesCarryWholeLatin1Names) {
+    const std::string fremd = ToPath(dir.path() + "/mit");
+    write_file_atomic(fremd, "fremd\n");
+    rechne();
+    ASSERT_TRUE(u.boxen.isEmpty()) << u.boxen.join("\n").toStdString();
+    EXPECT_EQ(read_file(fremd), "fremd\n");
+    const std::string ordner = ToPath(dir.path()) + "/mit blank, \xfc";
+    ASSERT_EQ(u.steuerungen.size(), 13u);
+    EXPECT_EQ(u.steuerungen[0], ordner + "/AUS/konz_30.zwk\n" + ordner + "/~K101010.~in\n" + ordner + "\n~K101010\n-999\n");
+    EXPECT_EQ(u.steuerungen[1], ordner + "/AUS/konz_30.zwk\n" + ordner + "/~K101011.~in\n" + ordner + "\n~K101011\n0\n");
+    EXPECT_EQ(datei("neu.skw")[0], "   4   3   2   90.00");
+    EXPECT_EQ(QDir(prg + "/AUS").entryList({"neu*"}, QDir::Files), QStringList({"neu.PKT", "neu.skw"}));
+    EXPECT_EQ(QDir(prg).entryList(QDir::Files, QDir::Name), QStringList({"konz.LOG", "~CSLICEO.~IN", "~vprof.~in"}));
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 
 namespace zephlo::test {
 
-FrontEndEnvironment::FrontEndEnvironment() : oldCwd_(QDir::currentPath()) {
+FrontEndEnvironment::FrontEndEnvironment(const QString& folder) : folder_(folder), oldCwd_(QDir::currentPath()) {
     QDir root(root_.path());
-    root.mkpath(QStringLiteral("prg/EIN"));
-    root.mkpath(QStringLiteral("prg/AUS"));
+    root.mkpath(folder + QStringLiteral("/EIN"));
+    root.mkpath(folder + QStringLiteral("/AUS"));
     root.mkpath(QStringLiteral("config"));
     // statistics: an installation holds the delivered "vdi_frei.par", which the
     // statistics dialog reads when it is created at start.

@@ -17,12 +17,13 @@ namespace zephlo::test {
 
 class FrontEndEnvironment {
 public:
-    FrontEndEnvironment();
+    // The program folder is the sub-folder `folder` of a temporary folder.
+    explicit FrontEndEnvironment(const QString& folder = QStringLiteral("prg"));
     ~FrontEndEnvironment();
     FrontEndEnvironment(const FrontEndEnvironment&) = delete;
     FrontEndEnvironment& operator=(const FrontEndEnvironment&) = delete;
 
-    QString prgDir() const { return root_.path() + QStringLiteral("/prg"); }
+    QString prgDir() const { return root_.path() + QLatin1Char('/') + folder_; }
     QString settingsDir() const { return root_.path() + QStringLiteral("/config"); }
     QString settingsFile() const { return settingsDir() + QStringLiteral("/Zephlo.ini"); }
     // The "running program" whose folder becomes PrgDir.
@@ -40,6 +41,7 @@ public:
 
 private:
     QTemporaryDir root_;
+    QString folder_;
     QString oldCwd_;
     ScriptedDialogs* dialogs_;
     std::unique_ptr<Dialogs> oldDialogs_;
@@ -51,6 +53,8 @@ std::string WithValue(const std::string& controlFile, const std::string& label, 
 
 class GuiTest : public ::testing::Test {
 protected:
+    // The program folder's name can be chosen (blanks, commas, umlauts).
+    explicit GuiTest(const QString& programFolder = QStringLiteral("prg")) : env(programFolder) {}
     void TearDown() override;
 
     // Starts the front end as the program does (main window, session forms)
