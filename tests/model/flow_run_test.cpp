@@ -307,8 +307,9 @@ TEST(FlowGuard, UnsoundConfigurationsEndWithStatusOneAndNoResults) {
                 write_file_atomic("EIN/case.inp", inp);
             }
             testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             const int status = run_model();
-            const std::string console = testing::internal::GetCapturedStdout();
+            const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
             EXPECT_EQ(status, 1) << console;
             const size_t m = console.find(" zephlo32: Fehler: ");
             EXPECT_NE(m, std::string::npos) << console;
