@@ -67,13 +67,11 @@ void check_new_field(const ModelState& s, float m_new) {
             for (int k = 2; k <= s.nk - 2; ++k) {
                 const float v = c(i, j, k);
                 if (!std::isfinite(v))
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " +
-                                     mg_m3(v) +
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
                                      " mg/m**3 is not finite");
                 const double mass = static_cast<double>(v) * cell_air_mass(s, i, j, k);
                 if (mass > kHeldMargin * s.c_mass_held)
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " +
-                                     mg_m3(v) +
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
                                      " mg/m**3, more substance than the domain has ever held (" +
                                      trim_blanks(fmt_e(s.c_mass_held, 12, 4)) + " kg)");
                 if (v < c(li, lj, lk)) {
@@ -83,8 +81,7 @@ void check_new_field(const ModelState& s, float m_new) {
                 }
             }
     if (!(m_new >= 0.0f))
-        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " +
-                         mg_m3(c(li, lj, lk)) +
+        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
                          " mg/m**3, airborne mass " + trim_blanks(fmt_e(m_new, 12, 4)) + " kg is negative");
 }
 
