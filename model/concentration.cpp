@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "common/fixed_format.h"
+#include "common/text.h"
 #include "model/routines.h"
+#include "model/run_failure.h"
+#include "model/run_log.h"
 #include "model/scalar_exchange.h"
 #include "model/smolarkiewicz.h"
 #include "model/tridiag.h"
@@ -28,6 +32,57 @@ void outflow_boundaries(ModelState& s) {
             if (s.u(2, j, k) < 0.0f) c(1, j, k) = std::fmax(2.0f * c(2, j, k) - c(3, j, k), 0.0f);
             if (s.u(ni - 1, j, k) > 0.0f) c(ni - 1, j, k) = std::fmax(2.0f * c(ni - 2, j, k) - c(ni - 3, j, k), 0.0f);
         }
+}
+
+// Air mass of a computed cell, kg, as the step values count it.
+float cell_air_mass(const ModelState& s, int i, int j, int k) { return s.dz(k) * (kDensity * s.dx(i)) * s.dy(j); }
+
+// Substance the step adds to what the domain has held: at step 1 the airborne
+// mass of the start (positive values), in every step what the sources emit.
+void book_held_mass(ModelState& s, float dt) {
+    double held = s.run.step == 1 ? 0.0 : s.c_mass_held;
+    for (int i = 2; i <= s.ni - 2; ++i)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int k = 2; k <= s.nk - 2; ++k) {
+                const double m = cell_air_mass(s, i, j, k);
+                if (s.run.step == 1 && s.c(i, j, k) > 0.0f) held += static_cast<double>(s.c(i, j, k)) * m;
+                held += static_cast<double>(dt) * s.source(i, j, k) * m;
+            }
+    s.c_mass_held = held;
+}
+
+std::string mg_m3(float c) { return trim_blanks(fmt_e(static_cast<double>(c) * kMixingRatioToMgM3, 12, 4)); }
+
+// A cell may hold at most this multiple of what the domain has ever held.
+constexpr double kHeldMargin = 10.0;
+
+// The new field of a sound run is finite, its airborne mass is not negative,
+// and no cell holds more than the domain has ever held; anything else ends
+// the run before it can claim stationarity or write results.
+void check_new_field(const ModelState& s, float m_new) {
+    const Real3& c = s.c;
+    int li = 2, lj = 2, lk = 2;  // lowest value
+    for (int i = 2; i <= s.ni - 2; ++i)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int k = 2; k <= s.nk - 2; ++k) {
+                const float v = c(i, j, k);
+                if (!std::isfinite(v))
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
+                                     " mg/m**3 is not finite");
+                const double mass = static_cast<double>(v) * cell_air_mass(s, i, j, k);
+                if (mass > kHeldMargin * s.c_mass_held)
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
+                                     " mg/m**3, more substance than the domain has ever held (" +
+                                     trim_blanks(fmt_e(s.c_mass_held, 12, 4)) + " kg)");
+                if (v < c(li, lj, lk)) {
+                    li = i;
+                    lj = j;
+                    lk = k;
+                }
+            }
+    if (!(m_new >= 0.0f))
+        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
+                         " mg/m**3, airborne mass " + trim_blanks(fmt_e(m_new, 12, 4)) + " kg is negative");
 }
 
 }  // namespace
@@ -59,6 +114,8 @@ void concentration_step(ModelState& s) {
 
     // 1. Implicit coefficients with the time step of step 1, kept for the run.
     if (s.run.step == 1) concentration_coefficients(s, dt);
+
+    book_held_mass(s, dt);
 
     // 2. Sources.
     for (int i = 2; i <= ni - 2; ++i)
@@ -102,9 +159,16 @@ void concentration_step(ModelState& s) {
                     s.tri_a(m) = ab(i, j, k);
                     s.tri_c(m) = at(i, j, k);
                     s.tri_b(m) = 1.0f - ab(i, j, k) - at(i, j, k);
-                    s.tri_d(m) = cadv(i, j, k) - aw(i, j, k) * (c(i - 1, j, k) - cc) -
-                                 ae(i, j, k) * (c(i + 1, j, k) - cc) - as(i, j, k) * (c(i, j - 1, k) - cc) -
-                                 an(i, j, k) * (c(i, j + 1, k) - cc);
+                    // At the ends of the horizontal lines the explicit parts
+                    // leave out the boundary face, as the zero-gradient end
+                    // rows of sweeps 2 and 3 do; otherwise the sweeps together
+                    // diffuse backwards along the boundary rows.
+                    float d = cadv(i, j, k);
+                    if (i > 2) d = d - aw(i, j, k) * (c(i - 1, j, k) - cc);
+                    if (i < ni - 2) d = d - ae(i, j, k) * (c(i + 1, j, k) - cc);
+                    if (j > 2) d = d - as(i, j, k) * (c(i, j - 1, k) - cc);
+                    if (j < nj - 2) d = d - an(i, j, k) * (c(i, j + 1, k) - cc);
+                    s.tri_d(m) = d;
                 }
                 s.tri_d(n) = s.tri_d(n) - at(i, j, nk - 2) * c(i, j, nk - 1);
                 tridiag_solve(s, n);
@@ -124,7 +188,10 @@ void concentration_step(ModelState& s) {
                     s.tri_a(m) = sub;
                     s.tri_c(m) = sup;
                     s.tri_b(m) = 1.0f - sub - sup;
-                    s.tri_d(m) = cs(i, j, k) + sub * (c(i, j - 1, k) - cc) + sup * (c(i, j + 1, k) - cc);
+                    float d = cs(i, j, k);
+                    if (j > 2) d = d + sub * (c(i, j - 1, k) - cc);
+                    if (j < nj - 2) d = d + sup * (c(i, j + 1, k) - cc);
+                    s.tri_d(m) = d;
                 }
                 s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
                 s.tri_b(n) = s.tri_b(n) + s.tri_c(n);
@@ -145,7 +212,10 @@ void concentration_step(ModelState& s) {
                     s.tri_a(m) = sub;
                     s.tri_c(m) = sup;
                     s.tri_b(m) = 1.0f - sub - sup;
-                    s.tri_d(m) = cs(i, j, k) + sub * (c(i - 1, j, k) - cc) + sup * (c(i + 1, j, k) - cc);
+                    float d = cs(i, j, k);
+                    if (i > 2) d = d + sub * (c(i - 1, j, k) - cc);
+                    if (i < ni - 2) d = d + sup * (c(i + 1, j, k) - cc);
+                    s.tri_d(m) = d;
                 }
                 s.tri_b(1) = s.tri_b(1) + s.tri_a(1);
                 s.tri_b(n) = s.tri_b(n) + s.tri_c(n);
@@ -170,6 +240,7 @@ void concentration_step(ModelState& s) {
             }
     s.c_max = c_max;
     s.c_change_max = dc_max;
+    check_new_field(s, m_new);
     s.c_rel_change = std::fabs(m_new - m_old) / (m_new + 1.0e-30f);
 
     // 7. Outflow boundaries on the new field.

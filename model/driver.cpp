@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "model/control_file.h"
 #include "model/routines.h"
+#include "model/run_failure.h"
 
 namespace zephlo {
 
@@ -79,6 +80,7 @@ void advance_flow(ModelState& s) {
     swap_velocity_levels(s);
     pressure_sor(s);
     lateral_velocity_bc(s);
+    check_flow_fields(s);
     check_stationarity(s);
 }
 
@@ -142,6 +144,13 @@ int run_model() {
         write_end_message(s);
         close_log(s);
         write_result_files(s);
+    } catch (const RunFailure& e) {
+        // The field can no longer give a sound result: no tables, no result
+        // files, and earlier results of the same names stay as they are.
+        write_run_failure(s, e.what());
+        close_log(s);
+        std::fflush(stdout);
+        return 1;
     } catch (const std::exception& e) {
         close_log(s);
         std::fflush(stdout);

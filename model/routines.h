@@ -2,6 +2,8 @@
 // The routines of zephlo32, in the order the driver calls them. Each works on
 // the shared model state; values that change from step to step (model time,
 // time step, step number) are taken from s.run.
+#include <string>
+
 #include "model/state.h"
 
 namespace zephlo {
@@ -33,6 +35,9 @@ void write_start_parameters(ModelState& s);
 void write_flow_step(ModelState& s);
 void write_dispersion_step(ModelState& s);
 void write_end_message(ModelState& s);
+// The message of a run that ended without a sound result, on the console and
+// in the run log.
+void write_run_failure(ModelState& s, const std::string& message);
 
 // time_step.cpp
 float time_step(const ModelState& s);

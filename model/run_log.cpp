@@ -164,6 +164,19 @@ void write_dispersion_step(ModelState& s) {
     check_dispersion_stationarity(s);
 }
 
+void write_run_failure(ModelState& s, const std::string& message) {
+    const std::string line = " zephlo32: Fehler: " + message;
+    write_console(" ");
+    write_console(line);
+    write_console(" ---> Lauf ohne Ergebnis beendet !");
+    std::fflush(stdout);
+    if (!s.log) return;
+    // The run ends anyway: a log that cannot be written changes nothing.
+    std::fputs(" \n", s.log);
+    std::fputs((line + "\n").c_str(), s.log);
+    std::fputs(" ---> Lauf ohne Ergebnis beendet !\n", s.log);
+}
+
 void write_end_message(ModelState& s) {
     if (!s.log) return;
     const RunState& r = s.run;

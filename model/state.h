@@ -135,6 +135,10 @@ struct ModelState {
     float c_max = 0.0f;          // largest concentration of the last step
     float c_change_max = 0.0f;   // largest change of the concentration in the step
     float c_rel_change = 0.0f;   // relative change rc of the summed concentration
+    // Airborne mass of the computed cells at the start of the run (positive
+    // values only) plus everything the sources emitted since, kg: no cell of a
+    // sound run can hold more.
+    double c_mass_held = 0.0;
     // Work storage of the dispersion step (concentration.cpp, smolarkiewicz.cpp).
     Real3 c_work;                // c*, working concentration; 0 outside the computed cells
     Real3 c_coef_w, c_coef_e, c_coef_s, c_coef_n, c_coef_b, c_coef_t;  // implicit coefficients (step 1)

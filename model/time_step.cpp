@@ -34,19 +34,19 @@ void check_stationarity(ModelState& s) {
         for (int j = 2; j <= nj - 2; ++j)
             for (int i = 2; i <= ni - 1; ++i) {
                 const float d = std::fabs(s.u(i, j, k) - s.u_old(i, j, k));
-                if (d > du) du = d;
+                if (d > du || std::isnan(d)) du = d;  // a NaN is kept, not skipped
             }
     for (int k = 2; k <= nk - 2; ++k)
         for (int j = 2; j <= nj - 1; ++j)
             for (int i = 2; i <= ni - 2; ++i) {
                 const float d = std::fabs(s.v(i, j, k) - s.v_old(i, j, k));
-                if (d > dv) dv = d;
+                if (d > dv || std::isnan(d)) dv = d;  // a NaN is kept, not skipped
             }
     for (int k = 3; k <= nk - 2; ++k)
         for (int j = 2; j <= nj - 2; ++j)
             for (int i = 2; i <= ni - 2; ++i) {
                 const float d = std::fabs(s.w(i, j, k) - s.w_old(i, j, k));
-                if (d > dw) dw = d;
+                if (d > dw || std::isnan(d)) dw = d;  // a NaN is kept, not skipped
             }
 
     // With a zero reference speed the quotients are not finite and neither
@@ -67,7 +67,10 @@ void check_stationarity(ModelState& s) {
 }
 
 void check_dispersion_stationarity(ModelState& s) {
+    // rc is never negative for a sound field; anything else is no sign of
+    // stationarity.
     const float rc = s.c_rel_change;
+    if (!(rc >= 0.0f)) return;
     if (rc < 0.001f) s.run.stationary = true;
     if (rc < 1.0e-30f) {
         s.run.stationary = true;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "dispersion_grid.h"
 #include "model/concentration.h"
 #include "model/routines.h"
+#include "model/run_failure.h"
 
 namespace zephlo {
 namespace {
@@ -167,6 +169,45 @@ TEST(Concentration, OutflowBoundariesExtrapolateAndInflowKeeps) {
     }
     step(t, 1, 0.1f);
     for (int i = 2; i <= t.ni - 2; ++i) EXPECT_EQ(t.c(i, t.nj - 1, 2), 0.0f);
+}
+
+// The new field is checked after the step values: a value that is not
+// finite, a negative airborne mass, or a cell holding more than ten times
+// what the domain has ever held (start plus emissions) ends the run.
+TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
+    struct Case {
+        const char* name;
+        float value;          // put into cell (5, 3, 4) before step 2
+        const char* message;  // expected after "step 2, cell (5, 3, 4): concentration "
+    };
+    const Case cases[] = {
+        {"not finite", std::nanf(""), " mg/m**3 is not finite"},
+        {"exploding", 1.0f, " mg/m**3, more substance than the domain has ever held ("},
+        {"negative", -1.0e-3f, " mg/m**3, airborne mass "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelState s = test::make_uniform_box(6, 4, 5, 2.0f);
+        set_wind(s, 1.0f, 0.0f);
+        s.kh.fill(0.5f);
+        s.source(3, 3, 3) = 1.0e-6f;
+        step(s, 1, 1.0f, 2);
+        s.c(5, 3, 4) = c.value;
+        try {
+            step(s, 2, 1.0f, 2);
+            ADD_FAILURE() << "not caught";
+        } catch (const RunFailure& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(c.message), std::string::npos) << m;
+            EXPECT_EQ(m.rfind("step 2, cell (", 0), 0u) << m;
+        }
+    }
+    // A sound field well inside the limits passes: the whole emission in one
+    // cell is allowed.
+    ModelState s = test::make_uniform_box(6, 4, 5, 2.0f);
+    s.source(3, 3, 3) = 1.0e-6f;
+    for (int n = 1; n <= 5; ++n) EXPECT_NO_THROW(step(s, n, 1.0f, 2));
+    EXPECT_FLOAT_EQ(s.c(3, 3, 3), 5.0e-6f);
 }
 
 }  // namespace

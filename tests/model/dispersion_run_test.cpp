@@ -32,6 +32,7 @@ struct Control {
     int isteps = 500;
     std::string abbr = "s";
     int nik = 1;
+    std::string konf = "quellen";
     std::string out = "ausbr";
     std::string wind = "quellen";
     std::string conc;
@@ -40,7 +41,7 @@ struct Control {
 std::string control_text(const Control& c) {
     std::string t = "Steuerparameterdatei fuer Modell ZEPHLO\nErzeugt am: 01.01.2024 12:00:00\n";
     t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", std::string(1, c.model));
-    t += value_line("Konfigurationsdatei (prefix)", "quellen");
+    t += value_line("Konfigurationsdatei (prefix)", c.konf);
     t += value_line("istart (1: Neustart, 0: Folgelauf)", std::to_string(c.istart));
     t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", std::to_string(c.isteps));
     if (c.model == 's' && c.istart == 1) {
@@ -82,13 +83,14 @@ protected:
     }
 
     // Runs the model in the program folder with the given control file.
-    static int run(const Control& c) {
+    static int run(const Control& c, std::string* console = nullptr) {
         write_file_atomic(dir_->file("zephlo.ini"), control_text(c));
         const fs::path here = fs::current_path();
         fs::current_path(dir_->path());
         testing::internal::CaptureStdout();
         const int status = run_model();
-        testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (console) *console = out;
         fs::current_path(here);
         return status;
     }
@@ -205,6 +207,43 @@ TEST_F(ExampleRuns, FollowUpRunsContinueTheStoredTimeAndLimit) {
     EXPECT_EQ(lw, 300.0f);
     EXPECT_GT(tn, tw);
     EXPECT_LT(tn - tw, 3 * 5.0f + 0.01f);
+}
+
+TEST_F(ExampleRuns, BlownUpRunEndsWithoutStationarityOrResults) {
+    // A deposition velocity of 100 m/s takes the lowest air cells far below
+    // zero in one step ((1 - vd dt / dz) < -1), so the field explodes.
+    std::string inp = read_file(file("EIN/quellen.inp"));
+    const std::string substance = "NOx    1.00    0.00    0.00";
+    const size_t at = inp.find(substance);
+    ASSERT_NE(at, std::string::npos);
+    inp.replace(at, substance.size(), "NOx    1.00    0.00  100.00");
+    write_file_atomic(file("EIN/steil.inp"), inp);
+
+    for (const char* abbr : {"s", "20"}) {
+        Control c;
+        c.out = "steil";
+        c.abbr = abbr;
+        ASSERT_EQ(run(c), 0);  // an earlier sound result of the same name
+        const std::string zwk = read_file(file("AUS/steil.zwk")), kon = read_file(file("AUS/steil.kon"));
+        c.konf = "steil";
+        std::string console;
+        EXPECT_EQ(run(c, &console), 1) << abbr;
+        const std::string log = read_file(file("AUS/steil.pra"));
+        for (const std::string& text : {console, log}) {
+            const size_t m = text.find(" zephlo32: Fehler: step ");
+            ASSERT_NE(m, std::string::npos) << text;
+            EXPECT_NE(text.find(", cell (", m), std::string::npos) << text;
+            EXPECT_NE(text.find(" mg/m**3", m), std::string::npos) << text;
+            EXPECT_EQ(text.find("erreicht"), std::string::npos) << text;
+        }
+        EXPECT_EQ(read_file(file("AUS/steil.zwk")), zwk);
+        EXPECT_EQ(read_file(file("AUS/steil.kon")), kon);
+
+        c.out = "neu";
+        EXPECT_EQ(run(c), 1);
+        EXPECT_FALSE(fs::exists(file("AUS/neu.zwk")));
+        EXPECT_FALSE(fs::exists(file("AUS/neu.kon")));
+    }
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "flow_case.h"
+#include "common/paths.h"
 #include "model/result_files.h"
+#include "model/run_failure.h"
 
 namespace zephlo {
 namespace {
@@ -250,6 +253,75 @@ TEST_P(ProgramRun, ReachesStationarity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
+
+// A field that is no longer finite ends the run at once, naming step, field
+// and cell, whichever field went first.
+TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
+    FlowSpec layout = cube_spec(200.0f);
+    FlowCase fc(layout);
+    ModelState base;
+    test::set_up(base, fc);
+    test::flow_step(base);
+    test::flow_step(base);
+    struct Case { Real3 ModelState::*field; const char* name; };
+    const Case cases[] = {{&ModelState::u, "u"},    {&ModelState::v, "v"},   {&ModelState::w, "w"},
+                          {&ModelState::p, "pressure"}, {&ModelState::km, "K_m"}, {&ModelState::kh, "K_h"},
+                          {&ModelState::e, "E"},    {&ModelState::eps, "epsilon"}};
+    for (const Case& c : cases) {
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+            ModelState s = base;
+            (s.*c.field)(5, 7, 4) = bad;
+            try {
+                check_flow_fields(s);
+                ADD_FAILURE() << c.name << " not caught";
+            } catch (const RunFailure& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(std::string("step 2, cell (5, 7, 4): ") + c.name + " ", 0), 0u)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find("is not finite"), std::string::npos) << e.what();
+            }
+        }
+    }
+    // Inside a step: a NaN spreads from the velocities and the step throws
+    // instead of reporting stationarity.
+    ModelState s = base;
+    s.u(6, 6, 5) = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_THROW(test::flow_step(s), RunFailure);
+    EXPECT_FALSE(s.run.stationary);
+}
+
+// Inputs a new user may try: a negative ground roughness, and two equal x
+// grid lines (a cell of zero width). Either the reader refuses them or the
+// run ends on its first non-finite value; neither writes a result.
+TEST(FlowGuard, UnsoundConfigurationsEndWithStatusOneAndNoResults) {
+    FlowSpec rough = cube_spec(200.0f);
+    FlowSpec flat = cube_spec(200.0f);
+    flat.x[5] = flat.x[4];
+    for (const FlowSpec* layout : {&rough, &flat}) {
+        FlowCase fc(*layout);
+        test::in_folder(fc.dir(), [&] {
+            if (layout == &rough) {  // ground roughness -10 cm, the inflow profile keeps 10 cm
+                std::string inp = read_file("EIN/case.inp");
+                const size_t at = inp.rfind("j\n");
+                ASSERT_NE(at, std::string::npos);
+                inp = inp.substr(0, at) + "j\n-10.0 1.0\n";
+                write_file_atomic("EIN/case.inp", inp);
+            }
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int status = run_model();
+            const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 1) << console;
+            const size_t m = console.find(" zephlo32: Fehler: ");
+            EXPECT_NE(m, std::string::npos) << console;
+            if (m != std::string::npos) std::printf("%s", console.substr(m).c_str());
+            for (const char* name : {"AUS/result.zwu", "AUS/result.zwt", "AUS/result.uvw", "AUS/result.tur"})
+                EXPECT_FALSE(std::filesystem::exists(name)) << name;
+            std::ifstream log("AUS/result.prs");
+            std::string l;
+            while (std::getline(log, l)) EXPECT_EQ(l.find("erreicht"), std::string::npos) << l;
+        });
+    }
+}
 
 TEST(FlowRun, TimeLimitEndsTheRun) {
     FlowSpec layout = cube_spec(200.0f);

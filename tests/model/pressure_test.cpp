@@ -71,6 +71,31 @@ TEST(Pressure, CoefficientsRelaxationFactorAndCriterion) {
     EXPECT_EQ(s.pres_ab(i, j, 2), 0.0f);
 }
 
+// The relaxation factor over the range of h/H: flat domains of wide cells
+// give small factors, and the factor of a2 in the denominator decides them.
+TEST(Pressure, RelaxationFactorForLargeCellsOverShallowDomains) {
+    struct Case { float dx, dy, top, omega; };
+    const Case cases[] = {
+        {10.0f, 10.0f, 300.0f, 1.9f},   // a = 0.052
+        {20.0f, 40.0f, 100.0f, 1.7f},   // h = 25.3 m, a = 0.40
+        {30.0f, 30.0f, 40.0f, 1.2f},    // a = 1.18
+        {100.0f, 100.0f, 50.0f, 1.0f},  // a = 3.14
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        ModelState s = make_grid(4, 4, 3);
+        for (int i = 1; i <= s.ni; ++i) s.x(i) = c.dx * static_cast<float>(i);
+        for (int j = 1; j <= s.nj; ++j) s.y(j) = c.dy * static_cast<float>(j);
+        s.z(3) = c.top / 3.0f;
+        s.z(4) = 2.0f * c.top / 3.0f;
+        s.z(5) = c.top;
+        finish_grid(s);
+        s.run.uv0 = 5.0f;
+        pressure_coefficients(s);
+        EXPECT_FLOAT_EQ(s.sor_omega, c.omega);
+    }
+}
+
 TEST(Pressure, BelowTheCriterionAtEntryNothingChanges) {
     ModelState s = building_case(1);
     s.u.fill(0.0f);

@@ -1,6 +1,7 @@
 // Courant time step and the stationarity tests of flow and dispersion runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -125,10 +126,32 @@ TEST(FlowStationarity, RangesOfTheComparedFaces) {
     EXPECT_FALSE(s.run.stationary);
 }
 
+TEST(FlowStationarity, NonFiniteChangeIsNotSkipped) {
+    // A face that became NaN or infinite keeps the largest change undefined
+    // (or infinite), so neither test can report stationarity.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        for (int component = 0; component < 3; ++component) {
+            ModelState s;
+            make_state(s, true);
+            s.u(1, 1, 5) = 5.0f;
+            s.run.step = 1;
+            Real3& a = component == 0 ? s.u : component == 1 ? s.v : s.w;
+            a(3, 3, 3) = bad;
+            a(3, 3, 4) = 0.001f;  // visited after the bad face
+            check_stationarity(s);
+            const float rel = component == 0 ? s.rel_u : component == 1 ? s.rel_v : s.rel_w;
+            EXPECT_FALSE(std::isfinite(rel)) << component;
+            EXPECT_FALSE(s.run.stationary) << component;
+        }
+}
+
 TEST(DispersionStationarity, RelativeChangeOfTheSum) {
     struct Case { float rc; bool stationary; float time; };
     const Case cases[] = {{0.01f, false, 50.0f}, {0.001f, false, 50.0f}, {0.0009f, true, 50.0f},
-                          {1.0e-30f, true, 50.0f}, {0.0f, true, 1.0e6f}};
+                          {1.0e-30f, true, 50.0f}, {0.0f, true, 1.0e6f},
+                          // a negative or undefined change is no sign of stationarity
+                          {-0.5f, false, 50.0f}, {-1.0e-31f, false, 50.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), false, 50.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rc);
         ModelState s;
