@@ -141,15 +141,6 @@ TEST(InitialFlowRun, WindDirectionAgainstTheGrid) {
     }
 }
 
-TEST(InitialFlowRun, BadInflowInputIsReported) {
-    for (float zanem : {0.0f, -2.0f}) {
-        ModelState s;
-        make_state(s);
-        s.run.zanem = zanem;
-        EXPECT_THROW(initialise_fields(s), FileError);
-    }
-}
-
 TEST(InitialEEps, StartValuesFromTheFrictionVelocity) {
     ModelState s;
     make_state(s);

@@ -2,6 +2,7 @@
 // the dispersion run, errors for missing and short files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -49,9 +50,23 @@ ModelState filled_state() {
     for (Real1* a : {&s.x, &s.y, &s.z, &s.u_in, &s.v_in}) f.fill(*a);
     for (Real2* a : {&s.z0, &s.dep, &s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground})
         f.fill(*a);
-    f.fill(s.level);
-    f.fill(s.source_type);
     for (Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.n2, &s.source, &s.c}) f.fill(*a);
+    // What the readers accept: increasing grid lines (z(1) = z(2), the layer
+    // below the ground), roof indices 2..nk, roughness not negative, source
+    // types 0..4; random within those bounds.
+    for (Real1* a : {&s.x, &s.y, &s.z})
+        for (int i = 2; i <= a->size(); ++i) (*a)(i) = (*a)(i - 1) + 0.5f + std::fabs(f.real()) * 0.01f;
+    s.z(1) = 0.0f;
+    s.z(2) = 0.0f;
+    for (int i = 3; i <= s.nk; ++i) s.z(i) = s.z(i - 1) + 0.5f + std::fabs(f.real()) * 0.01f;
+    for (int j = 1; j <= s.nj; ++j)
+        for (int i = 1; i <= s.ni; ++i) {
+            s.level(i, j) = 2 + static_cast<int32_t>(f.rng() % static_cast<unsigned>(s.nk - 1));
+            s.z0(i, j) = std::fabs(s.z0(i, j));
+        }
+    for (int k = 1; k <= s.nk; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) s.source_type(i, j, k) = static_cast<int32_t>(f.rng() % 5u);
     s.config_name = "EIN/beispiel.inp";
     s.rotation = 12.5f;
     s.z0w = 0.05f;
