@@ -50,6 +50,11 @@ void get_range(RecordReader& f, Int3& a, int imax, int jmax, int kmax) {
     throw FileError(f.path() + ", record " + std::to_string(f.record_number()) + ": " + what);
 }
 
+// where: "column (i, j)" or "cell (i, j, k)".
+[[noreturn]] void bad_record(const RecordReader& f, const std::string& where, const std::string& what) {
+    throw FileError(f.path() + ", record " + std::to_string(f.record_number()) + ", " + where + ": " + what);
+}
+
 std::string show(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
@@ -227,10 +232,10 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance) {
         for (int i = 1; i <= ni - 1; ++i) {
             const int32_t roof = f.get_int();
             if (roof < 2 || roof > nk)
-                bad_record(f, "column " + cell(i, j) + ": expected a roof index from 2 to " + std::to_string(nk) +
+                bad_record(f, "column " + cell(i, j), "expected a roof index from 2 to " + std::to_string(nk) +
                                   ", found " + std::to_string(roof));
             if (configured && roof != s.level(i, j))
-                bad_record(f, "column " + cell(i, j) + ": expected the roof index of the configuration (" +
+                bad_record(f, "column " + cell(i, j), "expected the roof index of the configuration (" +
                                   std::to_string(s.level(i, j)) + "), found " + std::to_string(roof));
             if (!configured) s.level(i, j) = roof;
         }
@@ -267,7 +272,7 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance) {
         for (int j = 1; j <= nj - 1; ++j)
             for (int i = 1; i <= ni - 1; ++i)
                 if (s.source_type(i, j, k) < 0 || s.source_type(i, j, k) > 4)
-                    bad_record(f, "cell " + cell(i, j, k) + ": expected a source type from 0 to 4, found " +
+                    bad_record(f, "cell " + cell(i, j, k), "expected a source type from 0 to 4, found " +
                                       std::to_string(s.source_type(i, j, k)));
 }
 

@@ -224,6 +224,22 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 0\npq   1   1   0 1.0\n", false, "line 11"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   3 1.0\n", false, "line 12"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1\n", false, "end of file"},  // source line cut short
+        // Cells of zero or negative width, height or depth.
+        {"   3   3   2   0.0\n    0.0   10.0   10.0   30.0\n", true, "line 2: expected x grid lines that increase"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   15.0   10.0\n", true,
+         "line 3: expected y grid lines that increase, found 10 after 15"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0    2.0\n",
+         true, "line 4: expected layer boundaries that increase"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n   -1.0    2.0    6.0\n",
+         true, "line 4: expected the ground height 0.0 or above"},
+        // Finite lines whose mirrored boundary line is not.
+        {"   3   3   2   0.0\n 0.0 1.0e38 2.0e38 3.0e38\n", true, "line 2: expected x grid lines whose boundary"},
+        // Negative roughness lengths: ground, wall, wall of the class form.
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n -10.0 1.0\n", true,
+         "line 9: expected a ground roughness length of 0 cm or more, found -10"},
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n 10.0 -1.0\n", true, "line 9: expected a wall"},
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "n\n -2.0\n  0  1  2\n  3  1  4\n  1  1  1\n", true,
+         "line 9: expected a wall"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);
