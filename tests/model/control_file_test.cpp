@@ -377,7 +377,11 @@ TEST_F(DriverRun, UnreadableControlFileEndsWithAnErrorAndWritesNothing) {
         {"CR in a prefix", [](Values& v) { v.aus = "a\rb"; }, "found byte 0x0d in column 71\n"},
         {"nik out of range", [](Values& v) { v.modell = "a"; v.nik = "99999"; }, "zephlo.ini, line 8"},
         {"impossible wind speed", [](Values& v) { v.uv0 = "1e30"; }, "zephlo.ini, line 9"},
+        // A control byte read from the configuration reaches the console escaped.
+        {"control byte in the configuration", [](Values& v) { v.konf = "bad"; },
+         "EIN/bad.inp, line 1: expected an integer, found '3\\x01'\n"},
     };
+    write(dir_ / "EIN" / "bad.inp", "   3\x01   3   3   0.0\n");
     write(dir_ / "EIN" / "abc.inp",
           "   3   3   3   0.0        0.0        0.0\n"
           "    0.0   10.0   20.0   30.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   20.0\n"
