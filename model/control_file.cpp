@@ -12,9 +12,9 @@ namespace {
 constexpr int kValueColumn = 70;
 
 // Ranges of the inflow values of a new flow run: generous bounds that no real
-// situation reaches. Beyond them the inflow profile or the flow has no finite
-// solution (a roughness of metres, a speed of 0, an angle whose cosine is not
-// finite in single precision).
+// situation reaches. Far beyond them the inflow profile or the flow has no
+// finite solution (a speed of 0, a height of 1e-45 m, a roughness of tens of
+// metres, an angle whose cosine is not finite in single precision).
 constexpr int32_t kZ0Min = 0, kZ0Max = 500;                // cm
 constexpr float kZanemMin = 0.1f, kZanemMax = 1000.0f;     // m
 constexpr float kUv0Min = 0.01f, kUv0Max = 100.0f;         // m/s

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +97,17 @@ TEST_F(Configuration, UniformRoughness) {
     EXPECT_FLOAT_EQ(s_.z0w, 0.05f);
     for (int j = 1; j <= s_.nj - 1; ++j)
         for (int i = 1; i <= s_.ni - 1; ++i) ASSERT_FLOAT_EQ(s_.z0(i, j), 0.1f) << i << "," << j;
+}
+
+TEST_F(Configuration, NegativeZeroRoughnessIsZero) {
+    // ln(z / -0) is not a number; "-0.0" means a length of 0.
+    read(kPits.substr(0, kPits.find("j\n")) + "j\n -0.0 -0.0\n", true);
+    EXPECT_FALSE(std::signbit(s_.z0(3, 3)));
+    EXPECT_FALSE(std::signbit(s_.z0w));
+    const std::string classes = "  0  1  2  3  4  5  6\n";
+    read(kPits.substr(0, kPits.find("j\n")) + "n\n -0.0\n" + classes + classes + classes + classes, true);
+    EXPECT_FALSE(std::signbit(s_.z0w));
+    EXPECT_FALSE(std::signbit(s_.z0(2, 2)));  // class 0: the wall length
 }
 
 TEST_F(Configuration, RoughnessClassesPerCell) {
