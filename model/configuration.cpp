@@ -112,11 +112,12 @@ void read_heights(ListReader& in, Real1& z, int nk) {
 }
 
 // A roughness length in cm as read; negative lengths have no logarithmic
-// wall law.
+// wall law. "-0.0" is taken as 0: a negative zero would turn ln(z/z0) into
+// the logarithm of minus infinity.
 float read_length(ListReader& in, const char* what) {
     const float v = in.read_real();
     if (!(v >= 0.0f)) reject(in, std::string("expected a ") + what + " of 0 cm or more, found " + show(v));
-    return v;
+    return v == 0.0f ? 0.0f : v;
 }
 
 void read_roughness(ListReader& in, ModelState& s) {
