@@ -380,8 +380,18 @@ TEST_F(DriverRun, UnreadableControlFileEndsWithAnErrorAndWritesNothing) {
         // A control byte read from the configuration reaches the console escaped.
         {"control byte in the configuration", [](Values& v) { v.konf = "bad"; },
          "EIN/bad.inp, line 1: expected an integer, found '3\\x01'\n"},
+        // Configurations that cannot run: a cell of zero width, a negative roughness.
+        {"two equal x grid lines", [](Values& v) { v.konf = "gleich"; },
+         "EIN/gleich.inp, line 2: expected x grid lines that increase, found 10 after 10"},
+        {"negative ground roughness", [](Values& v) { v.konf = "rauh"; },
+         "EIN/rauh.inp, line 9: expected a ground roughness length of 0 cm or more, found -10"},
     };
     write(dir_ / "EIN" / "bad.inp", "   3\x01   3   3   0.0\n");
+    const std::string grid = "    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   20.0\n  0  0  0\n  0  0  0\n  0  0  0\n";
+    write(dir_ / "EIN" / "gleich.inp", "   3   3   3   0.0        0.0        0.0\n    0.0   10.0   10.0   30.0\n" + grid +
+                                           "j\n 10.0 1.0\n");
+    write(dir_ / "EIN" / "rauh.inp", "   3   3   3   0.0        0.0        0.0\n    0.0   10.0   20.0   30.0\n" + grid +
+                                         "j\n -10.0 1.0\n");
     write(dir_ / "EIN" / "abc.inp",
           "   3   3   3   0.0        0.0        0.0\n"
           "    0.0   10.0   20.0   30.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   20.0\n"
