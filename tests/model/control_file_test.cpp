@@ -363,7 +363,7 @@ bool printable(const std::string& text) {
     return true;
 }
 
-TEST_F(DriverRun, UnreadableControlFileEndsWithAnErrorAndWritesNothing) {
+TEST_F(DriverRun, BadInputEndsWithStatus1AndWritesNothing) {
     struct Case {
         const char* name;
         std::function<void(Values&)> set;
