@@ -212,8 +212,9 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
         {"NUL in the configuration prefix", [](Values& v) { v.konf = std::string("qu\0el", 5); },
          "line 4: expected the configuration prefix without control characters in columns 70 to 77, "
          "found byte 0x00 in column 72"},
-        {"CR in the output prefix", [](Values& v) { v.aus = "a\rb"; }, "line 14: expected the output prefix without "
-                                                                         "control characters in columns 70 to 77, found byte 0x0d in column 71"},
+        {"CR in the output prefix", [](Values& v) { v.aus = "a\rb"; },
+         "line 14: expected the output prefix without control characters in columns 70 to 77, "
+         "found byte 0x0d in column 71"},
         {"tab in the wind prefix", [&](Values& v) { dispersion(v); v.wind = "w\tind"; },
          "line 10: expected the wind-field input prefix without control characters"},
         {"ESC in the concentration prefix", [&](Values& v) { dispersion(v); v.istart = "0"; v.konz = "k\x1b"; },
