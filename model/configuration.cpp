@@ -2,10 +2,13 @@
 // roughness and, in a dispersion run, substance and sources. The configuration
 // is widened by one boundary cell on every horizontal side and one layer below
 // the ground: configuration cell (i, j, k) is model cell (i+1, j+1, k+1).
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "common/errors.h"
 #include "common/list_reader.h"
+#include "common/text.h"
 #include "model/routines.h"
 #include "model/state.h"
 
@@ -72,12 +75,49 @@ void fill_pits(const ModelState& s, Int2& lev) {
     }
 }
 
-void read_grid_lines(ListReader& in, Real1& x, int n) {
-    // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated.
+// Text of a value for messages (shortest form that reads back).
+std::string show(float v) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
+// lie east (north) of the one before, so every cell has a positive width.
+void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     in.begin();
-    for (int i = 2; i <= n - 1; ++i) x(i) = in.read_real();
+    for (int i = 2; i <= n - 1; ++i) {
+        x(i) = in.read_real();
+        if (i > 2 && !(x(i) > x(i - 1)))
+            reject(in, std::string("expected ") + axis + " grid lines that increase, found " + show(x(i)) +
+                           " after " + show(x(i - 1)));
+    }
     x(1) = 2.0f * x(2) - x(3);
     x(n) = 2.0f * x(n - 1) - x(n - 2);
+    if (!std::isfinite(x(1)) || !std::isfinite(x(n)) || !(x(1) < x(2)) || !(x(n) > x(n - 1)))
+        reject(in, std::string("expected ") + axis + " grid lines whose boundary cells stay finite, found " +
+                       show(x(2)) + " to " + show(x(n - 1)));
+}
+
+// Layer boundaries 2..nk: the ground (0 or above), then increasing.
+void read_heights(ListReader& in, Real1& z, int nk) {
+    in.begin();
+    z(1) = 0.0f;
+    for (int k = 2; k <= nk; ++k) {
+        z(k) = in.read_real();
+        if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + show(z(k)));
+        if (k > 2 && !(z(k) > z(k - 1)))
+            reject(in, "expected layer boundaries that increase, found " + show(z(k)) + " after " + show(z(k - 1)));
+    }
+}
+
+// A roughness length in cm as read; negative lengths have no logarithmic
+// wall law. "-0.0" is taken as 0: a negative zero would turn ln(z/z0) into
+// the logarithm of minus infinity.
+float read_length(ListReader& in, const char* what) {
+    const float v = in.read_real();
+    if (!(v >= 0.0f)) reject(in, std::string("expected a ") + what + " of 0 cm or more, found " + show(v));
+    return v == 0.0f ? 0.0f : v;
 }
 
 void read_roughness(ListReader& in, ModelState& s) {
@@ -85,15 +125,15 @@ void read_roughness(ListReader& in, ModelState& s) {
     const std::string mode = in.read_word();
     if (mode == "j") {
         in.begin();
-        const float ground = in.read_real();
-        const float wall = in.read_real();
+        const float ground = read_length(in, "ground roughness length");
+        const float wall = read_length(in, "wall roughness length");
         for (int j = 1; j <= s.nj - 1; ++j)
             for (int i = 1; i <= s.ni - 1; ++i) s.z0(i, j) = ground * 0.01f;
         s.z0w = wall * 0.01f;
         return;
     }
     in.begin();
-    s.z0w = in.read_real() * 0.01f;
+    s.z0w = read_length(in, "wall roughness length") * 0.01f;
     Int2 cls;
     cls.allocate(s.ni, s.nj);
     read_rows(in, s, cls, 0, 6, "a roughness class");
@@ -162,7 +202,8 @@ void read_sources(ListReader& in, ModelState& s) {
 void read_configuration(ModelState& s) {
     const std::string& path = s.run.files.configuration;
     ListReader in(path);
-    s.config_name = path;
+    // Stored in the binary results as file text (Latin-1).
+    if (!file_text_from_path(path, s.config_name)) s.config_name = path;
 
     // Line 1: cell counts and rotation; the map origin is not needed here.
     in.begin();
@@ -178,11 +219,9 @@ void read_configuration(ModelState& s) {
     s.nk = s.nz + 2;
     s.allocate();
 
-    read_grid_lines(in, s.x, s.ni);
-    read_grid_lines(in, s.y, s.nj);
-    in.begin();
-    s.z(1) = 0.0f;
-    for (int k = 2; k <= s.nk; ++k) s.z(k) = in.read_real();
+    read_grid_lines(in, s.x, s.ni, "x");
+    read_grid_lines(in, s.y, s.nj, "y");
+    read_heights(in, s.z, s.nk);
 
     // Levels above nz would close faces beyond the top of the grid; negative
     // levels would put the roof below the layer under the ground.

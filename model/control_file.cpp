@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/list_reader.h"
+#include "common/text.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -9,6 +10,21 @@ namespace zephlo {
 namespace {
 
 constexpr int kValueColumn = 70;
+
+// Ranges of the inflow values of a new flow run: generous bounds that no real
+// situation reaches. Far beyond them the inflow profile or the flow has no
+// finite solution (a speed of 0, a height of 1e-45 m, a roughness of tens of
+// metres, an angle whose cosine is not finite in single precision).
+constexpr int32_t kZ0Min = 0, kZ0Max = 500;                // cm
+constexpr float kZanemMin = 0.1f, kZanemMax = 1000.0f;     // m
+constexpr float kUv0Min = 0.01f, kUv0Max = 100.0f;         // m/s
+constexpr float kWinkuMin = -720.0f, kWinkuMax = 720.0f;   // degrees
+constexpr float kDtdzMin = -50.0f, kDtdzMax = 50.0f;       // K/100 m
+constexpr const char* kZ0Expected = "z0ein from 0 to 500 cm";
+constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m";
+constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
+constexpr const char* kWinkuExpected = "the wind direction from -720 to 720 degrees";
+constexpr const char* kDtdzExpected = "the stratification from -50 to 50 K/100 m";
 
 std::string trim_right(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
@@ -21,9 +37,11 @@ std::string trim(const std::string& text) {
     return trim_right(text.substr(b));
 }
 
-[[noreturn]] void bad_value(const ListReader& control, const char* expected, const std::string& found) {
+// The found text comes from the file (Latin-1): it is shown as UTF-8 with
+// control characters escaped (a NUL would end the message).
+[[noreturn]] void bad_value(const ListReader& control, const std::string& expected, const std::string& found) {
     throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
-                    expected + " in columns from 70, found '" + found + "'");
+                    expected + " in columns from 70, found '" + console_text(latin1_to_utf8(found)) + "'");
 }
 
 // Integer read from a fixed field: blanks are ignored, an empty field is 0.
@@ -43,14 +61,69 @@ float field_real(const ListReader& control, const std::string& line, int first, 
     return v;
 }
 
-// A prefix: columns 70-77 with trailing blanks removed; leading characters stay.
-std::string field_prefix(const std::string& line) { return trim_right(column_text(line, kValueColumn, kValueColumn + 7)); }
+// A prefix: columns 70-77 with trailing blanks removed; leading characters
+// stay. The prefix is Latin-1 text; the result is the UTF-8 form used in
+// paths. Control characters cannot be part of a file name the front end
+// writes and would only garble messages, so they are refused.
+std::string field_prefix(const ListReader& control, const std::string& line, const char* what) {
+    const std::string prefix = trim_right(column_text(line, kValueColumn, kValueColumn + 7));
+    for (size_t n = 0; n < prefix.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(prefix[n]);
+        if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
+                            what + " without control characters in columns 70 to 77, found byte 0x" +
+                            hex[c >> 4] + hex[c & 15] + " in column " + std::to_string(kValueColumn + n));
+        }
+    }
+    return path_from_file_text(prefix);
+}
+
+// A value must lie in lo..hi; the message gives the range and the field text.
+template <typename T>
+void check_range(const ListReader& control, const std::string& line, int last, T value, T lo, T hi,
+                 const std::string& expected) {
+    if (value >= lo && value <= hi) return;
+    bad_value(control, expected, trim(column_text(line, kValueColumn, last)));
+}
 
 char field_letter(const std::string& line) {
     return line.size() >= static_cast<size_t>(kValueColumn) ? line[kValueColumn - 1] : ' ';
 }
 
 }  // namespace
+
+std::string console_text(const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    size_t n = 0;
+    while (n < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                escape(c);
+            else
+                out += static_cast<char>(c);
+            ++n;
+            continue;
+        }
+        const size_t len = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        const bool c1 = c == 0xc2 && n + 1 < text.size() && static_cast<unsigned char>(text[n + 1]) < 0xa0;
+        if (len > 1 && !c1 && n + len <= text.size() && is_valid_utf8(std::string_view(text).substr(n, len))) {
+            out.append(text, n, len);
+            n += len;
+        } else {
+            escape(c);
+            ++n;
+        }
+    }
+    return out;
+}
 
 std::string column_text(const std::string& line, int first, int last) {
     if (static_cast<int>(line.size()) < first) return std::string();
@@ -76,28 +149,35 @@ void read_run_kind(ModelState& s, ListReader& control) {
 
 void read_config_name(ModelState& s, ListReader& control) {
     const std::string line = control_line(control, "the configuration prefix");
-    s.run.files.configuration = "EIN/" + field_prefix(line) + ".inp";
+    s.run.files.configuration = "EIN/" + field_prefix(control, line, "the configuration prefix") + ".inp";
 }
 
 void read_run_parameters(ModelState& s, ListReader& control) {
     RunState& r = s.run;
     std::string line = control_line(control, "istart");
     const int32_t istart = field_int(control, line, 70, 74, "istart (1 or 0)");
+    check_range(control, line, 74, istart, 0, 1, "istart (1 or 0)");
     r.follow_up = (istart == 0);
     line = control_line(control, "isteps");
     r.steps = field_int(control, line, 70, 74, "the number of time steps");
 
     if (r.flow && istart == 1) {
         line = control_line(control, "z0ein");
-        r.z0ein = static_cast<float>(field_int(control, line, 70, 74, "z0ein in whole cm")) * 0.01f;
+        const int32_t z0_cm = field_int(control, line, 70, 74, "z0ein in whole cm");
+        check_range(control, line, 74, z0_cm, kZ0Min, kZ0Max, kZ0Expected);
+        r.z0ein = static_cast<float>(z0_cm) * 0.01f;
         line = control_line(control, "zanem");
         r.zanem = field_real(control, line, 70, 76, "the anemometer height");
+        check_range(control, line, 76, r.zanem, kZanemMin, kZanemMax, kZanemExpected);
         line = control_line(control, "uv0");
         r.uv0 = field_real(control, line, 70, 76, "the wind speed");
+        check_range(control, line, 76, r.uv0, kUv0Min, kUv0Max, kUv0Expected);
         line = control_line(control, "winku");
         r.winku = field_real(control, line, 70, 76, "the wind direction");
+        check_range(control, line, 76, r.winku, kWinkuMin, kWinkuMax, kWinkuExpected);
         line = control_line(control, "dtdz");
         r.dtdz = field_real(control, line, 70, 76, "the stratification");
+        check_range(control, line, 76, r.dtdz, kDtdzMin, kDtdzMax, kDtdzExpected);
         line = control_line(control, "eeps");
         r.eeps = (field_letter(line) == 'e');
     }
@@ -116,7 +196,8 @@ void read_run_parameters(ModelState& s, ListReader& control) {
 
     if (!r.flow) {
         line = control_line(control, "nik");
-        r.nik = field_int(control, line, 70, 74, "the number of correction steps");
+        r.nik = field_int(control, line, 70, 74, "the number of correction steps (0, 1 or 2)");
+        check_range(control, line, 74, r.nik, 0, 2, "the number of correction steps (0, 1 or 2)");
     }
 }
 
@@ -124,7 +205,7 @@ void read_result_names(ModelState& s, ListReader& control) {
     RunState& r = s.run;
     FileNames& f = r.files;
     std::string line = control_line(control, "the output prefix");
-    const std::string out = "AUS/" + field_prefix(line);
+    const std::string out = "AUS/" + field_prefix(control, line, "the output prefix");
     if (r.flow) {
         f.wind_table = out + ".uvw";
         f.turbulence_table = out + ".tur";
@@ -138,13 +219,13 @@ void read_result_names(ModelState& s, ListReader& control) {
     }
     if (!r.flow || r.follow_up) {
         line = control_line(control, "the wind-field input prefix");
-        const std::string in = "AUS/" + field_prefix(line);
+        const std::string in = "AUS/" + field_prefix(control, line, "the wind-field input prefix");
         f.wind_in = in + ".zwu";
         f.turbulence_in = in + ".zwt";
     }
     if (!r.flow && r.follow_up) {
         line = control_line(control, "the concentration input prefix");
-        f.concentration_in = "AUS/" + field_prefix(line) + ".zwk";
+        f.concentration_in = "AUS/" + field_prefix(control, line, "the concentration input prefix") + ".zwk";
     }
 }
 

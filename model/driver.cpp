@@ -154,7 +154,7 @@ int run_model() {
     } catch (const std::exception& e) {
         close_log(s);
         std::fflush(stdout);
-        std::fprintf(stderr, " zephlo32: Fehler: %s\n", e.what());
+        std::fprintf(stderr, " zephlo32: Fehler: %s\n", console_text(e.what()).c_str());
         return 1;
     }
     std::fflush(stdout);

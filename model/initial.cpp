@@ -5,9 +5,6 @@
 
 #include <cmath>
 
-#include "common/errors.h"
-#include "common/fixed_format.h"
-
 #include "model/profile.h"
 #include "model/result_files.h"
 #include "model/routines.h"
@@ -19,14 +16,8 @@ namespace {
 
 void new_flow_run(ModelState& s) {
     RunState& r = s.run;
-    // The profile is scaled through the speed at the anemometer: a height at
-    // or below the ground (or a negative roughness) would give no finite field.
-    if (!(r.zanem > 0.0f))
-        throw FileError("zephlo.ini: the anemometer height must be above the ground, found " +
-                        fmt_f(r.zanem, 1, 1) + " m");
-    if (!(r.z0ein >= 0.0f))
-        throw FileError("zephlo.ini: the roughness length of the inflow must not be negative, found " +
-                        fmt_f(r.z0ein * 100.0f, 1, 0) + " cm");
+    // The control-file reader has checked the inflow values against their
+    // ranges (anemometer height above the ground, roughness not negative).
     const float n2 = buoyancy_n2(r.dtdz);
     s.n2_run = n2;
     r.time = 0.0f;  // the time limit stays as read from the control file
@@ -72,10 +63,30 @@ void new_flow_run(ModelState& s) {
     if (r.eeps) initialise_e_eps(s, s.ustar_in);
 }
 
+// Velocities stored on faces that the obstacle masks of this run close (a
+// passage removed or changed since the stored run) are set to 0: the run
+// keeps closed faces at rest.
+void close_stored_faces(ModelState& s) {
+    const int ni = s.ni, nj = s.nj, nk = s.nk;
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni; ++i)
+                if (s.mask_u(i, j, k) == 0) s.u(i, j, k) = 0.0f;
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj; ++j)
+            for (int i = 1; i <= ni - 1; ++i)
+                if (s.mask_v(i, j, k) == 0) s.v(i, j, k) = 0.0f;
+    for (int k = 1; k <= nk; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i)
+                if (s.mask_w(i, j, k) == 0) s.w(i, j, k) = 0.0f;
+}
+
 void new_dispersion_run(ModelState& s) {
     float time = 0.0f, time_limit = 0.0f;
     bool eeps = s.run.eeps;
     read_wind_file(s, time, time_limit);
+    close_stored_faces(s);
     read_turbulence_file(s, time, time_limit, eeps, false);
     s.run.eeps = eeps;
     for (int k = 1; k <= s.nk; ++k)
@@ -91,6 +102,7 @@ void follow_up_run(ModelState& s) {
     float time = 0.0f, time_limit = 0.0f;
     bool eeps = s.run.eeps;
     read_wind_file(s, time, time_limit);
+    close_stored_faces(s);
     read_turbulence_file(s, time, time_limit, eeps, s.run.flow);
     if (!s.run.flow) read_concentration_file(s, time, time_limit);
     // The file read last decides: concentration for dispersion, turbulence for flow.

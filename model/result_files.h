@@ -21,15 +21,22 @@ namespace zephlo {
 void write_binary_header(RecordWriter& file, const ModelState& s, bool with_substance);
 
 // Reads the same records into s, replacing the configuration name, the grid
-// lines, rotation, roof indices (s.level), ground roughness, wall roughness
-// and, with the substance, substance values, source term and type codes.
-// Throws FileError when the stored grid sizes differ from those the state was
-// allocated for (the arrays of the run are sized by the configuration).
+// lines, rotation, ground roughness, wall roughness and, with the substance,
+// substance values, source term and type codes. A state without a grid takes
+// the stored grid and roof indices (s.level). A state with a grid is the
+// run's configuration with its obstacle masks built (s.level holds the roof
+// indices): the stored grid sizes, grid lines and roof indices must equal its
+// own. Throws FileError naming the file and the record (and the column or
+// cell) for that, for grid lines that are not finite and increasing, roof
+// indices outside 2..nk, reals that are not finite, negative roughness
+// lengths and source types outside 0..4.
 void read_binary_header(RecordReader& file, ModelState& s, bool with_substance);
 
 // Reads s.run.files.wind_in: header, then time, time limit, u, v, w, p, the
 // divergence criterion, u_in, v_in and the reference speed. Throws FileError
-// for a missing file or missing or short records.
+// for a missing file, missing or short records, a header that
+// read_binary_header refuses and values that are not finite (as do the two
+// readers below).
 void read_wind_file(ModelState& s, float& time, float& time_limit);
 
 // Reads s.run.files.turbulence_in: header, closure flag (eeps), time, time

@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "model/routines.h"
 #include "model/time_step.h"
 
@@ -42,7 +43,13 @@ std::string at(const std::string& head, int col, const std::string& item) {
     return line + item;
 }
 
-std::string name(const std::string& file) { return pad_right(file, kNameWidth); }
+// A path of the run (UTF-8) as file text (Latin-1); the paths come from the
+// Latin-1 control file, so they always convert.
+std::string name(const std::string& path) {
+    std::string text;
+    if (!file_text_from_path(path, text)) text = path;
+    return pad_right(text, kNameWidth);
+}
 
 // Whole seconds of the time limit, cut towards zero.
 std::string whole_seconds(float seconds) {
@@ -97,8 +104,9 @@ void write_start_parameters(ModelState& s) {
     lines.push_back(" ");
     lines.push_back(" EIN- UND AUSGABEDATEIEN");
     lines.push_back(" -----------------------");
-    const std::string& config = s.config_name.empty() ? r.files.configuration : s.config_name;
-    lines.push_back(at(" Konfigurationsdatei", 52, name(config)));
+    // The configuration name is file text already (as stored in binary headers).
+    const std::string config = s.config_name.empty() ? name(r.files.configuration) : pad_right(s.config_name, kNameWidth);
+    lines.push_back(at(" Konfigurationsdatei", 52, config));
     lines.push_back(" ");
     if (!r.flow) {
         lines.push_back(at(" Tabellen     Immissionsfeld", 52, name(r.files.concentration_table)));

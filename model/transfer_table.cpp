@@ -2,6 +2,7 @@
 // U/u* (momentum) and the scalar profile value.
 #include "model/transfer_table.h"
 
+#include <charconv>
 #include <string>
 
 #include "common/errors.h"
@@ -14,18 +15,27 @@ namespace {
 
 using Table = float[SurfaceTransferTable::kRows + 1][SurfaceTransferTable::kCols + 1];
 
-// One table: per column two statements, rows 1..9 and rows 10..18.
+[[noreturn]] void reject(const ListReader& in, const std::string& what) {
+    throw FileError(in.name() + ", line " + std::to_string(in.line_number()) + ": " + what);
+}
+
+// One table: per column two statements, rows 1..9 and rows 10..18. Every
+// entry is a profile value U/u* (or its scalar form) and must be positive:
+// the lookup divides a wind speed by it.
 void read_table(ListReader& in, Table& t) {
     for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) {
         for (int half = 0; half < 2; ++half) {
             in.begin();
-            for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) t[i][m] = in.read_real();
+            for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) {
+                t[i][m] = in.read_real();
+                if (!(t[i][m] > 0.0f)) {
+                    char buf[32];
+                    const auto res = std::to_chars(buf, buf + sizeof buf, t[i][m]);
+                    reject(in, "expected a positive table value, found " + std::string(buf, res.ptr));
+                }
+            }
         }
     }
-}
-
-[[noreturn]] void bad_axis(const ListReader& in, const std::string& what) {
-    throw FileError(in.name() + ", line " + std::to_string(in.line_number()) + ": " + what);
 }
 
 // Bilinear form of the lookup on one table (j = 1: the first column scaled
@@ -47,15 +57,15 @@ void read_transfer_table(SurfaceTransferTable& t, const std::string& path) {
     for (int i = 1; i <= SurfaceTransferTable::kRows; ++i) t.rib_axis[i] = in.read_real();
     // The lookup clamps Ri_B to -5.5 .. 3.0 and needs a row below every value
     // it interpolates at, and strictly ascending axes (it divides by the steps).
-    if (!(t.rib_axis[1] <= -5.5f)) bad_axis(in, "expected a first Ri_B axis value of -5.5 or lower");
+    if (!(t.rib_axis[1] <= -5.5f)) reject(in, "expected a first Ri_B axis value of -5.5 or lower");
     for (int i = 2; i <= SurfaceTransferTable::kRows; ++i)
-        if (!(t.rib_axis[i] > t.rib_axis[i - 1])) bad_axis(in, "expected strictly ascending Ri_B axis values");
+        if (!(t.rib_axis[i] > t.rib_axis[i - 1])) reject(in, "expected strictly ascending Ri_B axis values");
 
     in.begin();
     for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) t.lnz_axis[m] = in.read_real();
-    if (!(t.lnz_axis[1] > 0.0f)) bad_axis(in, "expected a positive first ln(z/z0) axis value");
+    if (!(t.lnz_axis[1] > 0.0f)) reject(in, "expected a positive first ln(z/z0) axis value");
     for (int m = 2; m <= SurfaceTransferTable::kCols; ++m)
-        if (!(t.lnz_axis[m] > t.lnz_axis[m - 1])) bad_axis(in, "expected strictly ascending ln(z/z0) axis values");
+        if (!(t.lnz_axis[m] > t.lnz_axis[m - 1])) reject(in, "expected strictly ascending ln(z/z0) axis values");
 }
 
 void read_transfer_table(ModelState& s) { read_transfer_table(s.transfer, kTransferTablePath); }

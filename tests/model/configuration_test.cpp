@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,6 +97,17 @@ TEST_F(Configuration, UniformRoughness) {
     EXPECT_FLOAT_EQ(s_.z0w, 0.05f);
     for (int j = 1; j <= s_.nj - 1; ++j)
         for (int i = 1; i <= s_.ni - 1; ++i) ASSERT_FLOAT_EQ(s_.z0(i, j), 0.1f) << i << "," << j;
+}
+
+TEST_F(Configuration, NegativeZeroRoughnessIsZero) {
+    // ln(z / -0) is not a number; "-0.0" means a length of 0.
+    read(kPits.substr(0, kPits.find("j\n")) + "j\n -0.0 -0.0\n", true);
+    EXPECT_FALSE(std::signbit(s_.z0(3, 3)));
+    EXPECT_FALSE(std::signbit(s_.z0w));
+    const std::string classes = "  0  1  2  3  4  5  6\n";
+    read(kPits.substr(0, kPits.find("j\n")) + "n\n -0.0\n" + classes + classes + classes + classes, true);
+    EXPECT_FALSE(std::signbit(s_.z0w));
+    EXPECT_FALSE(std::signbit(s_.z0(2, 2)));  // class 0: the wall length
 }
 
 TEST_F(Configuration, RoughnessClassesPerCell) {
@@ -224,6 +236,22 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 0\npq   1   1   0 1.0\n", false, "line 11"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   3 1.0\n", false, "line 12"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1\n", false, "end of file"},  // source line cut short
+        // Cells of zero or negative width, height or depth.
+        {"   3   3   2   0.0\n    0.0   10.0   10.0   30.0\n", true, "line 2: expected x grid lines that increase"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   15.0   10.0\n", true,
+         "line 3: expected y grid lines that increase, found 10 after 15"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0    2.0\n",
+         true, "line 4: expected layer boundaries that increase"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n   -1.0    2.0    6.0\n",
+         true, "line 4: expected the ground height 0.0 or above"},
+        // Finite lines whose mirrored boundary line is not.
+        {"   3   3   2   0.0\n 0.0 1.0e38 2.0e38 3.0e38\n", true, "line 2: expected x grid lines whose boundary"},
+        // Negative roughness lengths: ground, wall, wall of the class form.
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n -10.0 1.0\n", true,
+         "line 9: expected a ground roughness length of 0 cm or more, found -10"},
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n 10.0 -1.0\n", true, "line 9: expected a wall"},
+        {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "n\n -2.0\n  0  1  2\n  3  1  4\n  1  1  1\n", true,
+         "line 9: expected a wall"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);

@@ -3,9 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,8 +18,11 @@
 
 #include "common/errors.h"
 #include "common/list_reader.h"
+#include "common/text.h"
 #include "model/control_file.h"
+#include "model/result_files.h"
 #include "model/routines.h"
+#include "record_patch.h"
 
 namespace fs = std::filesystem;
 using namespace zephlo;
@@ -169,13 +177,59 @@ TEST(ControlFile, ValuesAreCutAtTheEndOfTheirColumns) {
 }
 
 TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
-    Values v;
-    v.isteps = "zehn";
-    try {
-        read_control(control_text(v));
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("zephlo.ini, line 6"), std::string::npos) << e.what();
+    // Line numbers are those of the file: only a new flow run has the inflow
+    // lines 7 to 12, only a dispersion run the nik line.
+    struct Case {
+        const char* name;
+        std::function<void(Values&)> set;
+        std::string message;  // part of the message
+    };
+    auto dispersion = [](Values& v) { v.modell = "a"; };
+    const std::vector<Case> cases = {
+        {"isteps not a number", [](Values& v) { v.isteps = "zehn"; }, "zephlo.ini, line 6: expected the number"},
+        {"istart 2", [](Values& v) { v.istart = "2"; },
+         "zephlo.ini, line 5: expected istart (1 or 0) in columns from 70, found '2'"},
+        {"istart -1", [](Values& v) { v.istart = "-1"; }, "line 5: expected istart (1 or 0)"},
+        {"nik 99999", [&](Values& v) { dispersion(v); v.nik = "99999"; },
+         "zephlo.ini, line 8: expected the number of correction steps (0, 1 or 2) in columns from 70, found '99999'"},
+        {"nik 3", [&](Values& v) { dispersion(v); v.nik = "3"; }, "line 8: expected the number of correction"},
+        {"nik -1", [&](Values& v) { dispersion(v); v.nik = "-1"; }, "line 8: expected the number of correction"},
+        {"z0ein 99999", [](Values& v) { v.z0 = "99999"; }, "line 7: expected z0ein from 0 to 500 cm"},
+        {"z0ein 501", [](Values& v) { v.z0 = "501"; }, "line 7: expected z0ein from 0 to 500 cm"},
+        {"z0ein -1", [](Values& v) { v.z0 = "-1"; }, "line 7: expected z0ein from 0 to 500 cm in columns from 70, found '-1'"},
+        {"zanem 1e-45", [](Values& v) { v.zanem = "1e-45"; },
+         "line 8: expected the anemometer height from 0.1 to 1000 m in columns from 70, found '1e-45'"},
+        {"zanem 0", [](Values& v) { v.zanem = "0.0"; }, "line 8: expected the anemometer height"},
+        {"zanem -2", [](Values& v) { v.zanem = "-2.0"; }, "line 8: expected the anemometer height"},
+        {"zanem 1000.1", [](Values& v) { v.zanem = "1000.1"; }, "line 8: expected the anemometer height"},
+        {"uv0 1e30", [](Values& v) { v.uv0 = "1e30"; }, "line 9: expected the wind speed from 0.01 to 100 m/s"},
+        {"uv0 0", [](Values& v) { v.uv0 = "0.00"; }, "line 9: expected the wind speed"},
+        {"winku 3.4e38", [](Values& v) { v.winku = "3.4e38"; }, "line 10: expected the wind direction from -720"},
+        {"winku -720.1", [](Values& v) { v.winku = "-720.1"; }, "line 10: expected the wind direction"},
+        {"dtdz 1e30", [](Values& v) { v.dtdz = "1e30"; }, "line 11: expected the stratification from -50 to 50"},
+        {"dtdz -1e30", [](Values& v) { v.dtdz = "-1e30"; }, "line 11: expected the stratification"},
+        // Control characters in names (columns 70 to 77).
+        {"NUL in the configuration prefix", [](Values& v) { v.konf = std::string("qu\0el", 5); },
+         "line 4: expected the configuration prefix without control characters in columns 70 to 77, "
+         "found byte 0x00 in column 72"},
+        {"CR in the output prefix", [](Values& v) { v.aus = "a\rb"; },
+         "line 14: expected the output prefix without control characters in columns 70 to 77, "
+         "found byte 0x0d in column 71"},
+        {"tab in the wind prefix", [&](Values& v) { dispersion(v); v.wind = "w\tind"; },
+         "line 10: expected the wind-field input prefix without control characters"},
+        {"ESC in the concentration prefix", [&](Values& v) { dispersion(v); v.istart = "0"; v.konz = "k\x1b"; },
+         "line 11: expected the concentration input prefix without control characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Values v;
+        c.set(v);
+        try {
+            read_control(control_text(v));
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
     }
     const std::string text = control_text(Values());
     const std::string cut = text.substr(0, text.find("Ausgabedateien"));
@@ -185,6 +239,59 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("end of file"), std::string::npos) << e.what();
     }
+}
+
+TEST(ControlFile, RangeBoundsAreAccepted) {
+    Values low, high;
+    low.z0 = "0", low.zanem = "0.1", low.uv0 = "0.01", low.winku = "-720.00", low.dtdz = "-50.00";
+    high.z0 = "500", high.zanem = "1000.0", high.uv0 = "100.00", high.winku = "720.00", high.dtdz = "50.00";
+    const ModelState a = read_control(control_text(low));
+    EXPECT_EQ(a.run.z0ein, 0.0f);
+    EXPECT_EQ(a.run.zanem, 0.1f);
+    EXPECT_EQ(a.run.uv0, 0.01f);
+    EXPECT_EQ(a.run.winku, -720.0f);
+    EXPECT_EQ(a.run.dtdz, -50.0f);
+    const ModelState b = read_control(control_text(high));
+    EXPECT_EQ(b.run.z0ein, 5.0f);
+    EXPECT_EQ(b.run.zanem, 1000.0f);
+    EXPECT_EQ(b.run.uv0, 100.0f);
+    EXPECT_EQ(b.run.winku, 720.0f);
+    EXPECT_EQ(b.run.dtdz, 50.0f);
+    for (const char* nik : {"0", "2"}) {
+        Values v;
+        v.modell = "a";
+        v.nik = nik;
+        EXPECT_EQ(read_control(control_text(v)).run.nik, nik[0] - '0');
+    }
+}
+
+TEST(ControlFile, Latin1PrefixesBecomeUtf8Paths) {
+    Values v;
+    v.modell = "a";
+    v.istart = "0";
+    v.konf = "stra\xdf" "e";
+    v.aus = "d\xfcs";
+    v.wind = "\xc4rger";
+    v.konz = "K\xf6ln";
+    const ModelState s = read_control(control_text(v));
+    EXPECT_EQ(s.run.files.configuration, "EIN/stra\xc3\x9f" "e.inp");
+    EXPECT_EQ(s.run.files.concentration_out, "AUS/d\xc3\xbcs.zwk");
+    EXPECT_EQ(s.run.files.run_log, "AUS/d\xc3\xbcs.pra");
+    EXPECT_EQ(s.run.files.wind_in, "AUS/\xc3\x84rger.zwu");
+    EXPECT_EQ(s.run.files.concentration_in, "AUS/K\xc3\xb6ln.zwk");
+}
+
+TEST(ControlFile, ConsoleTextEscapesControlBytes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"EIN/abc.inp: cannot open", "EIN/abc.inp: cannot open"},
+        {"AUS/d\xc3\xbcs.zwu", "AUS/d\xc3\xbcs.zwu"},             // UTF-8 passes
+        {std::string("a\0b", 3), "a\\x00b"},                   // C0
+        {"a\rb\x7f", "a\\x0db\\x7f"},                          // CR, DEL
+        {"a\xc2\x85z", "a\\xc2\\x85z"},                        // C1 (NEL)
+        {"stra\xdf" "e", "stra\\xdfe"},                        // Latin-1 byte, not UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},                            // cut sequence
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(console_text(in), out) << in;
 }
 
 // Runs the whole program in a fresh temporary working folder.
@@ -250,21 +357,62 @@ TEST_F(DriverRun, StopFileBeforeTheStartEndsBeforeStepOne) {
     EXPECT_TRUE(fs::exists(dir_ / "KILL.ME"));  // the model never deletes it
 }
 
-TEST_F(DriverRun, UnreadableControlFileEndsWithAnErrorAndWritesNothing) {
-    Values v;
-    v.isteps = "zehn";
-    write(dir_ / "zephlo.ini", control_text(v));
+// True when the text holds no control byte but line ends.
+bool printable(const std::string& text) {
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f) return false;
+    return true;
+}
+
+TEST_F(DriverRun, BadInputEndsWithStatus1AndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Values&)> set;
+        std::string message;  // part of the printed message
+    };
+    const std::vector<Case> cases = {
+        {"word for a number", [](Values& v) { v.isteps = "zehn"; }, "zephlo.ini, line 6"},
+        // A NUL in the value would end the message; it is shown escaped.
+        {"NUL in a number", [](Values& v) { v.isteps = std::string("1\0", 2); },
+         "zephlo.ini, line 6: expected the number of time steps in columns from 70, found '1\\x00'\n"},
+        {"CR in a prefix", [](Values& v) { v.aus = "a\rb"; }, "found byte 0x0d in column 71\n"},
+        {"nik out of range", [](Values& v) { v.modell = "a"; v.nik = "99999"; }, "zephlo.ini, line 8"},
+        {"impossible wind speed", [](Values& v) { v.uv0 = "1e30"; }, "zephlo.ini, line 9"},
+        // A control byte read from the configuration reaches the console escaped.
+        {"control byte in the configuration", [](Values& v) { v.konf = "bad"; },
+         "EIN/bad.inp, line 1: expected an integer, found '3\\x01'\n"},
+        // Configurations that cannot run: a cell of zero width, a negative roughness.
+        {"two equal x grid lines", [](Values& v) { v.konf = "gleich"; },
+         "EIN/gleich.inp, line 2: expected x grid lines that increase, found 10 after 10"},
+        {"negative ground roughness", [](Values& v) { v.konf = "rauh"; },
+         "EIN/rauh.inp, line 9: expected a ground roughness length of 0 cm or more, found -10"},
+    };
+    write(dir_ / "EIN" / "bad.inp", "   3\x01   3   3   0.0\n");
+    const std::string grid = "    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   20.0\n  0  0  0\n  0  0  0\n  0  0  0\n";
+    write(dir_ / "EIN" / "gleich.inp", "   3   3   3   0.0        0.0        0.0\n    0.0   10.0   10.0   30.0\n" + grid +
+                                           "j\n 10.0 1.0\n");
+    write(dir_ / "EIN" / "rauh.inp", "   3   3   3   0.0        0.0        0.0\n    0.0   10.0   20.0   30.0\n" + grid +
+                                         "j\n -10.0 1.0\n");
     write(dir_ / "EIN" / "abc.inp",
           "   3   3   3   0.0        0.0        0.0\n"
           "    0.0   10.0   20.0   30.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   20.0\n"
-          "  0  0  0\n  0  0  0\n  0  0  0\nj\n 10.0 1.0\n");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_NE(run_model(), 0);
-    testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("zephlo.ini, line 6"), std::string::npos) << err;
-    EXPECT_TRUE(fs::is_empty(dir_ / "AUS"));
+          "  0  0  0\n  0  0  0\n  0  0  0\nj\n 10.0 1.0\nENDE 0.0 0.0 0.0\n");
+    write(dir_ / "AUS" / "abc.zwu", "earlier result");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Values v;
+        c.set(v);
+        write(dir_ / "zephlo.ini", control_text(v));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_model(), 1);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_TRUE(printable(err)) << err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "AUS"), fs::directory_iterator()), 1);
+        EXPECT_EQ(read(dir_ / "AUS" / "abc.zwu"), "earlier result");
+    }
 }
 
 namespace {
@@ -327,5 +475,140 @@ TEST_F(DriverRun, StepCountsCriteriaAndFollowUpTimeLimit) {
         EXPECT_EQ(last, std::string(c.end) + "\n");
         for (const char* ext : {"uvw", "tur", "zwu", "zwt"})
             EXPECT_TRUE(fs::exists(dir_ / "AUS" / (std::string("abc.") + ext))) << ext;
+    }
+}
+
+TEST_F(DriverRun, Latin1PrefixesOpenAndWriteUtf8Names) {
+    // The configuration "straße.inp" and the results "düs.*" carry UTF-8 names
+    // on disk; the control file names them in Latin-1.
+    write(dir_ / "EIN" / "stra\xc3\x9f" "e.inp", kSmallDomain);
+    fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / "qurel.tab", dir_ / "EIN" / "qurel.tab");
+    Values v;
+    v.konf = "stra\xdf" "e";
+    v.aus = "d\xfcs";
+    v.isteps = "2";
+    write(dir_ / "zephlo.ini", control_text(v));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_model(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const char* ext : {"zwu", "zwt", "uvw", "tur", "prs"})
+        EXPECT_TRUE(fs::exists(dir_ / "AUS" / (std::string("d\xc3\xbcs.") + ext))) << ext;
+    for (const auto& entry : fs::directory_iterator(dir_ / "AUS"))
+        EXPECT_TRUE(is_valid_utf8(entry.path().filename().string())) << entry.path();
+    // Files hold the names as Latin-1 text.
+    const std::string log = read(dir_ / "AUS" / "d\xc3\xbcs.prs");
+    EXPECT_NE(log.find("EIN/stra\xdf" "e.inp"), std::string::npos) << log;
+    EXPECT_NE(log.find("AUS/d\xfcs.zwu"), std::string::npos) << log;
+
+    // A follow-up run finds its input by the Latin-1 prefix and replaces it.
+    v.istart = "0";
+    v.wind = "d\xfcs";
+    v.isteps = "1";
+    write(dir_ / "zephlo.ini", control_text(v));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_model(), 0);
+    testing::internal::GetCapturedStdout();
+    ModelState r;
+    r.run.files.wind_in = (dir_ / "AUS" / "d\xc3\xbcs.zwu").string();
+    float time = 0, limit = 0;
+    read_wind_file(r, time, limit);
+    EXPECT_EQ(r.config_name, "EIN/stra\xdf" "e.inp");
+    EXPECT_GT(time, 0.0f);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "AUS"), fs::directory_iterator()), 5);
+}
+
+TEST_F(DriverRun, FollowUpFlowRunAfterAPassageWasRemovedStaysFinite) {
+    for (const char* name : {"strasse.inp", "strasse.001", "qurel.tab"})
+        fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / name, dir_ / "EIN" / name);
+    Values v;
+    v.konf = "strasse";
+    v.aus = "strasse";
+    v.isteps = "100";
+    write(dir_ / "zephlo.ini", control_text(v));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run_model(), 0);
+    testing::internal::GetCapturedStdout();
+
+    // The passage through the block is closed again: the stored flow through
+    // it must not enter the follow-up run.
+    fs::remove(dir_ / "EIN" / "strasse.001");
+    v.istart = "0";
+    v.wind = "strasse";
+    v.aus = "folge";
+    v.isteps = "3";
+    write(dir_ / "zephlo.ini", control_text(v));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_model(), 0);
+    testing::internal::GetCapturedStdout();
+    ModelState r;
+    r.run.files.wind_in = (dir_ / "AUS" / "folge.zwu").string();
+    float time = 0, limit = 0;
+    ASSERT_NO_THROW(read_wind_file(r, time, limit));  // every value finite
+    float top = 0.0f;
+    for (int k = 1; k <= r.nk - 1; ++k)
+        for (int j = 1; j <= r.nj - 1; ++j)
+            for (int i = 1; i <= r.ni; ++i) top = std::max(top, std::fabs(r.u(i, j, k)));
+    EXPECT_LT(top, 20.0f);
+}
+
+TEST_F(DriverRun, DamagedBinaryInputEndsTheRunAndKeepsOlderResults) {
+    write(dir_ / "EIN" / "abc.inp",
+          std::string(kSmallDomain) + "NO2       46.00    0.01    0.01\npq   3   3   2 1.00000000000000E+0002\n");
+    fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / "qurel.tab", dir_ / "EIN" / "qurel.tab");
+    Values flow;
+    flow.isteps = "3";
+    write(dir_ / "zephlo.ini", control_text(flow));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run_model(), 0);
+    testing::internal::GetCapturedStdout();
+
+    // 6 x 5 x 6 cells: 9 x 8 x 8 grid lines; column (4, 4) is item 28 of record 4.
+    struct Case {
+        const char* name;
+        const char* ext;
+        int record, item;
+        bool integer;
+        int32_t int_value;
+        float real_value;
+        std::string message;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"roof index far below", "zwu", 4, 28, true, -100000000, 0,
+         "AUS/bad.zwu, record 4, column (4, 4): expected a roof index from 2 to 8, found -100000000"},
+        {"roof index beyond the grid", "zwu", 4, 28, true, 91, 0, "AUS/bad.zwu, record 4, column (4, 4)"},
+        {"roof index INT_MIN", "zwt", 4, 1, true, INT32_MIN, 0, "AUS/bad.zwt, record 4, column (1, 1)"},
+        {"NaN velocity", "zwu", 7, 100, false, 0, nan, "AUS/bad.zwu, record 7: expected finite values of u, found NaN"},
+        {"infinite K_h", "zwt", 9, 200, false, 0, std::numeric_limits<float>::infinity(),
+         "AUS/bad.zwt, record 9: expected finite values of K_h, found Infinity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ext : {"zwu", "zwt"})
+            fs::copy_file(dir_ / "AUS" / (std::string("abc.") + ext), dir_ / "AUS" / (std::string("bad.") + ext),
+                          fs::copy_options::overwrite_existing);
+        const std::string damaged = (dir_ / "AUS" / (std::string("bad.") + c.ext)).string();
+        if (c.integer)
+            test::patch_int(damaged, c.record, c.item, c.int_value);
+        else
+            test::patch_real(damaged, c.record, c.item, c.real_value);
+        write(dir_ / "AUS" / "out.zwk", "earlier result");
+        Values v;
+        v.modell = "a";
+        v.wind = "bad";
+        v.aus = "out";
+        v.isteps = "5";
+        write(dir_ / "zephlo.ini", control_text(v));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_model(), 1);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(read(dir_ / "AUS" / "out.zwk"), "earlier result");
+        EXPECT_FALSE(fs::exists(dir_ / "AUS" / "out.pra"));
+        EXPECT_FALSE(fs::exists(dir_ / "AUS" / "out.kon"));
     }
 }

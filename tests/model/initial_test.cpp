@@ -141,15 +141,6 @@ TEST(InitialFlowRun, WindDirectionAgainstTheGrid) {
     }
 }
 
-TEST(InitialFlowRun, BadInflowInputIsReported) {
-    for (float zanem : {0.0f, -2.0f}) {
-        ModelState s;
-        make_state(s);
-        s.run.zanem = zanem;
-        EXPECT_THROW(initialise_fields(s), FileError);
-    }
-}
-
 TEST(InitialEEps, StartValuesFromTheFrictionVelocity) {
     ModelState s;
     make_state(s);
@@ -200,7 +191,11 @@ protected:
             w.u_in(k) = 0.5f * k;
             w.v_in(k) = -0.25f * k;
         }
+        // Values on every face, closed ones too (as a run with a passage
+        // there would have stored them).
         w.u.fill(2.0f);
+        w.v.fill(-1.0f);
+        w.w.fill(0.5f);
         w.ref_speed = 4.5f;
         w.n2_run = 3.0e-4f;
         w.kh.fill(0.7f);
@@ -246,6 +241,15 @@ TEST_F(InitialFromResults, RunKinds) {
         EXPECT_EQ(s.u_in(3), 1.5f);
         EXPECT_EQ(s.v_in(3), -0.75f);
         EXPECT_EQ(s.u(4, 3, 5), 2.0f);
+        EXPECT_EQ(s.v(4, 3, 2), -1.0f);
+        EXPECT_EQ(s.w(4, 3, 3), 0.5f);
+        // Faces the masks of this run close are at rest: the building column
+        // (3, 3) up to its roof, the layer below the ground.
+        EXPECT_EQ(s.u(3, 3, 3), 0.0f);
+        EXPECT_EQ(s.u(4, 3, 2), 0.0f);
+        EXPECT_EQ(s.v(3, 4, 3), 0.0f);
+        EXPECT_EQ(s.w(3, 3, 4), 0.0f);
+        EXPECT_EQ(s.u(5, 2, 1), 0.0f);
         EXPECT_EQ(s.ref_speed, 4.5f);
         EXPECT_EQ(s.n2_run, 3.0e-4f);
         EXPECT_EQ(s.kh(4, 4, 4), 0.7f);

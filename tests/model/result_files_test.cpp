@@ -2,8 +2,12 @@
 // the dispersion run, errors for missing and short files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -13,6 +17,7 @@
 #include "dispersion_grid.h"
 #include "model/result_files.h"
 #include "model/routines.h"
+#include "record_patch.h"
 
 namespace zephlo {
 namespace {
@@ -49,9 +54,23 @@ ModelState filled_state() {
     for (Real1* a : {&s.x, &s.y, &s.z, &s.u_in, &s.v_in}) f.fill(*a);
     for (Real2* a : {&s.z0, &s.dep, &s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground})
         f.fill(*a);
-    f.fill(s.level);
-    f.fill(s.source_type);
     for (Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.n2, &s.source, &s.c}) f.fill(*a);
+    // What the readers accept: increasing grid lines (z(1) = z(2), the layer
+    // below the ground), roof indices 2..nk, roughness not negative, source
+    // types 0..4; random within those bounds.
+    for (Real1* a : {&s.x, &s.y, &s.z})
+        for (int i = 2; i <= a->size(); ++i) (*a)(i) = (*a)(i - 1) + 0.5f + std::fabs(f.real()) * 0.01f;
+    s.z(1) = 0.0f;
+    s.z(2) = 0.0f;
+    for (int i = 3; i <= s.nk; ++i) s.z(i) = s.z(i - 1) + 0.5f + std::fabs(f.real()) * 0.01f;
+    for (int j = 1; j <= s.nj; ++j)
+        for (int i = 1; i <= s.ni; ++i) {
+            s.level(i, j) = 2 + static_cast<int32_t>(f.rng() % static_cast<unsigned>(s.nk - 1));
+            s.z0(i, j) = std::fabs(s.z0(i, j));
+        }
+    for (int k = 1; k <= s.nk; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) s.source_type(i, j, k) = static_cast<int32_t>(f.rng() % 5u);
     s.config_name = "EIN/beispiel.inp";
     s.rotation = 12.5f;
     s.z0w = 0.05f;
@@ -312,6 +331,113 @@ TEST(ResultFiles, MissingShortAndForeignFilesAreErrors) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("other.zwu"), std::string::npos) << e.what();
     }
+}
+
+// Damaged copies of the three files, one value each, read back by a run of
+// the same configuration: 3 x 2 x 2 cells (6 x 5 x 4 grid lines), a
+// building of level 2 in configuration cell (2, 1), so model column (3, 2)
+// has roof index 4 and all others 2.
+TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
+    TempDir dir;
+    auto configuration = [] { return test::make_box({4, 5, 6}, {3, 3}, {2, 3}, {0, 2, 0, 0, 0, 0}); };
+    ModelState a = configuration();
+    a.u.fill(1.0f);
+    a.kh.fill(0.5f);
+    a.c.fill(1e-9f);
+    a.substance = "NO2";
+    a.max_source_layer = 2;
+    write_wind_file(a, dir.file("w.zwu"), 10.0f, 20.0f);
+    write_turbulence_file(a, dir.file("t.zwt"), 10.0f, 20.0f, true);
+    write_concentration_file(a, dir.file("c.zwk"), 10.0f, 20.0f);
+    ASSERT_EQ(a.level(3, 2), 4);
+
+    enum Kind { Wind, Turbulence, Concentration };
+    struct Case {
+        Kind kind;
+        int record, item;
+        bool integer;
+        double value;
+        std::string message;  // after "<file>, record "
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const int ni = 6, nj = 5;
+    const std::vector<Case> cases = {
+        {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
+        {Wind, 3, 3, false, nan, "3: expected finite grid lines, found x(3) = NaN"},
+        {Wind, 3, 3, false, a.x(2), "3: expected increasing grid lines, found x(3) = 4 after 4"},
+        {Wind, 3, ni + 2, false, a.y(2) + 0.5, "3: expected the grid lines of the configuration, found y(2) = 3.5"},
+        {Wind, 3, ni + nj + 2, false, -1.0, "3: expected increasing grid lines, found z(2) = -1 after 0"},
+        {Wind, 4, 8, true, 91, "4, column (3, 2): expected a roof index from 2 to 4, found 91"},
+        {Wind, 4, 8, true, INT32_MIN, "4, column (3, 2): expected a roof index from 2 to 4, found -2147483648"},
+        {Wind, 4, 1, true, 3, "4, column (1, 1): expected the roof index of the configuration (2), found 3"},
+        {Wind, 4, 8, true, 2, "4, column (3, 2): expected the roof index of the configuration (4), found 2"},
+        {Wind, 5, 2, false, -0.5, "5: expected ground roughness lengths of 0 m or more, found -0.5 at (2, 1)"},
+        {Wind, 5, (ni - 1) * (nj - 1) + 1, false, nan, "5: expected a finite wall roughness, found NaN"},
+        {Wind, 6, 1, false, inf, "6: expected a finite model time, found Infinity"},
+        {Wind, 6, 2, false, nan, "6: expected a finite time limit"},
+        {Wind, 7, 9, false, nan, "7: expected finite values of u, found NaN at (3, 2, 1)"},
+        {Wind, 8, 1, false, -inf, "8: expected finite values of v, found -Infinity at (1, 1, 1)"},
+        {Wind, 9, 1, false, nan, "9: expected finite values of w"},
+        {Wind, 10, 1, false, nan, "10: expected finite values of the pressure"},
+        {Wind, 11, 1, false, nan, "11: expected a finite divergence criterion"},
+        {Wind, 12, 4, false, nan, "12: expected finite values of the inflow profile, found NaN at 1"},
+        {Wind, 13, 1, false, nan, "13: expected a finite reference wind speed"},
+        {Turbulence, 7, 1, false, nan, "7: expected a finite model time"},
+        {Turbulence, 8, 1, false, nan, "8: expected finite values of the surface layer"},
+        {Turbulence, 9, 1, false, inf, "9: expected finite values of K_h"},
+        {Turbulence, 10, 1, false, nan, "10: expected finite values of K_m"},
+        {Turbulence, 11, 1, false, nan, "11: expected finite values of E"},
+        {Turbulence, 14, 1, false, nan, "14: expected finite values of N^2"},
+        {Concentration, 4, 8, true, -5, "4, column (3, 2): expected a roof index from 2 to 4"},
+        {Concentration, 6, 7, false, nan, "6: expected a finite settling velocity"},
+        {Concentration, 7, 1, false, nan, "7: expected finite values of the source term"},
+        {Concentration, 8, 2, true, 7, "8, cell (2, 1, 1): expected a source type from 0 to 4, found 7"},
+        {Concentration, 9, 3, false, nan, "9: expected a finite largest concentration"},
+        {Concentration, 9, 4, true, 99, "9: expected a highest source layer from 0 to 3, found 99"},
+        {Concentration, 10, 1, false, nan, "10: expected finite values of the concentration"},
+        {Concentration, 11, 1, false, inf, "11: expected finite values of the deposition"},
+    };
+    const char* source[] = {"w.zwu", "t.zwt", "c.zwk"};
+    const char* damaged[] = {"bad.zwu", "bad.zwt", "bad.zwk"};
+    for (const Case& c : cases) {
+        const std::string path = dir.file(damaged[c.kind]);
+        write_file_atomic(path, read_file(dir.file(source[c.kind])));
+        if (c.integer)
+            test::patch_int(path, c.record, c.item, static_cast<int32_t>(c.value));
+        else
+            test::patch_real(path, c.record, c.item, static_cast<float>(c.value));
+        ModelState b = configuration();
+        b.run.files.wind_in = dir.file("bad.zwu");
+        b.run.files.turbulence_in = dir.file("bad.zwt");
+        b.run.files.concentration_in = dir.file("bad.zwk");
+        float t = 0, tl = 0;
+        bool eeps = false;
+        try {
+            if (c.kind == Wind) read_wind_file(b, t, tl);
+            if (c.kind == Turbulence) read_turbulence_file(b, t, tl, eeps, true);
+            if (c.kind == Concentration) read_concentration_file(b, t, tl);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const FileError& e) {
+            const std::string expected = path + ", record " + c.message;
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what() << "\nwanted " << expected;
+        }
+        std::remove(path.c_str());
+    }
+
+    // A reader without a configuration (a fresh state) still refuses roof
+    // indices outside the range the model writes, and takes sound ones.
+    const std::string path = dir.file("bad.zwu");
+    write_file_atomic(path, read_file(dir.file("w.zwu")));
+    ModelState fresh;
+    fresh.run.files.wind_in = path;
+    float t = 0, tl = 0;
+    ASSERT_NO_THROW(read_wind_file(fresh, t, tl));
+    EXPECT_EQ(fresh.level(3, 2), 4);
+    test::patch_int(path, 4, 8, 91);
+    ModelState other;
+    other.run.files.wind_in = path;
+    EXPECT_THROW(read_wind_file(other, t, tl), FileError);
 }
 
 TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {

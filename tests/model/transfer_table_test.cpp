@@ -122,15 +122,29 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
     descending.replace(descending.rfind("   2.0"), 6, "   5.0");  // ln(z/z0) axis 5, 4, 6, ...
     std::string high_first = text;
     high_first.replace(high_first.find("-6.00000"), 8, "-5.00000");
+    // Table entries are divisors of the lookup: 0 or negative values give no
+    // friction velocity (first entry of the momentum table, first of the scalar one).
+    std::string zero_entry = text;
+    zero_entry.replace(zero_entry.find("11.2500"), 7, "00.0000");
+    std::string negative_entry = text;
+    negative_entry.replace(negative_entry.find("501.0000"), 8, " -1.0000");
 
-    for (const std::string& bad : {short_text, bad_value, descending, high_first}) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {short_text, "bad.tab"},
+        {bad_value, "bad.tab, line 1"},
+        {descending, "bad.tab, line 30"},
+        {high_first, "bad.tab, line 29"},
+        {zero_entry, "bad.tab, line 1: expected a positive table value, found 0"},
+        {negative_entry, "bad.tab, line 15: expected a positive table value, found -1"},
+    };
+    for (const auto& [bad, where] : cases) {
         SurfaceTransferTable t;
         const std::string path = write("bad.tab", bad);
         try {
             read_transfer_table(t, path);
             ADD_FAILURE() << "accepted:\n" << bad;
         } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("bad.tab"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
         }
     }
 }

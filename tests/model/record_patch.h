@@ -1,0 +1,32 @@
+#pragma once
+// Changes one 4-byte item of a record file in place, to make a damaged copy
+// of a result: record and item are 1-based, the item counted in 4-byte
+// values from the start of the record.
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "common/paths.h"
+
+namespace zephlo::test {
+
+inline void patch_record(const std::string& path, int record, int item, const void* value4) {
+    std::string data = read_file(path);
+    size_t pos = 0;
+    for (int r = 1; r < record; ++r) {
+        uint32_t len = 0;
+        std::memcpy(&len, data.data() + pos, 4);  // little-endian host
+        pos += 8 + len;
+    }
+    uint32_t len = 0;
+    std::memcpy(&len, data.data() + pos, 4);
+    if (item < 1 || 4 * static_cast<size_t>(item) > len) throw std::out_of_range("no such item in the record");
+    std::memcpy(data.data() + pos + 4 + 4 * static_cast<size_t>(item - 1), value4, 4);
+    write_file_atomic(path, data);
+}
+
+inline void patch_int(const std::string& path, int record, int item, int32_t v) { patch_record(path, record, item, &v); }
+inline void patch_real(const std::string& path, int record, int item, float v) { patch_record(path, record, item, &v); }
+
+}  // namespace zephlo::test
