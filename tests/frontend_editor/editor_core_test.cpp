@@ -87,7 +87,7 @@ const std::string kSmall =
     "  0  0  0  0  0\n"
     "j\n"
     " 1.00000000000000E+0001 1.00000000000000E+0000\n"
-    "NOx    1.00    0.00    0.00\n"
+    "NOx 1.00000000000000E+0000 5.00000000000000E-0003 1.50000000000000E-0003\n"
     "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
     "fq   6   3   1 5.00000000000000E-0004 Fl\xe4" "chenquelle. Einheit: [mg/(m\xb2s)]\n"
     "lx   2   2   2 3.00000000000000E-0002 \n";
@@ -138,7 +138,7 @@ TEST(EditorFile, FlowOnlyFileClassesAndLineEnds) {
     EXPECT_EQ(c.z0Wand, 5);
     EXPECT_EQ(c.Zelle(4, 1).Klasse, 4);
     c.Drehung = KonfDaten::GradZuDrehung(c.Drehung);
-    EXPECT_EQ(KonfText(c), classes + "ENDE    0.00    0.00    0.00\n");
+    EXPECT_EQ(KonfText(c), classes + "ENDE 0.00000000000000E+0000 0.00000000000000E+0000 0.00000000000000E+0000\n");
 }
 
 TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {

@@ -371,16 +371,24 @@ TEST(EditorKataster, GridderAnswer) {
     EXPECT_EQ(ReadGridderLevels("a", head + "  1  0  2\n  0  2  1\n", k), "");
     EXPECT_EQ(k.Zellen[0][0].Level, 1);  // north row first
     EXPECT_EQ(k.Zelle(2, 1).Level, 2);
-    // A short answer keeps the rest; a level above nz stops the reading and says where.
-    KonfDaten s = Domain(3, 2, 2, 30, 20, 6);
-    s.Zelle(3, 1).Level = 2;
-    EXPECT_EQ(ReadGridderLevels("a", head + "  1  1  1\n  1\n", s), "");
-    EXPECT_EQ(s.Zelle(1, 1).Level, 1);
-    EXPECT_EQ(s.Zelle(3, 1).Level, 2);
-    s.Zelle(2, 1).Level = 1;
-    EXPECT_EQ(ReadGridderLevels("INP", head + "  0  0  0\n  0  3  0\n", s), "INP, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '3'");
-    EXPECT_EQ(s.Zelle(2, 1).Level, 1);
-    EXPECT_EQ(s.Zelle(1, 1).Level, 0);
+    // An answer that is short or holds a level outside 0..nz is not taken at
+    // all (no cell changes) and the message says where.
+    const struct {
+        std::string levels, where;
+    } bad[] = {
+        {"  1  1  1\n  1\n", "a, Zeile 7: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, Dateiende gefunden"},
+        {"  1  1  1\n  1  3  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '3'"},
+        {"  1  1  1\n  1 -1  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '-1'"},
+        {"  1  1  1\n  1  x  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden 'x'"},
+    };
+    for (const auto& c : bad) {
+        KonfDaten s = Domain(3, 2, 2, 30, 20, 6);
+        s.Zelle(3, 1).Level = 2;
+        const std::string message = ReadGridderLevels("a", head + c.levels, s);
+        EXPECT_EQ(message.substr(0, c.where.size()), c.where) << c.levels;
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.Zelle(i, j).Level, i == 3 && j == 1 ? 2 : 0) << c.levels;
+    }
 }
 
 }  // namespace

@@ -300,8 +300,19 @@ TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {
     EXPECT_EQ(w->Modus, 0);
     EXPECT_EQ(w->Gebudedigitalisieren1->text(), QStringLiteral("Gebäude digitalisieren"));
     EXPECT_FALSE(mainWindow()->Timer1->isActive());
+    // The buildings are not saved: removing them asks first.
+    EXPECT_TRUE(w->GebaeudeGeaendert);
+    const QString question =
+        QStringLiteral("Die digitalisierten Gebäude sind nicht gespeichert. Sollen sie verworfen werden?");
+    env.dialogs().clear();
+    env.dialogs().answer(No);
+    trigger("&Konfiguration", "Gebäudekataster entfernen");
+    EXPECT_EQ(env.dialogs().messages(), QStringList({question}));
+    EXPECT_EQ(w->K.Gebaeude.size(), 1u);
+    env.dialogs().answer(Yes);
     trigger("&Konfiguration", "Gebäudekataster entfernen");
     EXPECT_TRUE(w->K.Gebaeude.empty());
+    EXPECT_FALSE(w->GebaeudeGeaendert);
 }
 
 TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
@@ -376,7 +387,9 @@ TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
     EXPECT_NEAR(v->K.AnzeigeLaengeX, 100, 1e-9);
     ASSERT_EQ(v->K.Gebaeude.size(), 1u);
     EXPECT_EQ(v->K.Gebaeude[0].Punkte[2].Y, 30);
-    EXPECT_FALSE(v->Geaendert);
+    EXPECT_TRUE(v->Geaendert);  // grid, origin and rotation were taken
+    EXPECT_FALSE(v->GebaeudeGeaendert);
+    v->Geaendert = false;
     // A file refused after its origin was read (-8) leaves the window as it was.
     KonfDaten other = v->K;
     other.RefX = 500;
@@ -449,17 +462,17 @@ TEST_F(EditorGeo, GridderExchange) {
     EXPECT_FALSE(w->Geaendert);
     EXPECT_TRUE(mainWindow()->isEnabled());
 
-    // An answer with a level above nz: read up to it, reported.
+    // An answer with a level above nz: nothing of it is taken, it is reported.
     gridder(
         "printf '1\\n2\\n3\\n4\\n 1 1 1 1 1\\n 1 9 1 1 1\\n' > '~GEBKATA.INP'\n");
     env.dialogs().clear();
     trigger("&Konfiguration", "Gebäudekataster gridden");
-    EXPECT_EQ(w->K.Zelle(5, 5).Level, 1);
-    EXPECT_EQ(w->K.Zelle(1, 4).Level, 1);
-    EXPECT_EQ(w->K.Zelle(2, 4).Level, 0);
+    EXPECT_EQ(w->K.Zelle(5, 5).Level, 0);
+    EXPECT_EQ(w->K.Zelle(1, 4).Level, 0);
+    EXPECT_EQ(w->K.Zelle(2, 2).Level, 2);
+    EXPECT_FALSE(w->Geaendert);
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages()[0].contains(QStringLiteral("Zeile 6: Gebäudehöhe (Level) von 0 bis 3")));
-    w->Geaendert = false;
 }
 
 TEST_F(EditorGeo, CommandsDoNothingWithAnotherWindowActive) {

@@ -92,7 +92,7 @@ const std::string kExpected =
     "  0  0  0  0  0\n"
     "j\n"
     " 1.00000000000000E+0001 1.00000000000000E+0000\n"
-    "NOx    0.00    0.00    0.00\n"
+    "NOx 0.00000000000000E+0000 0.00000000000000E+0000 0.00000000000000E+0000\n"
     "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
     "lx   2   3   2 2.50000000000000E-0002 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
 
@@ -173,26 +173,47 @@ TEST_F(EditorWindow, NewEditSaveReopenAndTheModelReadsIt) {
     EXPECT_EQ(env.readFile(QStringLiteral("EIN/neu.REF")).substr(0, 24), "Referendaten f\xfcr Datei: ");
 }
 
-TEST_F(EditorWindow, DeliveredConfigurationRoundTripsByteForByte) {
-    const std::string original = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/quellen.inp");
-    env.writeFile(QStringLiteral("EIN/quellen.inp"), original);
-    startMainWindow();
-    env.dialogs().choose(env.path(QStringLiteral("EIN/quellen.inp")));
-    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
-    TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->K.nx, 25);
-    EXPECT_EQ(w->K.RauhigkeitsModus, 'n');
-    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
-    EXPECT_EQ(env.readFile(QStringLiteral("EIN/quellen.inp")), original);
-    // The same through the text view: it shows the file as written.
-    w->ShowKonfText();
-    EXPECT_TRUE(w->TextViewShown());
-    auto trimmed = [](std::string t) {
-        while (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
+// The delivered examples open and save without any question; what is saved
+// is the file as delivered, the substance values in the exponent form (a
+// flow-only file gains the line of the substance "ENDE").
+TEST_F(EditorWindow, DeliveredConfigurationsSaveWithoutQuestions) {
+    const std::string zero = " 0.00000000000000E+0000";
+    const struct {
+        const char* file;
+        std::string from, to;
+    } cases[] = {
+        {"strasse.inp", "", "ENDE" + zero + zero + zero + "\n"},
+        {"quellen.inp", "NOx    1.00    0.00    0.00\n", "NOx 1.00000000000000E+0000" + zero + zero + "\n"},
     };
-    EXPECT_EQ(trimmed(ToL1(w->Memo1->toPlainText())), trimmed(original));
+    startMainWindow();
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("EIN/") + QString::fromLatin1(c.file);
+        const std::string original = read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/") + c.file);
+        env.writeFile(name, original);
+        env.dialogs().clear();
+        env.dialogs().choose(env.path(name));
+        ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+        TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->K.nx, 25);
+        ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << c.file << ": " << env.dialogs().messages().join('|').toStdString();
+        std::string expected = original;
+        if (c.from.empty())
+            expected += c.to;
+        else
+            expected.replace(expected.find(c.from), c.from.size(), c.to);
+        EXPECT_EQ(env.readFile(name), expected) << c.file;
+        // The text view shows the file as written, again without a question.
+        w->ShowKonfText();
+        EXPECT_TRUE(w->TextViewShown());
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << c.file;
+        std::string shown = ToL1(w->Memo1->toPlainText());
+        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        EXPECT_TRUE(shown + "\n" == expected) << c.file;
+        ASSERT_TRUE(trigger("&Konfiguration", "S&chließen"));
+        processEvents();
+    }
 }
 
 TEST_F(EditorWindow, CloseQuestionForUnsavedChanges) {
