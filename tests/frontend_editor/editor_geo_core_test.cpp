@@ -348,6 +348,15 @@ TEST(EditorKataster, GridderFormRoundTripsAndItsCodes) {
         {ReplaceNth(text, "\n0\n", "\n1\n"), -8},
         {ReplaceNth(text, "1  14.0000", "1 -1.0"), -9},
         {ReplaceNth(text, "  35040.00", "x"), -9},
+        // Widths the file cannot write back, origins and vertex counts that
+        // are impossible: refused, no hang, no overflow.
+        {ReplaceNth(text, "1  14.0000", "1 1e-300"), -9},
+        {ReplaceNth(text, "1  14.0000", "1 0.05"), -9},
+        {ReplaceNth(text, "1  14.0000", "1 1e300"), -9},
+        {ReplaceNth(text, "   35000.0 ", "1e22 "), -9},
+        {ReplaceNth(text, "   30.00 0.0", " nan 0.0"), -9},
+        {ReplaceNth(text, "4 1  12.50", "-2147483648 1  12.50"), -9},
+        {ReplaceNth(text, "  35040.00", "1e300"), -9},
     };
     for (const auto& t : cases) {
         KonfDaten x = Domain(5, 4, 3, 50, 40, 30);
