@@ -374,7 +374,7 @@ TEST(EditorKataster, GridderFormRoundTripsAndItsCodes) {
     EXPECT_EQ(o.Gebaeude[0].Punkte.size(), 3u);
     // A negative vertex count is refused, in either layout.
     KonfDaten neg = Domain(5, 4, 3, 50, 40, 30);
-    EXPECT_EQ(ReadKatasterText("o.cux", ReplaceNth(open, "2 9.5 kurz", "-2147483648 9.5 kurz"), 2, neg, nein), -9);
+    EXPECT_EQ(ReadKatasterText("o.cux", open + "-5 9.5 negativ\n", 2, neg, nein), -9);
 }
 
 TEST(EditorKataster, GridderAnswer) {
