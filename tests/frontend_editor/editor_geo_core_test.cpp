@@ -152,7 +152,8 @@ TEST(EditorGeoref, ControlPointFile) {
     const auto before = k.Passpunkte;
     for (const std::string& bad :
          {ReplaceNth(text, "yKoordinate=     2050.00000", ""), ReplaceNth(text, "     2050.00000", "2O50"),
-          ReplaceNth(text, "=        0.00000", "=      100.00000")}) {
+          ReplaceNth(text, "=        0.00000", "=      100.00000"),
+          ReplaceNth(text, "     2050.00000", "1e22")}) {
         write_file_atomic(path, bad);
         std::array<TPasspunkt, 3> read{};
         const bool ok = ReadPassung(path, read) && ApplyPassung(k, read);
