@@ -613,6 +613,13 @@ TEST_F(EditorGeo, ReferenceFileNamesAndAMissingBitmap) {
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages().front().contains(QStringLiteral("enthält Zeichen"))) ;
     EXPECT_FALSE(env.exists(QStringLiteral("EIN/Straße€.inp")));
+    // So is a bitmap whose name could not go into the reference file.
+    ASSERT_TRUE(bild.save(env.path(QStringLiteral("EIN/Karte€.bmp")), "BMP"));
+    env.dialogs().clear();
+    w->LoadBackgroundBitmap(env.path(QStringLiteral("EIN/Karte€.bmp")));
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages().front().startsWith(QStringLiteral("Der Name der Bitmap")));
+    EXPECT_EQ(w->K.BitmapDatei, utf8_to_latin1(ToPath(env.path(QStringLiteral("EIN/Kärtchen.bmp")))));
     w->Geaendert = false;
 }
 
