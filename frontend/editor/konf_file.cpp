@@ -189,7 +189,10 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     try {
         ReadKonfText(name, KonfText(k), probe);
     } catch (const FileError& e) {
-        throw FileError(std::string(e.what()) + "; die Konfiguration wird nicht gespeichert.");
+        std::string detail = e.what();
+        if (detail.compare(0, name.size() + 2, name + ", ") == 0) detail.erase(0, name.size() + 2);
+        throw FileError(name + ": so geschrieben ließe sich die Datei nicht wieder lesen (" + detail +
+                        "); die Konfiguration wird nicht gespeichert.");
     }
 }
 

@@ -252,6 +252,12 @@ void TKonfDLG::LoadBitmap() {
 }
 
 void TKonfDLG::SaveKonf(const QString& name) {
+    // A value the file cannot carry is reported for the user's file, before
+    // the scratch copy is written.
+    if (K.GitterVorhanden) {
+        K.GridToModel();
+        CheckKonfWritable(ToPath(name), K);
+    }
     if (!TextViewShown()) WriteKonfFile(PrgDir + QStringLiteral("/~konf.inp"));
     WriteKonfFile(name);
     Memo1->document()->setModified(false);

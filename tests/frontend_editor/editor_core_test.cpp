@@ -276,7 +276,7 @@ TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
         {"lines that round alike", [](KonfDaten& k) {
              k.ZLinien[1].Modell = 5.06L;
              k.ZLinien[2].Modell = 5.14L;
-         }, "Zeile 4"},
+         }, "ließe sich die Datei nicht wieder lesen (Zeile 4: Gitterhöhe"},
     };
     for (const auto& c : cases) {
         KonfDaten k = Domain(5, 5, 3, 50, 50, 30);

@@ -509,7 +509,9 @@ TEST_F(EditorGeo, DegenerateReferenceFileAndUnwritableValues) {
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     const QString message = env.dialogs().messages().front();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler beim Speichern von "))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("die Konfiguration wird nicht gespeichert"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("strasse.inp: Die x-Gitterlinie 0 ist nicht speicherbar (NAN); die "
+                                                "Konfiguration wird nicht gespeichert")))
+        << message.toStdString();
     EXPECT_EQ(env.readFile(QStringLiteral("EIN/strasse.inp")), saved);
     EXPECT_TRUE(w->Geaendert);
     w->K.ResetGeoref();
