@@ -145,7 +145,8 @@ int ReadAxis(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int n
             if (i > n) return more;
             if (store) {
                 lines[i].Modell = lines[i - 1].Modell + width;
-                if (lines[i].Modell > kMaxGitterweite) in.fail("Gebietsgröße bis 1000000 m", RealToText(0, 1, lines[i].Modell));
+                if (lines[i].Modell > kMaxGitterweite)
+                    in.fail("Gebietsgröße bis 1000000 m", RealToText(0, 1, lines[i].Modell));
             }
         }
     }
@@ -168,9 +169,10 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
         const Real refX = in.real("RefX");
         const Real refY = in.real("RefY");
         const Real winkel = in.real("Drehwinkel");
-        if (!(std::fabs(refX) <= kMaxKoordinate && std::fabs(refY) <= kMaxKoordinate))
-            in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, std::fabs(refX) > std::fabs(refY) ? refX : refY));
-        if (!(std::fabs(winkel) <= kMaxWinkel)) in.fail("Drehwinkel von -1000000 bis 1000000 Grad", RealToText(0, 2, winkel));
+        for (Real v : {refX, refY})
+            if (!(std::fabs(v) <= kMaxKoordinate)) in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, v));
+        if (!(std::fabs(winkel) <= kMaxWinkel))
+            in.fail("Drehwinkel von -1000000 bis 1000000 Grad", RealToText(0, 2, winkel));
         k.RefX = refX;
         k.RefY = refY;
         k.Drehung = -winkel * kPiKonf / 180;
@@ -213,8 +215,8 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
                 TKartenPunkt p;
                 p.X = in.real("X-Koordinate");
                 p.Y = in.real("Y-Koordinate");
-                if (!(std::fabs(p.X) <= kMaxKoordinate && std::fabs(p.Y) <= kMaxKoordinate))
-                    in.fail("Koordinaten von -1E9 bis 1E9 m", RealToText(0, 1, std::fabs(p.X) > std::fabs(p.Y) ? p.X : p.Y));
+                for (Real c : {p.X, p.Y})
+                    if (!(std::fabs(c) <= kMaxKoordinate)) in.fail("Koordinaten von -1E9 bis 1E9 m", RealToText(0, 1, c));
                 in.readln();
                 g.Punkte.push_back(p);
             }
