@@ -32,6 +32,9 @@ public:
     // Sizes, counts and rotation from the window; the roughness fields keep
     // their last values.
     void Refill(const TKonfDLG& w);
+    // Refuses sizes and counts whose cells would be narrower than the file
+    // can write (0.1 m).
+    void accept() override;
     QSpinBox *SENx, *SENy, *SENz, *SELx, *SELy, *SELz, *SEWin, *SEzz0, *SEz0wand;
 };
 

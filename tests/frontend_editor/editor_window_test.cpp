@@ -323,6 +323,19 @@ TEST_F(EditorWindow, SmallDialogs) {
     w->K.ZLinien[2].Modell = 5;
     w->K.ZLinien[3].Modell = 10;
 
+    // The domain dialog refuses cells narrower than the file can write.
+    TGrenzDLG* g = GrenzDLG();
+    g->SELx->setValue(2);
+    g->SENx->setValue(29);
+    env.dialogs().clear();
+    g->setResult(QDialog::Rejected);
+    g->accept();
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral(
+                  "Maschenweite unter 0.1 m unzulässig (Gebietsgröße durch Anzahl der Gitterzellen) !")}));
+    EXPECT_NE(g->result(), QDialog::Accepted);
+    g->SELx->setValue(300);
+
     // Grid heights: 10 is refused with the interval, 9.9 taken; Cancel keeps it.
     TZChaDLG* z = ZChaDLG();
     z->Activate(w);
