@@ -127,6 +127,21 @@ void TGrenzDLG::Refill(const TKonfDLG& w) {
     SEWin->setValue(RoundEven(w.K.Drehung * 180 / kPiKonf) + 90);
 }
 
+void TGrenzDLG::accept() {
+    const QSpinBox* const counts[3] = {SENx, SENy, SENz};
+    const QSpinBox* const sizes[3] = {SELx, SELy, SELz};
+    for (int a = 0; a < 3; ++a) {
+        if (sizes[a]->value() < kMinLinienAbstand * counts[a]->value()) {
+            dialogs().message(MsgType::Error,
+                              QStringLiteral("Maschenweite unter 0.1 m unzulässig (Gebietsgröße durch Anzahl der "
+                                             "Gitterzellen) !"),
+                              OkOnly);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
 // ---- grid heights ----
 
 TZChaDLG::TZChaDLG(QWidget* parent) : QDialog(parent) {
