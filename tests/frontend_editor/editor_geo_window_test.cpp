@@ -615,6 +615,15 @@ TEST_F(EditorGeo, ReferenceFileNamesAndAMissingBitmap) {
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages().front().contains(QStringLiteral("enthält Zeichen"))) ;
     EXPECT_FALSE(env.exists(QStringLiteral("EIN/Straße€.inp")));
+    // Such a configuration is not opened: its name could not go into the
+    // reference file.
+    env.writeFile(QStringLiteral("EIN/Straße€.inp"), konf);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/Straße€.inp")));
+    trigger("&Konfiguration", "&Öffnen ...");
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages().front().startsWith(QStringLiteral("Der Dateiname")));
+    EXPECT_EQ(mainWindow()->ActiveChildAs<TKonfDLG>(), w);
     // So is a bitmap whose name could not go into the reference file.
     ASSERT_TRUE(bild.save(env.path(QStringLiteral("EIN/Karte€.bmp")), "BMP"));
     env.dialogs().clear();
