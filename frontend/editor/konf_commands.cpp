@@ -30,6 +30,14 @@ void MitAktivem(F&& command) {
     }
 }
 
+// The error box of a failed save, with the reason.
+void SpeicherFehler(const QString& name, const std::exception& e) {
+    dialogs().message(MsgType::Error,
+                      QStringLiteral("Fehler beim Speichern von ") + name + QStringLiteral("\n") +
+                          QString::fromUtf8(e.what()),
+                      OkOnly);
+}
+
 QString Datei(bool save, const char* title, const QString& filter, int index, const char* name,
               const QString& dir = QString()) {
     FileDialogSpec dialogRequest;
@@ -66,6 +74,8 @@ void KonfigurationOeffnen() {
     dialogRequest.fileName = QStringLiteral("*.inp");
     const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) return;
+    // The name goes into the reference file and the control file.
+    if (!Latin1Pruefen(name, QStringLiteral("Der Dateiname"))) return;
     TKonfDLG* w = NeuesKonfFenster(name);
     w->LoadKonf(name);  // an error is reported by the command's guard; the window stays
     w->SetKonfName(name);
@@ -82,9 +92,9 @@ void KonfigurationSpeichern() {
     const QString name = w->GetKonfName();
     try {
         w->SaveKonf(name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed save is not kept silent: the changes are not on disk.
-        dialogs().message(MsgType::Error, QStringLiteral("Fehler beim Speichern von ") + name, OkOnly);
+        SpeicherFehler(name, e);
     }
 }
 
@@ -107,6 +117,7 @@ bool KonfigurationSpeichernUnter(TKonfDLG* window) {
                               QStringLiteral(" hat nicht die Dateierweiterung *.INP! Ändern?"),
                           YesNo) == Yes)
         name = ChangeExt(name, QStringLiteral("INP"));
+    if (!Latin1Pruefen(name, QStringLiteral("Der Dateiname"))) return false;
     if (file_exists(ToPath(name)) &&
         dialogs().message(MsgType::Warning,
                           QStringLiteral(" Datei ") + FilePart(name) + QStringLiteral(" existiert. Überschreiben?"),
@@ -114,8 +125,8 @@ bool KonfigurationSpeichernUnter(TKonfDLG* window) {
         return false;
     try {
         window->SaveKonf(name);
-    } catch (const std::exception&) {
-        dialogs().message(MsgType::Error, QStringLiteral("Fehler beim Speichern von ") + name, OkOnly);
+    } catch (const std::exception& e) {
+        SpeicherFehler(name, e);
         return false;
     }
     window->setWindowTitle(name);
@@ -166,16 +177,19 @@ void KatasterLaden() {
     });
 }
 
+bool KatasterSpeichernUnter(TKonfDLG* window) {
+    const QString name =
+        Datei(true, "Gebäudekataster speichern", TZEPHLOMain::SaveDialogFilter, 5, "*.bln", PrgDir + QStringLiteral("/AUS"));
+    return !name.isEmpty() && window->SaveKataster(QStringLiteral("BLN"), 1, name);
+}
+
 void KatasterSpeichern() {
-    MitAktivem([](TKonfDLG* w) {
-        const QString name =
-            Datei(true, "Gebäudekataster speichern", TZEPHLOMain::SaveDialogFilter, 5, "*.bln", PrgDir + QStringLiteral("/AUS"));
-        if (!name.isEmpty()) w->SaveKataster(QStringLiteral("BLN"), 1, name);
-    });
+    MitAktivem([](TKonfDLG* w) { KatasterSpeichernUnter(w); });
 }
 
 void KatasterEntfernen() {
     MitAktivem([](TKonfDLG* w) {
+        if (!w->BuildingsMayGo()) return;
         w->ClearBuildings();
         w->PaintBox1->update();
     });

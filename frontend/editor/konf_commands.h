@@ -23,6 +23,8 @@ void KonfigurationSpeichernUnterAktiv();
 // Asks for a file name and saves the window under it; true when saved.
 bool KonfigurationSpeichernUnter(TKonfDLG* window);
 void KonfigurationSchliessen();
+// Asks for a ".bln" name and saves the window's digitised buildings; true when saved.
+bool KatasterSpeichernUnter(TKonfDLG* window);
 void KonfigurationEinstellungen();
 void KonfigurationDrucken();
 

@@ -15,6 +15,14 @@ using Real = long double;
 constexpr int kMaxZellen = 29;          // cells per axis
 constexpr int kMaxLinien = kMaxZellen + 1;
 constexpr Real kPiKonf = 3.141593L;     // the constant of the angle conversions
+// What the configuration file can hold: grid lines and cell widths are
+// written with one decimal, so neighbouring lines must lie at least 0.1 m
+// apart; map coordinates and grid positions beyond these bounds are refused
+// as no real domain reaches them.
+constexpr Real kMinLinienAbstand = 0.1L;
+constexpr Real kMaxKoordinate = 1e9L;     // map coordinates, m
+constexpr Real kMaxGitterweite = 1e6L;    // grid-line positions, m
+constexpr Real kMaxWinkel = 1000000;      // rotation, degrees (the range of the grid dialog)
 
 struct TGitterLinie {
     Real Modell = 0;     // metres from the grid origin along the axis
@@ -93,7 +101,10 @@ struct KonfDaten {
     Real DetPixel = 0, DetKoord = 0;
     Real UrsprungX = 0, UrsprungY = 0;
     bool BitmapVorhanden = false;
-    std::string BitmapDatei;
+    std::string BitmapDatei;                // Latin-1 text as in the reference file
+    // The reference file named a bitmap that could not be loaded: its name and
+    // divisor are kept and written back.
+    bool BitmapFehlt = false;
     Real BitmapTeiler = 1;
     int BitmapBreite = 0, BitmapHoehe = 0;  // pixels of the loaded bitmap
 

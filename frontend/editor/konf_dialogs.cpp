@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -65,6 +66,16 @@ const SessionFormRegistration regZSel(6, "TZSelDLG", [](TZEPHLOMain& m) { return
 const SessionFormRegistration regGrenz(9, "TGrenzDLG", [](TZEPHLOMain& m) { return gGrenz = new TGrenzDLG(&m); });
 
 }  // namespace
+
+bool Latin1Pruefen(const QString& text, const QString& what) {
+    if (fits_latin1(text.toStdString())) return true;
+    dialogs().message(MsgType::Error,
+                      what + QStringLiteral(" '") + text +
+                          QStringLiteral("' enthält Zeichen, die sich in den Dateien nicht speichern lassen (nur "
+                                         "Zeichen des Latin-1-Zeichensatzes) !"),
+                      OkOnly);
+    return false;
+}
 
 TGrenzDLG* GrenzDLG() { return Instance(gGrenz, "TGrenzDLG"); }
 TZChaDLG* ZChaDLG() { return Instance(gZCha, "TZChaDLG"); }
@@ -114,6 +125,21 @@ void TGrenzDLG::Refill(const TKonfDLG& w) {
     SENy->setValue(w.K.ny);
     SENz->setValue(w.K.nz);
     SEWin->setValue(RoundEven(w.K.Drehung * 180 / kPiKonf) + 90);
+}
+
+void TGrenzDLG::accept() {
+    const QSpinBox* const counts[3] = {SENx, SENy, SENz};
+    const QSpinBox* const sizes[3] = {SELx, SELy, SELz};
+    for (int a = 0; a < 3; ++a) {
+        if (sizes[a]->value() < kMinLinienAbstand * counts[a]->value()) {
+            dialogs().message(MsgType::Error,
+                              QStringLiteral("Maschenweite unter 0.1 m unzulässig (Gebietsgröße durch Anzahl der "
+                                             "Gitterzellen) !"),
+                              OkOnly);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 // ---- grid heights ----
@@ -169,7 +195,10 @@ void TZChaDLG::Edit1Exit() {
         FehlerIndex = k;
         return;
     }
-    win_->K.ZLinien[k].Modell = v;
+    if (win_->K.ZLinien[k].Modell != v) {
+        win_->K.ZLinien[k].Modell = v;
+        win_->Geaendert = true;
+    }
 }
 
 void TZChaDLG::ShowError() {
@@ -259,6 +288,8 @@ TWinkDLG::TWinkDLG(TKonfDLG* w, QWidget* parent) : QDialog(parent), win_(w) {
         Guarded("Aequidistant", [this] {
             if (!win_) return;
             qidistantesGitter(win_->K);
+            win_->K.GridToModel();  // the metre values follow at once, also after Cancel
+            win_->Geaendert = true;
             win_->PaintBox1->update();
         });
     });
@@ -266,7 +297,12 @@ TWinkDLG::TWinkDLG(TKonfDLG* w, QWidget* parent) : QDialog(parent), win_(w) {
         Guarded("Neu", [this] {
             if (!win_) return;
             win_->NewKonf();
-            if (win_) Winkel->setValue(RoundEven(win_->K.Drehung * 180 / kPiKonf) + 90);
+            if (!win_) return;
+            Winkel->setValue(RoundEven(win_->K.Drehung * 180 / kPiKonf) + 90);
+            shownWinkel_ = Winkel->value();
+            // The reference fields keep their texts, which OK then applies.
+            shownX0_.clear();
+            shownY0_.clear();
         });
     });
     FillFromWindow();
@@ -280,6 +316,11 @@ void TWinkDLG::FillFromWindow() {
     Edit2->setText(TrimBlanks(QRealToText(8, 2, k.RefY)));
     SEzz0->setValue(RoundEven(k.z0Boden));
     SEz0wand->setValue(RoundEven(k.z0Wand));
+    shownWinkel_ = Winkel->value();
+    shownZ0Boden_ = SEzz0->value();
+    shownZ0Wand_ = SEz0wand->value();
+    shownX0_ = Edit1->text();
+    shownY0_ = Edit2->text();
 }
 
 void TWinkDLG::accept() {
@@ -290,14 +331,23 @@ void TWinkDLG::accept() {
     long double x0 = 0, y0 = 0;
     // A reference coordinate that is no number is refused instead of taking
     // the position of the offending character as a coordinate.
-    if (!TextToReal(Edit1->text(), x0) || !TextToReal(Edit2->text(), y0)) {
+    auto coordinate = [](const QString& text, long double& v) {
+        return TextToReal(text, v) && std::fabs(v) <= kMaxKoordinate;
+    };
+    if (!coordinate(Edit1->text(), x0) || !coordinate(Edit2->text(), y0)) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Referenzkoordinaten !"), OkOnly);
-        (TextToReal(Edit1->text(), x0) ? Edit2 : Edit1)->setFocus();
+        (coordinate(Edit1->text(), x0) ? Edit2 : Edit1)->setFocus();
         return;
     }
     KonfDaten& k = win_->K;
     k.GridToModel();
-    SetGridParams(k, Winkel->value(), x0, y0, SEzz0->value(), SEz0wand->value());
+    // Fields left as shown keep the stored values, which they show rounded.
+    const Real alpha = Winkel->value() == shownWinkel_ ? k.WinkelGrad() : Real(Winkel->value());
+    if (Edit1->text() == shownX0_) x0 = k.RefX;
+    if (Edit2->text() == shownY0_) y0 = k.RefY;
+    const Real z0Boden = SEzz0->value() == shownZ0Boden_ ? k.z0Boden : Real(SEzz0->value());
+    const Real z0Wand = SEz0wand->value() == shownZ0Wand_ ? k.z0Wand : Real(SEz0wand->value());
+    SetGridParams(k, alpha, x0, y0, z0Boden, z0Wand);
     k.GridToDisplay();
     win_->FitZoom();
     win_->Geaendert = true;
@@ -415,18 +465,30 @@ void TQSelDLG::Activate(TKonfDLG* w) {
 
 void TQSelDLG::accept() {
     long double v = 0;
-    if (!TextToReal(Edit1->text(), v)) {
+    if (!TextToReal(Edit1->text(), v) || !std::isfinite(v)) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Quellstärke !"), OkOnly);
         Edit1->setFocus();
         return;
     }
     Staerke = v;
-    if (EditStoffname->text().isEmpty()) {
+    // The name is one word of the file: the model reads up to the first blank.
+    const QString name = EditStoffname->text().trimmed();
+    if (name.isEmpty()) {
         dialogs().message(MsgType::Error, QStringLiteral("Leere Eingabe für Stoffname unzulässig !"), OkOnly);
         EditStoffname->setFocus();
         return;
     }
-    if (EditStoffname->text().toUpper() == QStringLiteral("ENDE")) {
+    if (name.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        dialogs().message(MsgType::Error, QStringLiteral("Stoffname mit Leerzeichen unzulässig !"), OkOnly);
+        EditStoffname->setFocus();
+        return;
+    }
+    if (!Latin1Pruefen(name, QStringLiteral("Der Stoffname"))) {
+        EditStoffname->setFocus();
+        return;
+    }
+    EditStoffname->setText(name);
+    if (name.toUpper() == QStringLiteral("ENDE")) {
         dialogs().message(MsgType::Error, QStringLiteral("Stoffname ENDE unzulässig !"), OkOnly);
         EditStoffname->setFocus();
         return;

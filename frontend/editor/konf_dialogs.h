@@ -20,6 +20,11 @@ namespace zephlo {
 
 class TKonfDLG;
 
+// Names written into the system's files must be Latin-1 text. Shows the error
+// "<what> '<text>' enthält Zeichen ..." and returns false when text holds a
+// character Latin-1 cannot carry.
+bool Latin1Pruefen(const QString& text, const QString& what);
+
 class TGrenzDLG : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +32,9 @@ public:
     // Sizes, counts and rotation from the window; the roughness fields keep
     // their last values.
     void Refill(const TKonfDLG& w);
+    // Refuses sizes and counts whose cells would be narrower than the file
+    // can write (0.1 m).
+    void accept() override;
     QSpinBox *SENx, *SENy, *SENz, *SELx, *SELy, *SELz, *SEWin, *SEzz0, *SEz0wand;
 };
 
@@ -65,6 +73,10 @@ public:
 
 private:
     QPointer<TKonfDLG> win_;
+    // What the fields showed when filled: a field left as it was keeps the
+    // stored value (the fields show it rounded).
+    int shownWinkel_ = 0, shownZ0Boden_ = 0, shownZ0Wand_ = 0;
+    QString shownX0_, shownY0_;
 };
 
 class TZSelDLG : public QDialog {

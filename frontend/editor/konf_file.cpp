@@ -8,6 +8,7 @@
 #include "shell/zroutines.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace zephlo {
 
@@ -20,8 +21,12 @@ void ReadLines(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int
         lines[i].Modell = in.real(what);
         lines[i].Fest = false;
         lines[i].Anzeige = 0;
-        if (i > 0 && !(lines[i].Modell > lines[i - 1].Modell))
-            in.fail(std::string(what) + " größer als die vorige", RealToText(0, 1, lines[i].Modell));
+        if (!(std::fabs(lines[i].Modell) <= kMaxGitterweite))
+            in.fail(std::string(what) + " von -1000000 bis 1000000 m", RealToText(0, 1, lines[i].Modell));
+        // Closer lines cannot be written back with one decimal (a small
+        // allowance for the binary value of numbers like 0.3).
+        if (i > 0 && !(lines[i].Modell - lines[i - 1].Modell >= kMinLinienAbstand - 1e-9L))
+            in.fail(std::string(what) + " mindestens 0.1 m größer als die vorige", RealToText(0, 2, lines[i].Modell));
     }
     for (int i = n + 1; i < kMaxLinien; ++i) lines[i] = TGitterLinie{};
 }
@@ -45,11 +50,17 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     k.nz = Count(name, NthWord(3, line1, kBlank), 1, "Zellenzahl nz");
     long double v = 0;
     const std::string winkel = NthWord(4, line1, kBlank);
-    if (!TextToReal(winkel, v))
-        throw FileError(name + ", Zeile 1: Drehung der x-Achse erwartet, gefunden '" + winkel + "'");
+    if (!TextToReal(winkel, v) || !(std::fabs(v) <= kMaxWinkel))
+        throw FileError(name + ", Zeile 1: Drehung der x-Achse von -1000000 bis 1000000 Grad erwartet, gefunden '" +
+                        winkel + "'");
     k.Drehung = v;
-    k.RefX = TextToReal(NthWord(5, line1, kBlank), v) ? v : 0;
-    k.RefY = TextToReal(NthWord(6, line1, kBlank), v) ? v : 0;
+    for (int w = 5; w <= 6; ++w) {
+        const std::string word = NthWord(w, line1, kBlank);
+        Real& ref = w == 5 ? k.RefX : k.RefY;
+        ref = TextToReal(word, v) ? v : 0;
+        if (!(std::fabs(ref) <= kMaxKoordinate))
+            throw FileError(name + ", Zeile 1: Referenzkoordinate von -1E9 bis 1E9 m erwartet, gefunden '" + word + "'");
+    }
 
     ReadLines(in, k.XLinien, k.nx, "x-Gitterlinie");
     ReadLines(in, k.YLinien, k.ny, "y-Gitterlinie");
@@ -89,9 +100,15 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
 
     k.Quellen.clear();
     std::string stoff;
+    const int stoffZeile = in.lineNumber();
     if (!in.readln(stoff)) return;  // a flow-only configuration
     k.Stoff = TrimBlanks(NthWord(1, stoff, kBlank));
-    for (int w = 0; w < 3; ++w) k.StoffWerte[w] = TextToReal(NthWord(w + 2, stoff, kBlank), v) ? v : 0;
+    for (int w = 0; w < 3; ++w) {
+        k.StoffWerte[w] = TextToReal(NthWord(w + 2, stoff, kBlank), v) ? v : 0;
+        if (!std::isfinite(k.StoffWerte[w]))
+            throw FileError(name + ", Zeile " + std::to_string(stoffZeile) + ": endlicher Stoffwert erwartet, gefunden '" +
+                            NthWord(w + 2, stoff, kBlank) + "'");
+    }
 
     std::string q;
     while (in.readln(q)) {
@@ -118,7 +135,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         size_t e = p;
         while (e < tail.size() && tail[e] != ' ' && tail[e] != '\t') ++e;
         double st = 0;
-        if (e == p || !parse_real(tail.substr(p, e - p), st)) bad("Quellstärke");
+        if (e == p || !parse_real(tail.substr(p, e - p), st) || !std::isfinite(st)) bad("Quellstärke");
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
@@ -128,37 +145,89 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     }
 }
 
+namespace {
+
+// A field that fills its width gets a blank in front, so that it never runs
+// into the field before it (both readers read the file in free format).
+std::string Feld(std::string text) {
+    if (text.empty() || text[0] != ' ') text.insert(0, 1, ' ');
+    return text;
+}
+
+std::string E23(Real v) { return Feld(fmt_pe(static_cast<double>(v), 23, 14, 4)); }
+
+[[noreturn]] void NichtSchreibbar(const std::string& name, const std::string& what, Real v) {
+    throw FileError(name + ": " + what + " ist nicht speicherbar (" + RealToText(0, 2, v) +
+                    "); die Konfiguration wird nicht gespeichert.");
+}
+
+}  // namespace
+
+void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
+    auto finite = [&](Real v, const std::string& what) {
+        if (!std::isfinite(v)) NichtSchreibbar(name, what, v);
+    };
+    const Real alpha = k.WinkelGrad();
+    if (!(std::fabs(alpha) <= kMaxWinkel)) NichtSchreibbar(name, "Die Drehung der x-Achse", alpha);
+    if (!(std::fabs(k.RefX) <= kMaxKoordinate)) NichtSchreibbar(name, "Die Referenzkoordinate x", k.RefX);
+    if (!(std::fabs(k.RefY) <= kMaxKoordinate)) NichtSchreibbar(name, "Die Referenzkoordinate y", k.RefY);
+    auto axis = [&](const std::array<TGitterLinie, kMaxLinien>& l, int n, const char* what) {
+        for (int i = 0; i <= n; ++i)
+            if (!(std::fabs(l[i].Modell) <= kMaxGitterweite))
+                NichtSchreibbar(name, std::string(what) + " " + std::to_string(i), l[i].Modell);
+    };
+    axis(k.XLinien, k.nx, "Die x-Gitterlinie");
+    axis(k.YLinien, k.ny, "Die y-Gitterlinie");
+    axis(k.ZLinien, k.nz, "Die Gitterhöhe");
+    finite(k.z0Boden, "Die Bodenrauhigkeit");
+    finite(k.z0Wand, "Die Wandrauhigkeit");
+    for (Real v : k.StoffWerte) finite(v, "Ein Stoffwert");
+    for (const TQuelle& q : k.Quellen) finite(q.Staerke, "Eine Quellstärke");
+    // What is written must read back: grid lines that round to equal values,
+    // for instance, would not.
+    KonfDaten probe;
+    try {
+        ReadKonfText(name, KonfText(k), probe);
+    } catch (const FileError& e) {
+        std::string detail = e.what();
+        if (detail.compare(0, name.size() + 2, name + ", ") == 0) detail.erase(0, name.size() + 2);
+        throw FileError(name + ": so geschrieben ließe sich die Datei nicht wieder lesen (" + detail +
+                        "); die Konfiguration wird nicht gespeichert.");
+    }
+}
+
 std::string KonfText(const KonfDaten& k) {
     std::string out;
-    out += fmt_i(k.nx, 4) + fmt_i(k.ny, 4) + fmt_i(k.nz, 4) + fmt_f(static_cast<double>(k.WinkelGrad()), 6, 1) + " " +
-           fmt_f(static_cast<double>(k.RefX), 10, 1) + " " + fmt_f(static_cast<double>(k.RefY), 10, 1) + "\n";
+    out += fmt_i(k.nx, 4) + fmt_i(k.ny, 4) + fmt_i(k.nz, 4) + Feld(fmt_f(static_cast<double>(k.WinkelGrad()), 6, 1)) +
+           " " + fmt_f(static_cast<double>(k.RefX), 10, 1) + " " + fmt_f(static_cast<double>(k.RefY), 10, 1) + "\n";
     auto lines = [&out](const std::array<TGitterLinie, kMaxLinien>& l, int n) {
-        for (int i = 0; i <= n; ++i) out += fmt_f(static_cast<double>(l[i].Modell), 7, 1);
+        for (int i = 0; i <= n; ++i) out += Feld(fmt_f(static_cast<double>(l[i].Modell), 7, 1));
         out += "\n";
     };
     lines(k.XLinien, k.nx);
     lines(k.YLinien, k.ny);
     lines(k.ZLinien, k.nz);
     for (const auto& row : k.Zellen) {
-        for (const TZelle& c : row) out += fmt_i(c.Level, 3);
+        for (const TZelle& c : row) out += Feld(fmt_i(c.Level, 3));
         out += "\n";
     }
-    auto e23 = [](Real v) { return fmt_pe(static_cast<double>(v), 23, 14, 4); };
     out += std::string(1, k.RauhigkeitsModus) + "\n";
     if (k.RauhigkeitsModus == 'j') {
-        out += e23(k.z0Boden) + e23(k.z0Wand) + "\n";
+        out += E23(k.z0Boden) + E23(k.z0Wand) + "\n";
     } else {
-        out += e23(k.z0Wand) + "\n";
+        out += E23(k.z0Wand) + "\n";
         for (const auto& row : k.Zellen) {
-            for (const TZelle& c : row) out += fmt_i(c.Klasse, 3);
+            for (const TZelle& c : row) out += Feld(fmt_i(c.Klasse, 3));
             out += "\n";
         }
     }
+    // The substance values in the exponent form: a fixed form with two
+    // decimals would change small settling and deposition values.
     out += k.Stoff;
-    for (Real v : k.StoffWerte) out += fmt_f(static_cast<double>(v), 8, 2);
+    for (Real v : k.StoffWerte) out += E23(v);
     out += "\n";
     for (const TQuelle& q : k.Quellen)
-        out += q.Typ + fmt_i(q.I, 4) + fmt_i(q.J, 4) + fmt_i(q.K, 4) + e23(q.Staerke) + " " + q.Kommentar + "\n";
+        out += q.Typ + fmt_i(q.I, 4) + fmt_i(q.J, 4) + fmt_i(q.K, 4) + E23(q.Staerke) + " " + q.Kommentar + "\n";
     return out;
 }
 
@@ -167,54 +236,62 @@ std::string ReferenzPfad(const std::string& prgDir, const std::string& konfName)
 }
 
 std::string ReferenzText(const KonfDaten& k, const std::string& konfName) {
-    auto e23 = [](Real v) { return fmt_pe(static_cast<double>(v), 23, 14, 4); };
     std::string out = "Referendaten f\xfcr Datei: " + konfName + "\n";
+    auto e23 = [](Real v) { return fmt_pe(static_cast<double>(v), 23, 14, 4); };
     for (const TPasspunkt& p : k.Passpunkte)
         out += e23(p.xPixel) + " " + e23(p.yPixel) + " " + e23(p.xKoordinate) + " " + e23(p.yKoordinate) + "\n";
-    out += k.BitmapVorhanden ? "TRUE\n" : "FALSE\n";
-    if (k.BitmapVorhanden) out += k.BitmapDatei + "\n" + e23(k.BitmapTeiler) + "\n";
+    const bool bitmap = k.BitmapVorhanden || k.BitmapFehlt;
+    out += bitmap ? "TRUE\n" : "FALSE\n";
+    if (bitmap) out += k.BitmapDatei + "\n" + e23(k.BitmapTeiler) + "\n";
     return out;
+}
+
+bool PasspunkteBrauchbar(const std::array<TPasspunkt, 3>& points) {
+    for (const TPasspunkt& p : points)
+        for (Real v : {p.xPixel, p.yPixel, p.xKoordinate, p.yKoordinate})
+            if (!(std::fabs(v) <= kMaxKoordinate)) return false;
+    KonfDaten probe;
+    probe.Passpunkte = points;
+    probe.UpdatePassDeterminants();
+    return std::isfinite(probe.DetPixel) && probe.DetPixel != 0 && std::isfinite(probe.DetKoord) &&
+           probe.DetKoord != 0;
 }
 
 bool ApplyReferenzText(const std::string& text, KonfDaten& k) {
     TextScanner in("REF", text);
+    auto incomplete = [&k] {
+        k.BitmapVorhanden = false;
+        k.BitmapFehlt = false;
+        return false;
+    };
     try {
         std::string line;
-        if (!in.readln(line)) {
-            k.BitmapVorhanden = false;
-            return false;
-        }
+        if (!in.readln(line)) return incomplete();
         std::array<TPasspunkt, 3> p{};
         for (TPasspunkt& q : p) {
-            if (in.atEnd()) {
-                k.BitmapVorhanden = false;
-                return false;
-            }
+            if (in.atEnd()) return incomplete();
             q.xPixel = in.real("xPixel");
             q.yPixel = in.real("yPixel");
             q.xKoordinate = in.real("xKoordinate");
             q.yKoordinate = in.real("yKoordinate");
             in.readln();
         }
-        if (!in.readln(line)) {
-            k.BitmapVorhanden = false;
-            return false;
-        }
+        if (!in.readln(line)) return incomplete();
         k.BitmapVorhanden = equals_nocase(trim_blanks(line), "TRUE");
         if (k.BitmapVorhanden) {
-            if (!in.readln(line)) {
-                k.BitmapVorhanden = false;
-                return false;
-            }
+            if (!in.readln(line)) return incomplete();
             k.BitmapDatei = trim_blanks(line);
-            if (in.atEnd()) {
-                k.BitmapVorhanden = false;
-                return false;
-            }
-            k.BitmapTeiler = in.real("BitmapTeiler");
+            if (in.atEnd()) return incomplete();
+            const Real teiler = in.real("BitmapTeiler");
+            if (!(teiler > 0 && std::isfinite(teiler))) return incomplete();
+            k.BitmapTeiler = teiler;
         }
+        // Control points that span no triangle give no transform (a zoom of
+        // NaN and NaN grid lines): the file counts as incomplete.
+        if (!PasspunkteBrauchbar(p)) return incomplete();
         k.Passpunkte = p;
         k.UpdatePassDeterminants();
+        k.BitmapFehlt = false;
         return true;
     } catch (const FileError&) {
         return false;  // a value that is no number ends the reading silently

@@ -18,19 +18,33 @@ namespace zephlo {
 // (a flow-only configuration) keeps the substance "ENDE" and has no sources.
 void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k);
 
-// The configuration file of k in the editor's widths, lines ended by "\n".
-// Uses the Modell values as they are (the caller runs GridToModel first).
+// The configuration file of k in the editor's widths, lines ended by "\n";
+// a field that fills its width gets a blank in front. Uses the Modell values
+// as they are (the caller runs GridToModel first).
 std::string KonfText(const KonfDaten& k);
 
-// Path of the reference file of a configuration: prgDir/EIN/<base>.REF.
-std::string ReferenzPfad(const std::string& prgDir, const std::string& konfName);
+// Throws FileError (naming the file, the value and that nothing is saved)
+// when k holds a value the file cannot carry: not finite, beyond the bounds
+// the reader accepts, or a text that would not read back.
+void CheckKonfWritable(const std::string& name, const KonfDaten& k);
 
-// The reference file of k (konfName as the window holds it).
+// Path of the reference file of a configuration: prgDir/EIN/<base>.REF
+// (UTF-8 paths in and out).
+std::string ReferenzPfad(const std::string& prgDir, const std::string& konfPath);
+
+// The reference file of k; konfName is the configuration's name as Latin-1
+// file text. A bitmap that could not be loaded keeps its name and divisor.
 std::string ReferenzText(const KonfDaten& k, const std::string& konfName);
+
+// True when three control points are finite, within the coordinate bounds and
+// span a triangle both in display units and in map coordinates.
+bool PasspunkteBrauchbar(const std::array<TPasspunkt, 3>& points);
 
 // Applies a reference file to k: BitmapVorhanden, BitmapDatei and
 // BitmapTeiler as far as read; the control points (and the determinants) only
-// when the file is complete. Returns true when it was complete. Never throws.
+// when the file is complete. Control points that span no triangle (or are
+// not finite) make the file incomplete. Returns true when it was complete.
+// Never throws.
 bool ApplyReferenzText(const std::string& text, KonfDaten& k);
 
 }  // namespace zephlo

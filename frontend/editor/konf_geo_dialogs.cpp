@@ -1,5 +1,6 @@
 #include "editor/konf_geo_dialogs.h"
 
+#include "editor/konf_dialogs.h"
 #include "editor/konf_georef.h"
 #include "editor/konf_kataster.h"
 #include "editor/konfdlg.h"
@@ -175,6 +176,11 @@ void TDigiHoeheDLG::Activate(const TKonfDLG* w) {
 }
 
 void TDigiHoeheDLG::accept() {
+    // The identifier is written into the cadastre.
+    if (!Latin1Pruefen(Edit2->text(), QStringLiteral("Die Kennung"))) {
+        Edit2->setFocus();
+        return;
+    }
     long double v = 0;
     Hoehe = TextToReal(Edit1->text(), v) ? v : 10.0L;
     QDialog::accept();

@@ -1,6 +1,7 @@
 #include "editor/konf_georef.h"
 
 #include "common/ini_file.h"
+#include "editor/konf_file.h"
 #include "shell/zroutines.h"
 
 #include <cmath>
@@ -146,12 +147,7 @@ void WritePassung(const std::string& path, const std::array<TPasspunkt, 3>& poin
 }
 
 bool ApplyPassung(KonfDaten& k, const std::array<TPasspunkt, 3>& points) {
-    KonfDaten probe;
-    probe.Passpunkte = points;
-    probe.UpdatePassDeterminants();
-    if (!(std::isfinite(probe.DetPixel) && probe.DetPixel != 0 && std::isfinite(probe.DetKoord) &&
-          probe.DetKoord != 0))
-        return false;
+    if (!PasspunkteBrauchbar(points)) return false;
     if (k.GitterVorhanden) k.GridToModel();
     k.Passpunkte = points;
     k.UpdatePassDeterminants();

@@ -51,7 +51,8 @@ bool ReadPassung(const std::string& path, std::array<TPasspunkt, 3>& points);
 void WritePassung(const std::string& path, const std::array<TPasspunkt, 3>& points);
 // Takes control points read from a file: GridToModel, the points, the display
 // origin, GridToDisplay. False, and nothing changes, when the points span no
-// triangle in display units or in map coordinates.
+// triangle in display units or in map coordinates, or lie beyond the
+// coordinate bounds.
 bool ApplyPassung(KonfDaten& k, const std::array<TPasspunkt, 3>& points);
 
 // The shell's reset: GridToModel, default georeference, GridToDisplay.

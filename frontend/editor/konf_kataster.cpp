@@ -136,11 +136,18 @@ int ReadAxis(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int n
         const Real width = in.real("Zellweite");
         in.readln();
         if (count == 99) break;
-        if (!(width > 0)) in.fail("Zellweite größer als 0", RealToText(0, 2, width));
+        if (count < 0) in.fail("Anzahl der Zellen von 0 an", std::to_string(count));
+        // Narrower cells would be written as equal grid lines.
+        if (!(width >= kMinLinienAbstand && width <= kMaxGitterweite))
+            in.fail("Zellweite von 0.1 bis 1000000 m", RealToText(0, 4, width));
         for (int32_t c = 0; c < count; ++c) {
             ++i;
             if (i > n) return more;
-            if (store) lines[i].Modell = lines[i - 1].Modell + width;
+            if (store) {
+                lines[i].Modell = lines[i - 1].Modell + width;
+                if (lines[i].Modell > kMaxGitterweite)
+                    in.fail("Gebietsgröße bis 1000000 m", RealToText(0, 1, lines[i].Modell));
+            }
         }
     }
     return i < n ? fewer : 0;
@@ -159,9 +166,16 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
         if (int rc = ReadAxis(in, k.XLinien, k.nx, store, -2, -3)) return rc;
         if (int rc = ReadAxis(in, k.YLinien, k.ny, store, -4, -5)) return rc;
         if (int rc = ReadAxis(in, k.ZLinien, k.nz, store, -6, -7)) return rc;
-        k.RefX = in.real("RefX");
-        k.RefY = in.real("RefY");
-        k.Drehung = -in.real("Drehwinkel") * kPiKonf / 180;
+        const Real refX = in.real("RefX");
+        const Real refY = in.real("RefY");
+        const Real winkel = in.real("Drehwinkel");
+        for (Real v : {refX, refY})
+            if (!(std::fabs(v) <= kMaxKoordinate)) in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, v));
+        if (!(std::fabs(winkel) <= kMaxWinkel))
+            in.fail("Drehwinkel von -1000000 bis 1000000 Grad", RealToText(0, 2, winkel));
+        k.RefX = refX;
+        k.RefY = refY;
+        k.Drehung = -winkel * kPiKonf / 180;
         in.readln();
         const int32_t zero = in.integer("0");
         in.readln();
@@ -180,12 +194,13 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
     while (in.readln(header)) {
         if (trim_blanks(header).empty()) continue;
         int32_t c = 0;
-        if (!TextToLong(NthWord(1, header, kBlank), c)) {
+        // (a negative count would overflow below)
+        if (!TextToLong(NthWord(1, header, kBlank), c) || c < 0) {
             in.fail("Anzahl der Eckpunkte", NthWord(1, header, kBlank));
         }
         TGebaeude g;
         long double h = 0;
-        if (TextToReal(NthWord(closed ? 3 : 2, header, kBlank), h)) {
+        if (TextToReal(NthWord(closed ? 3 : 2, header, kBlank), h) && std::isfinite(h)) {
             g.Hoehe = h;
         } else {
             g.Hoehe = 10.0L;
@@ -200,13 +215,16 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
                 TKartenPunkt p;
                 p.X = in.real("X-Koordinate");
                 p.Y = in.real("Y-Koordinate");
+                for (Real c : {p.X, p.Y})
+                    if (!(std::fabs(c) <= kMaxKoordinate)) in.fail("Koordinaten von -1E9 bis 1E9 m", RealToText(0, 1, c));
                 in.readln();
                 g.Punkte.push_back(p);
             }
             if (closed) in.readln();
             k.Gebaeude.push_back(std::move(g));
         } else {
-            for (int32_t v = 0; v < c; ++v) in.readln();
+            for (int32_t v = 0; v < c && in.readln(); ++v) {
+            }
         }
     }
     return 0;
@@ -226,21 +244,24 @@ int ReadKatasterText(const std::string& name, const std::string& text, int mode,
 }
 
 std::string ReadGridderLevels(const std::string& name, const std::string& text, KonfDaten& k) {
+    // Into a copy: only a complete answer with valid levels is taken.
     TextScanner in(name, text);
     for (int i = 0; i < 4; ++i) in.readln();
+    std::vector<std::vector<TZelle>> zellen = k.Zellen;
     try {
-        for (auto& row : k.Zellen) {
+        for (auto& row : zellen) {
             for (TZelle& cell : row) {
                 const std::string t = in.token();
                 int32_t level = 0;
-                if (t.empty() || !TextToLong(t, level)) return std::string();
-                if (level < 0 || level > k.nz) in.fail("Gebäudehöhe (Level) von 0 bis " + std::to_string(k.nz), t);
+                if (t.empty() || !TextToLong(t, level) || level < 0 || level > k.nz)
+                    in.fail("Gebäudehöhe (Level) von 0 bis " + std::to_string(k.nz), t);
                 cell.Level = level;
             }
         }
     } catch (const FileError& e) {
-        return e.what();
+        return std::string(e.what()) + "; die Gebäudehöhen bleiben unverändert.";
     }
+    k.Zellen = std::move(zellen);
     return std::string();
 }
 

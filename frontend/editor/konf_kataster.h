@@ -65,9 +65,10 @@ int ReadKatasterText(const std::string& name, const std::string& text, int mode,
                      const KatasterFragen& fragen, std::string* detail = nullptr);
 
 // The gridder's answer: four lines skipped, then ny * nx building levels, rows
-// from the north, west to east, into the cells. Stops at the end of the data
-// and keeps what was read; a level outside 0..nz stops the reading too and
-// is returned as message (empty otherwise).
+// from the north, west to east, into the cells. Only a complete answer with
+// every level in 0..nz is taken; otherwise the cells stay as they were and
+// the returned message names the file, the line and what was found (empty
+// when the answer was taken).
 std::string ReadGridderLevels(const std::string& name, const std::string& text, KonfDaten& k);
 
 }  // namespace zephlo

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "editor/konf_commands.h"
 #include "editor/konf_dialogs.h"
 #include "editor/konf_file.h"
@@ -219,7 +220,7 @@ void TKonfDLG::LoadKonf(const QString& name) {
     K = k;
     MarkenOffen = false;
     try {
-        const std::string ref = ReferenzPfad(ToPath(PrgDir), ToL1(name));
+        const std::string ref = ReferenzPfad(ToPath(PrgDir), ToPath(name));
         if (file_exists(ref)) ApplyReferenzText(read_file(ref), K);
     } catch (const std::exception&) {
         // An unreadable reference file keeps the default georeference.
@@ -235,9 +236,12 @@ void TKonfDLG::LoadKonf(const QString& name) {
 void TKonfDLG::LoadBitmap() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage image;
-    const std::string path = resolve_path(ToPath(L1(K.BitmapDatei)));
+    const std::string path = resolve_path(path_from_file_text(K.BitmapDatei));
     if (!image.load(FromPath(path))) {
+        // Not shown, but its name and divisor stay in the reference file
+        // (the drive may be back next time).
         K.BitmapVorhanden = false;
+        K.BitmapFehlt = true;
         HintergrundBitmap = QImage();
     } else {
         HintergrundBitmap = image;
@@ -248,6 +252,12 @@ void TKonfDLG::LoadBitmap() {
 }
 
 void TKonfDLG::SaveKonf(const QString& name) {
+    // A value the file cannot carry is reported for the user's file, before
+    // the scratch copy is written.
+    if (K.GitterVorhanden) {
+        K.GridToModel();
+        CheckKonfWritable(ToPath(name), K);
+    }
     if (!TextViewShown()) WriteKonfFile(PrgDir + QStringLiteral("/~konf.inp"));
     WriteKonfFile(name);
     Memo1->document()->setModified(false);
@@ -262,8 +272,10 @@ int TKonfDLG::CheckBorderRows() {
 
 void TKonfDLG::WriteKonfFile(const QString& name) {
     if (!K.GitterVorhanden) throw FileError(ToPath(name) + ": keine Konfiguration zum Speichern");
-    CheckBorderRows();
+    // The metre values first: the check and its corrections work on them.
     K.GridToModel();
+    CheckBorderRows();
+    CheckKonfWritable(ToPath(name), K);
     write_file_atomic(ToPath(name), KonfText(K));
     PaintBox1->update();
 }
@@ -307,10 +319,22 @@ void TKonfDLG::closeEvent(QCloseEvent* e) {
             answeredNo = a != Yes;
         }
     }
+    if (GebaeudeGeaendert && !K.Gebaeude.empty()) {
+        const int a = dialogs().message(
+            MsgType::Confirmation,
+            QStringLiteral("Möchten Sie die digitalisierten Gebäude als Gebäudekataster speichern?"), YesNoCancel);
+        if (a == Cancel || (a == Yes && !KatasterSpeichernUnter(this))) {
+            e->ignore();
+            return;
+        }
+    }
     HintergrundBitmap = QImage();
     if (EigeneDatei_ && !answeredNo) {
         Guarded("ReferenzDatei", [this] {
-            write_file_atomic(ReferenzPfad(ToPath(PrgDir), ToL1(KonfName_)), ReferenzText(K, ToL1(KonfName_)));
+            std::string name;
+            if (!file_text_from_path(ToPath(KonfName_), name))
+                throw FileError(ToPath(KonfName_) + ": der Name lässt sich nicht in die Referenzdatei schreiben");
+            write_file_atomic(ReferenzPfad(ToPath(PrgDir), ToPath(KonfName_)), ReferenzText(K, name));
         });
     }
     e->accept();
@@ -356,16 +380,28 @@ void SetInvertingPen(QPainter& p, int width) {
 }
 }  // namespace
 
+namespace {
+constexpr Real kMaxKartenlinien = 5000;
+}  // namespace
+
 void TKonfDLG::DrawMapLines(QPainter& p) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const Vec2 off{K.AnzeigeMinX - 10, K.AnzeigeMinY - 10};
     auto line = [&](Vec2 a, Vec2 b) { p.drawLine(Screen(K.WorldToPixel(a) - off), Screen(K.WorldToPixel(b) - off)); };
+    // A family of lines that would be more than a few thousand (extents that
+    // are not finite or absurdly large) is left out: the loop would not end.
+    auto few = [](Real first, Real last) {
+        const Real n = (last - first) / 100;
+        return std::isfinite(first) && std::isfinite(last) && n <= kMaxKartenlinien;
+    };
     p.setPen(QPen(QColor(0, 128, 0), 1));
-    for (Real y = 100 * std::trunc(K.KarteMinY / 100); y <= K.KarteMaxY; y += 100)
-        line({K.KarteMinX, y}, {K.KarteMaxX, y});
+    const Real y0 = 100 * std::trunc(K.KarteMinY / 100);
+    if (few(y0, K.KarteMaxY))
+        for (int n = 0; y0 + 100 * n <= K.KarteMaxY; ++n) line({K.KarteMinX, y0 + 100 * n}, {K.KarteMaxX, y0 + 100 * n});
     p.setPen(QPen(QColor(128, 0, 128), 1));
-    for (Real x = 100 * std::trunc(K.KarteMinX / 100) - 100; x <= K.KarteMaxX; x += 100)
-        line({x, K.KarteMinY}, {x, K.KarteMaxY});
+    const Real x0 = 100 * std::trunc(K.KarteMinX / 100) - 100;
+    if (few(x0, K.KarteMaxX))
+        for (int n = 0; x0 + 100 * n <= K.KarteMaxX; ++n) line({x0 + 100 * n, K.KarteMinY}, {x0 + 100 * n, K.KarteMaxY});
 }
 
 void TKonfDLG::DrawXLines(QPainter& p) {
@@ -620,8 +656,9 @@ void TKonfDLG::ShowKonfText() {
         Memo1->document()->setModified(false);
         Scroll->hide();
         Memo1->show();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The text view stays closed.
+        dialogs().message(MsgType::Error, QString::fromUtf8(e.what()), OkOnly);
     }
 }
 

@@ -51,6 +51,9 @@ public:
 
     KonfDaten K;
     bool Geaendert = false;
+    // The digitised buildings changed since they were last loaded or saved as
+    // a cadastre (they are not part of the configuration file).
+    bool GebaeudeGeaendert = false;
     int Modus = 0;  // 0 edit, 1 georeference, 2 digitise
     bool GitterSichtbar = true;
     bool MarkenOffen = false;
@@ -121,10 +124,14 @@ public:
     // Digitised buildings and the cadastre.
     void ToggleDigitise();  // popup "Gebäude digitalisieren"
     void ClearBuildings();  // no repaint
+    // When the digitised buildings hold unsaved changes, asks whether they may
+    // be replaced; true when there is nothing to lose or the answer was Yes.
+    bool BuildingsMayGo();
     // Writes the cadastre (mode 1 polygons, 2 the gridder's form); throws FileError.
     void WriteKataster(int mode, const QString& name);
-    // Extension and overwrite questions, then WriteKataster; a write error is reported.
-    void SaveKataster(const QString& ext, int mode, const QString& name);
+    // Extension and overwrite questions, then WriteKataster; a write error is
+    // reported. True when the file was written.
+    bool SaveKataster(const QString& ext, int mode, const QString& name);
     // Reads the cadastre; reports an error code, updates the view.
     void LoadKataster(int mode, const QString& name);
     // The exchange with the outside gridder; throws FileError when its answer

@@ -3,6 +3,9 @@
 // coordinate maths and the file formats are in konf_georef and konf_kataster.
 #include "common/errors.h"
 #include "common/paths.h"
+#include "common/text.h"
+#include "editor/konf_commands.h"
+#include "editor/konf_dialogs.h"
 #include "editor/konf_geo_dialogs.h"
 #include "editor/konf_georef.h"
 #include "editor/konf_kataster.h"
@@ -60,12 +63,19 @@ struct MainWindowDisabled {
 // ---- background bitmap and georeference ----
 
 void TKonfDLG::LoadBackgroundBitmap(const QString& name) {
+    // The name goes into the reference file.
+    std::string text;
+    if (!file_text_from_path(ToPath(name), text)) {
+        Latin1Pruefen(name, QStringLiteral("Der Name der Bitmap"));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage image;
     const bool ok = image.load(FromPath(resolve_path(ToPath(name)))) && !image.isNull();
     if (ok) {
         textViewSize_ = Memo1->size();
-        BitmapGeoref(K, image.width(), image.height(), ToL1(name));
+        BitmapGeoref(K, image.width(), image.height(), text);
+        K.BitmapFehlt = false;
         HintergrundBitmap = image;
     }
     QApplication::restoreOverrideCursor();
@@ -73,6 +83,7 @@ void TKonfDLG::LoadBackgroundBitmap(const QString& name) {
 }
 
 void TKonfDLG::RemoveBitmap() {
+    K.BitmapFehlt = false;  // removed on purpose: the reference file forgets it
     if (!K.BitmapVorhanden) return;
     K.BitmapVorhanden = false;
     HintergrundBitmap = QImage();
@@ -186,21 +197,29 @@ void TKonfDLG::DigiKeyUp(int key) {
     if (key == Qt::Key_Control) {
         if (!K.Gebaeude.empty()) FinishBuilding();
     } else if (key == Qt::Key_Delete) {
-        if (DigiLoeschen(K)) PaintBox1->update();
+        if (DigiLoeschen(K)) {
+            GebaeudeGeaendert = true;
+            PaintBox1->update();
+        }
     }
 }
 
 void TKonfDLG::FinishBuilding() {
     digiRubber_ = false;
     const int index = DigiFertig(K, Digi);
-    if (index >= 0 && !EditBuilding(index)) DeleteBuilding(K, index);
+    if (index >= 0) {
+        if (EditBuilding(index))
+            GebaeudeGeaendert = true;
+        else
+            DeleteBuilding(K, index);
+    }
     PaintBox1->update();
 }
 
 bool TKonfDLG::EditBuilding(int index) {
     TDigiHoeheDLG* dlg = DigiHoeheDLG();
     dlg->Activate(this);
-    if (dlg->exec() != QDialog::Accepted) return false;
+    if (dlg->exec() != QDialog::Accepted) return false;  // the dialog refuses a name Latin-1 cannot hold
     if (index < 0 || index >= static_cast<int>(K.Gebaeude.size())) return false;
     TGebaeude& g = K.Gebaeude[static_cast<size_t>(index)];
     g.Hoehe = dlg->Hoehe;
@@ -210,7 +229,7 @@ bool TKonfDLG::EditBuilding(int index) {
 
 void TKonfDLG::DigiDblClick() {
     if (!BuildingSelected(K)) return;
-    EditBuilding(K.AktGebaeude);
+    if (EditBuilding(K.AktGebaeude)) GebaeudeGeaendert = true;
     PaintBox1->update();
 }
 
@@ -261,7 +280,16 @@ void TKonfDLG::DrawBuildings(QPainter& p) {
 
 // ---- cadastre ----
 
+bool TKonfDLG::BuildingsMayGo() {
+    if (!GebaeudeGeaendert || K.Gebaeude.empty()) return true;
+    return dialogs().message(MsgType::Warning,
+                             QStringLiteral("Die digitalisierten Gebäude sind nicht gespeichert. Sollen sie "
+                                            "verworfen werden?"),
+                             YesNo) == Yes;
+}
+
 void TKonfDLG::ClearBuildings() {
+    GebaeudeGeaendert = false;
     K.Gebaeude.clear();
     K.AktGebaeude = -1;
     Digi = DigiZustand{};
@@ -273,7 +301,7 @@ void TKonfDLG::WriteKataster(int mode, const QString& name) {
     write_file_atomic(ToPath(name), KatasterText(K, mode, ToL1(NowText())));
 }
 
-void TKonfDLG::SaveKataster(const QString& ext, int mode, const QString& name) {
+bool TKonfDLG::SaveKataster(const QString& ext, int mode, const QString& name) {
     QString target = name;
     if (GetExt(target).toUpper() != ext &&
         Ask(QStringLiteral(" Gebäudekatasterdatei ") + target + QStringLiteral(" hat nicht die Dateierweiterung *.") +
@@ -281,19 +309,23 @@ void TKonfDLG::SaveKataster(const QString& ext, int mode, const QString& name) {
         target = ChangeExt(target, ext);
     if (file_exists(ToPath(target)) &&
         !Ask(QStringLiteral(" Gebäudekatasterdatei ") + FilePart(target) + QStringLiteral(" existiert. Überschreiben?")))
-        return;
+        return false;
     try {
         WriteKataster(mode, target);
     } catch (const std::exception&) {
         // Not silent: the buildings are not on disk.
         dialogs().message(MsgType::Error, QStringLiteral("Fehler beim Speichern von ") + target, OkOnly);
+        return false;
     }
+    GebaeudeGeaendert = false;
+    return true;
 }
 
 void TKonfDLG::LoadKataster(int mode, const QString& name) {
     const std::string path = ToPath(name);
     if (!file_exists(path)) return;
     if (mode == 2 && !K.GitterVorhanden) return;
+    if (!BuildingsMayGo()) return;
     const std::string text = read_file(path);
     KatasterFragen fragen;
     fragen.gitterUebernehmen = [] {
@@ -325,6 +357,9 @@ void TKonfDLG::LoadKataster(int mode, const QString& name) {
         return;
     }
     if (rc != 0) return;
+    GebaeudeGeaendert = false;
+    // The gridder's form brings origin and rotation (and with Yes the grid).
+    if (mode == 2) Geaendert = true;
     if (K.GitterVorhanden) {
         K.LaengeX = K.XLinien[K.nx].Modell - K.XLinien[0].Modell;
         K.LaengeY = K.YLinien[K.ny].Modell - K.YLinien[0].Modell;
@@ -362,8 +397,10 @@ void TKonfDLG::GridBuildings() {
     }
     const std::string problem = ReadGridderLevels(ToPath(answer), text, K);
     PaintBox1->update();
-    Geaendert = true;
-    if (!problem.empty()) dialogs().message(MsgType::Error, QString::fromUtf8(problem), OkOnly);
+    if (problem.empty())
+        Geaendert = true;
+    else
+        dialogs().message(MsgType::Error, QString::fromUtf8(problem), OkOnly);
 }
 
 }  // namespace zephlo

@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "model/routines.h"
+#include "model/state.h"
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace zephlo {
@@ -87,7 +94,7 @@ const std::string kSmall =
     "  0  0  0  0  0\n"
     "j\n"
     " 1.00000000000000E+0001 1.00000000000000E+0000\n"
-    "NOx    1.00    0.00    0.00\n"
+    "NOx 1.00000000000000E+0000 5.00000000000000E-0003 1.50000000000000E-0003\n"
     "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
     "fq   6   3   1 5.00000000000000E-0004 Fl\xe4" "chenquelle. Einheit: [mg/(m\xb2s)]\n"
     "lx   2   2   2 3.00000000000000E-0002 \n";
@@ -138,7 +145,7 @@ TEST(EditorFile, FlowOnlyFileClassesAndLineEnds) {
     EXPECT_EQ(c.z0Wand, 5);
     EXPECT_EQ(c.Zelle(4, 1).Klasse, 4);
     c.Drehung = KonfDaten::GradZuDrehung(c.Drehung);
-    EXPECT_EQ(KonfText(c), classes + "ENDE    0.00    0.00    0.00\n");
+    EXPECT_EQ(KonfText(c), classes + "ENDE 0.00000000000000E+0000 0.00000000000000E+0000 0.00000000000000E+0000\n");
 }
 
 TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
@@ -154,6 +161,13 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"level above nz", "  0  3  3  0  0", "  0  3  4  0  0", "Zeile 7"},
         {"bad source cell", "pq   3   3   1", "pq   3   x   1", "Zeile 13"},
         {"bad strength", "1.50000000000000E+0002", "1,5", "Zeile 13"},
+        {"endless strength", "1.50000000000000E+0002", "inf", "Zeile 13"},
+        // Values no real domain reaches, and what the file cannot hold.
+        {"huge reference", "    35000.0", " 1e22", "Zeile 1"},
+        {"endless angle", "  90.0    35000.0", "  1e400    35000.0", "Zeile 1"},
+        {"huge angle", "  90.0    35000.0", "  1e7    35000.0", "Zeile 1"},
+        {"huge grid line", "   40.0   50.0\n    0.0   10.0", "   40.0   1e300\n    0.0   10.0", "Zeile 2"},
+        {"narrow cell", "    0.0    2.0    5.0   10.0", "    0.0    2.0    2.05   10.0", "Zeile 4"},
     };
     for (const Case& c : cases) {
         std::string text = kSmall;
@@ -176,6 +190,116 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("Dateiende"), std::string::npos) << e.what();
     }
+}
+
+// Every configuration the editor writes reads back, in the editor and in the
+// model, to the same values: fields that fill their width (an angle of -100
+// or 1000, an east edge at 10010 m, a substance value of 10000 and more) and
+// small values of the substance line included.
+TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zephlo-editor-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    for (Real alpha : {-100.0L, 1000.0L, 359.9L}) {
+        KonfDaten k = Domain(3, 3, 3, 30, 30, 30, alpha);
+        const Real xs[] = {0, 0.1, 5000, 10010}, ys[] = {0, 0.1, 0.2, 0.3}, zs[] = {0, 0.1, 1000, 99999.9L};
+        for (int i = 0; i <= 3; ++i) {
+            k.XLinien[i].Modell = xs[i];
+            k.YLinien[i].Modell = ys[i];
+            k.ZLinien[i].Modell = zs[i];
+        }
+        k.RefX = -999999999.9L;
+        k.RefY = 5432100;
+        k.Zelle(2, 2).Level = 3;
+        k.z0Boden = 2.5L;
+        k.z0Wand = 0.001L;
+        k.Stoff = "NO2";
+        k.StoffWerte = {12345.678L, 0.005L, 0.0015L};
+        k.Quellen = {{"pq", 1, 1, 1, 123456789.125L, "Punktquelle. Einheit: [mg/s]"},
+                     {"fq", 3, 3, 3, 1e-20L, ""},
+                     {"lx", 2, 3, 1, 10000, "x"}};
+        const std::string text = KonfText(k);
+        ASSERT_NO_THROW(CheckKonfWritable("e.inp", k)) << text;
+
+        KonfDaten e;
+        ReadKonfText("e.inp", text, e);
+        const Real grad = e.Drehung;  // as read
+        e.Drehung = KonfDaten::GradZuDrehung(grad);
+        EXPECT_EQ(KonfText(e), text) << alpha;  // nothing moves on a second save
+
+        const fs::path file = dir / "e.inp";
+        write_file_atomic(file.string(), text);
+        ModelState m;
+        m.run.flow = false;
+        m.run.files.configuration = file.string();
+        ASSERT_NO_THROW(read_configuration(m)) << text;
+        EXPECT_EQ(m.nx, e.nx);
+        EXPECT_EQ(m.rotation, static_cast<float>(grad)) << alpha;
+        EXPECT_NEAR(grad, alpha, 0.05) << alpha;
+        for (int i = 0; i <= 3; ++i) {
+            EXPECT_EQ(m.x(i + 2), static_cast<float>(e.XLinien[i].Modell)) << i;
+            EXPECT_EQ(m.y(i + 2), static_cast<float>(e.YLinien[i].Modell)) << i;
+            EXPECT_EQ(m.z(i + 2), static_cast<float>(e.ZLinien[i].Modell)) << i;
+        }
+        EXPECT_EQ(m.level(3, 3), e.Zelle(2, 2).Level);
+        EXPECT_EQ(m.z0(2, 2), static_cast<float>(e.z0Boden) * 0.01f);
+        EXPECT_EQ(m.substance, e.Stoff);
+        EXPECT_EQ(m.substance_value, static_cast<float>(e.StoffWerte[0]));
+        EXPECT_EQ(m.settling, static_cast<float>(e.StoffWerte[1]));
+        EXPECT_EQ(m.deposition, static_cast<float>(e.StoffWerte[2]));
+        EXPECT_EQ(e.StoffWerte[1], 0.005L);
+        EXPECT_EQ(e.StoffWerte[2], 0.0015L);
+        EXPECT_EQ(m.source_type(2, 2, 2), 1);
+        EXPECT_EQ(m.source_type(4, 4, 4), 4);
+        EXPECT_EQ(m.source_type(3, 4, 2), 2);
+        ASSERT_EQ(e.Quellen.size(), 3u);
+        EXPECT_EQ(e.Quellen[0].Staerke, 123456789.125L);
+        EXPECT_EQ(e.Quellen[1].Staerke, Real(1e-20));
+    }
+    fs::remove_all(dir);
+}
+
+// A value the file cannot carry is refused before anything is written.
+TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::function<void(KonfDaten&)> change;
+        const char* message;
+    } cases[] = {
+        {"NaN grid line", [&](KonfDaten& k) { k.XLinien[2].Modell = nan; }, "x-Gitterlinie 2"},
+        {"NaN angle", [&](KonfDaten& k) { k.Drehung = nan; }, "Drehung"},
+        {"endless reference", [](KonfDaten& k) { k.RefY = std::numeric_limits<Real>::infinity(); }, "Referenzkoordinate y"},
+        {"NaN substance value", [&](KonfDaten& k) { k.StoffWerte[1] = nan; }, "Stoffwert"},
+        {"NaN roughness", [&](KonfDaten& k) { k.z0Boden = nan; }, "Bodenrauhigkeit"},
+        // 5.06 and 5.14 would both be written as 5.1.
+        {"lines that round alike", [](KonfDaten& k) {
+             k.ZLinien[1].Modell = 5.06L;
+             k.ZLinien[2].Modell = 5.14L;
+         }, "ließe sich die Datei nicht wieder lesen (Zeile 4: Gitterhöhe"},
+    };
+    for (const auto& c : cases) {
+        KonfDaten k = Domain(5, 5, 3, 50, 50, 30);
+        c.change(k);
+        try {
+            CheckKonfWritable("EIN/k.inp", k);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const FileError& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.substr(0, 9), "EIN/k.inp") << c.what;
+            EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": " << m;
+            EXPECT_NE(m.find("nicht gespeichert"), std::string::npos) << c.what << ": " << m;
+        }
+    }
+}
+
+// The default comments of new sources, as the system writes them (Latin-1).
+TEST(EditorFile, DefaultCommentsOfTheFourSourceTypes) {
+    EXPECT_EQ(DefaultKommentar("pq"), "Punktquelle. Einheit: [mg/s]");
+    EXPECT_EQ(DefaultKommentar("fq"), "Fl\xe4" "chenquelle. Einheit: [mg/(m\xb2s)]");
+    EXPECT_EQ(DefaultKommentar("lx"), "Linienquelle in x-Richtung. Einheit: [mg/(ms)]");
+    EXPECT_EQ(DefaultKommentar(" LY"), "Linienquelle in y-Richtung. Einheit: [mg/(ms)]");
+    EXPECT_EQ(DefaultKommentar("xx"), "");
 }
 
 TEST(EditorFile, ReferenceFile) {
@@ -204,6 +328,27 @@ TEST(EditorFile, ReferenceFile) {
     EXPECT_FALSE(ApplyReferenzText(cut, other));
     EXPECT_FALSE(other.BitmapVorhanden);
     EXPECT_EQ(other.Passpunkte[2].xKoordinate, 250);
+
+    // Control points that span no triangle (or are not finite) would give
+    // NaN grid lines: incomplete, the points stay.
+    const std::string zero = "Referendaten f\xfcr Datei: x\n0 0 0 0\n0 0 0 0\n0 0 0 0\nFALSE\n";
+    const std::string line = "Referendaten f\xfcr Datei: x\n0 0 0 0\n1 1 1 1\n2 2 2 2\nFALSE\n";
+    const std::string endless = "Referendaten f\xfcr Datei: x\n0 0 0 0\n0 500 0 -250\n500 0 1e400 0\nFALSE\n";
+    const std::string huge = "Referendaten f\xfcr Datei: x\n0 0 1e22 0\n0 500 1e22 -250\n500 0 1e22 0\nFALSE\n";
+    for (const std::string& bad : {zero, line, endless, huge}) {
+        KonfDaten d;
+        EXPECT_FALSE(ApplyReferenzText(bad, d)) << bad;
+        EXPECT_EQ(d.Passpunkte[1].yPixel, 500);
+        EXPECT_EQ(d.DetPixel, -250000);
+    }
+    // The text of the reference file keeps the name of a bitmap that could
+    // not be loaded.
+    KonfDaten fehlt;
+    fehlt.BitmapDatei = "/mnt/karten/Stra\xdf" "e.bmp";
+    fehlt.BitmapTeiler = 2;
+    fehlt.BitmapFehlt = true;
+    const std::string kept = ReferenzText(fehlt, "x");
+    EXPECT_EQ(kept.substr(kept.find("TRUE")), "TRUE\n/mnt/karten/Stra\xdf" "e.bmp\n 2.00000000000000E+0000\n");
 }
 
 // ---- border rows ----

@@ -152,7 +152,8 @@ TEST(EditorGeoref, ControlPointFile) {
     const auto before = k.Passpunkte;
     for (const std::string& bad :
          {ReplaceNth(text, "yKoordinate=     2050.00000", ""), ReplaceNth(text, "     2050.00000", "2O50"),
-          ReplaceNth(text, "=        0.00000", "=      100.00000")}) {
+          ReplaceNth(text, "=        0.00000", "=      100.00000"),
+          ReplaceNth(text, "     2050.00000", "1e22")}) {
         write_file_atomic(path, bad);
         std::array<TPasspunkt, 3> read{};
         const bool ok = ReadPassung(path, read) && ApplyPassung(k, read);
@@ -348,6 +349,15 @@ TEST(EditorKataster, GridderFormRoundTripsAndItsCodes) {
         {ReplaceNth(text, "\n0\n", "\n1\n"), -8},
         {ReplaceNth(text, "1  14.0000", "1 -1.0"), -9},
         {ReplaceNth(text, "  35040.00", "x"), -9},
+        // Widths the file cannot write back, origins and vertex counts that
+        // are impossible: refused, no hang, no overflow.
+        {ReplaceNth(text, "1  14.0000", "1 1e-300"), -9},
+        {ReplaceNth(text, "1  14.0000", "1 0.05"), -9},
+        {ReplaceNth(text, "1  14.0000", "1 1e300"), -9},
+        {ReplaceNth(text, "   35000.0 ", "1e22 "), -9},
+        {ReplaceNth(text, "   30.00 0.0", " nan 0.0"), -9},
+        {ReplaceNth(text, "4 1  12.50", "-2147483648 1  12.50"), -9},
+        {ReplaceNth(text, "  35040.00", "1e300"), -9},
     };
     for (const auto& t : cases) {
         KonfDaten x = Domain(5, 4, 3, 50, 40, 30);
@@ -363,6 +373,9 @@ TEST(EditorKataster, GridderFormRoundTripsAndItsCodes) {
     EXPECT_EQ(o.Gebaeude[0].Kennung, "Dreieck");
     EXPECT_EQ(o.Gebaeude[0].Hoehe, 9.5);
     EXPECT_EQ(o.Gebaeude[0].Punkte.size(), 3u);
+    // A negative vertex count is refused, in either layout.
+    KonfDaten neg = Domain(5, 4, 3, 50, 40, 30);
+    EXPECT_EQ(ReadKatasterText("o.cux", open + "-5 9.5 negativ\n", 2, neg, nein), -9);
 }
 
 TEST(EditorKataster, GridderAnswer) {
@@ -371,16 +384,24 @@ TEST(EditorKataster, GridderAnswer) {
     EXPECT_EQ(ReadGridderLevels("a", head + "  1  0  2\n  0  2  1\n", k), "");
     EXPECT_EQ(k.Zellen[0][0].Level, 1);  // north row first
     EXPECT_EQ(k.Zelle(2, 1).Level, 2);
-    // A short answer keeps the rest; a level above nz stops the reading and says where.
-    KonfDaten s = Domain(3, 2, 2, 30, 20, 6);
-    s.Zelle(3, 1).Level = 2;
-    EXPECT_EQ(ReadGridderLevels("a", head + "  1  1  1\n  1\n", s), "");
-    EXPECT_EQ(s.Zelle(1, 1).Level, 1);
-    EXPECT_EQ(s.Zelle(3, 1).Level, 2);
-    s.Zelle(2, 1).Level = 1;
-    EXPECT_EQ(ReadGridderLevels("INP", head + "  0  0  0\n  0  3  0\n", s), "INP, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '3'");
-    EXPECT_EQ(s.Zelle(2, 1).Level, 1);
-    EXPECT_EQ(s.Zelle(1, 1).Level, 0);
+    // An answer that is short or holds a level outside 0..nz is not taken at
+    // all (no cell changes) and the message says where.
+    const struct {
+        std::string levels, where;
+    } bad[] = {
+        {"  1  1  1\n  1\n", "a, Zeile 7: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, Dateiende gefunden"},
+        {"  1  1  1\n  1  3  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '3'"},
+        {"  1  1  1\n  1 -1  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden '-1'"},
+        {"  1  1  1\n  1  x  1\n", "a, Zeile 6: Geb\xc3\xa4udeh\xc3\xb6he (Level) von 0 bis 2 erwartet, gefunden 'x'"},
+    };
+    for (const auto& c : bad) {
+        KonfDaten s = Domain(3, 2, 2, 30, 20, 6);
+        s.Zelle(3, 1).Level = 2;
+        const std::string message = ReadGridderLevels("a", head + c.levels, s);
+        EXPECT_EQ(message.substr(0, c.where.size()), c.where) << c.levels;
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.Zelle(i, j).Level, i == 3 && j == 1 ? 2 : 0) << c.levels;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // cadastre through the "&Konfiguration" menu and the exchange with a stand-in
 // for the outside gridder.
 #include "common/paths.h"
+#include "common/text.h"
+#include "editor/konf_commands.h"
 #include "editor/konf_geo_dialogs.h"
 #include "editor/konf_dialogs.h"
 #include "editor/konf_kataster.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <cmath>
 
 namespace zephlo::test {
 namespace {
@@ -300,8 +303,19 @@ TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {
     EXPECT_EQ(w->Modus, 0);
     EXPECT_EQ(w->Gebudedigitalisieren1->text(), QStringLiteral("Gebäude digitalisieren"));
     EXPECT_FALSE(mainWindow()->Timer1->isActive());
+    // The buildings are not saved: removing them asks first.
+    EXPECT_TRUE(w->GebaeudeGeaendert);
+    const QString question =
+        QStringLiteral("Die digitalisierten Gebäude sind nicht gespeichert. Sollen sie verworfen werden?");
+    env.dialogs().clear();
+    env.dialogs().answer(No);
+    trigger("&Konfiguration", "Gebäudekataster entfernen");
+    EXPECT_EQ(env.dialogs().messages(), QStringList({question}));
+    EXPECT_EQ(w->K.Gebaeude.size(), 1u);
+    env.dialogs().answer(Yes);
     trigger("&Konfiguration", "Gebäudekataster entfernen");
     EXPECT_TRUE(w->K.Gebaeude.empty());
+    EXPECT_FALSE(w->GebaeudeGeaendert);
 }
 
 TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
@@ -376,7 +390,9 @@ TEST_F(EditorGeo, CadastreFilesThroughTheMenu) {
     EXPECT_NEAR(v->K.AnzeigeLaengeX, 100, 1e-9);
     ASSERT_EQ(v->K.Gebaeude.size(), 1u);
     EXPECT_EQ(v->K.Gebaeude[0].Punkte[2].Y, 30);
-    EXPECT_FALSE(v->Geaendert);
+    EXPECT_TRUE(v->Geaendert);  // grid, origin and rotation were taken
+    EXPECT_FALSE(v->GebaeudeGeaendert);
+    v->Geaendert = false;
     // A file refused after its origin was read (-8) leaves the window as it was.
     KonfDaten other = v->K;
     other.RefX = 500;
@@ -449,16 +465,172 @@ TEST_F(EditorGeo, GridderExchange) {
     EXPECT_FALSE(w->Geaendert);
     EXPECT_TRUE(mainWindow()->isEnabled());
 
-    // An answer with a level above nz: read up to it, reported.
+    // An answer with a level above nz: nothing of it is taken, it is reported.
     gridder(
         "printf '1\\n2\\n3\\n4\\n 1 1 1 1 1\\n 1 9 1 1 1\\n' > '~GEBKATA.INP'\n");
     env.dialogs().clear();
     trigger("&Konfiguration", "Gebäudekataster gridden");
-    EXPECT_EQ(w->K.Zelle(5, 5).Level, 1);
-    EXPECT_EQ(w->K.Zelle(1, 4).Level, 1);
-    EXPECT_EQ(w->K.Zelle(2, 4).Level, 0);
+    EXPECT_EQ(w->K.Zelle(5, 5).Level, 0);
+    EXPECT_EQ(w->K.Zelle(1, 4).Level, 0);
+    EXPECT_EQ(w->K.Zelle(2, 2).Level, 2);
+    EXPECT_FALSE(w->Geaendert);
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages()[0].contains(QStringLiteral("Zeile 6: Gebäudehöhe (Level) von 0 bis 3")));
+}
+
+// A reference file whose control points span no triangle is not taken: the
+// window keeps the default georeference and saves finite grid lines. A value
+// that still cannot be written is refused with the reason, the file on disk
+// stays as it was and the changes stay marked.
+TEST_F(EditorGeo, DegenerateReferenceFileAndUnwritableValues) {
+    const std::string original = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp");
+    env.writeFile(QStringLiteral("EIN/strasse.inp"), original);
+    env.writeFile(QStringLiteral("EIN/strasse.REF"),
+                  "Referendaten f\xfcr Datei: x\n0 0 0 0\n0 0 0 0\n0 0 0 0\nFALSE\n");
+    startMainWindow();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/strasse.inp")));
+    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+    TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->K.Passpunkte[1].yPixel, 500);
+    EXPECT_TRUE(std::isfinite(w->K.Zoom));
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/strasse.inp")).substr(0, 200), original.substr(0, 200));
+
+    // A georeference broken in memory gives NaN metre values: refused.
+    const std::string saved = env.readFile(QStringLiteral("EIN/strasse.inp"));
+    for (TPasspunkt& p : w->K.Passpunkte) p = TPasspunkt{};
+    w->K.UpdatePassDeterminants();
+    w->Geaendert = true;
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    const QString message = env.dialogs().messages().front();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler beim Speichern von "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("strasse.inp: Die x-Gitterlinie 0 ist nicht speicherbar (NAN); die "
+                                                "Konfiguration wird nicht gespeichert")))
+        << message.toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/strasse.inp")), saved);
+    EXPECT_TRUE(w->Geaendert);
+    w->K.ResetGeoref();
+    w->Geaendert = false;
+}
+
+// Changes of grid heights and digitised buildings are not lost on close
+// without a question.
+TEST_F(EditorGeo, CloseAsksAboutHeightsAndDigitisedBuildings) {
+    env.writeFile(QStringLiteral("EIN/strasse.inp"), read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp"));
+    startMainWindow();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/strasse.inp")));
+    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+    TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+    ASSERT_NE(w, nullptr);
+    // A grid height changed in its dialog.
+    TZChaDLG* z = ZChaDLG();
+    z->Activate(w);
+    z->SEk->setValue(3);
+    z->Edit1->setText(QStringLiteral("3.6"));
+    z->Edit1Exit();
+    z->reject();
+    EXPECT_TRUE(w->Geaendert);
+    // A digitised building.
+    w->ToggleDigitise();
+    ctrlClicks(w, {cell(w, 2, 2), cell(w, 5, 2), cell(w, 5, 5)});
+    answerBuilding(QStringLiteral("12"), QStringLiteral("Halle"));
+    QTest::keyRelease(w, Qt::Key_Control);
+    processEvents();
+    ASSERT_EQ(w->K.Gebaeude.size(), 1u);
+    EXPECT_TRUE(w->GebaeudeGeaendert);
+    w->ToggleDigitise();
+
+    // Close: No to the configuration, Cancel to the buildings keeps the window.
+    const QString konf = QStringLiteral("Möchten Sie die Änderungen in strasse.inp speichern?");
+    const QString gebaeude = QStringLiteral("Möchten Sie die digitalisierten Gebäude als Gebäudekataster speichern?");
+    env.dialogs().clear();
+    env.dialogs().answer(No);
+    env.dialogs().answer(Cancel);
+    trigger("&Konfiguration", "S&chließen");
+    processEvents();
+    EXPECT_EQ(env.dialogs().messages(), QStringList({konf, gebaeude}));
+    ASSERT_EQ(mainWindow()->ActiveChildAs<TKonfDLG>(), w);
+    // Yes to the buildings saves them as a cadastre, then the window closes.
+    env.dialogs().clear();
+    env.dialogs().answer(No);
+    env.dialogs().answer(Yes);
+    env.dialogs().choose(env.path(QStringLiteral("AUS/halle.bln")));
+    trigger("&Konfiguration", "S&chließen");
+    processEvents();
+    EXPECT_EQ(env.dialogs().messages(), QStringList({konf, gebaeude}));
+    EXPECT_NE(env.readFile(QStringLiteral("AUS/halle.bln")).find(" Halle"), std::string::npos);
+    EXPECT_EQ(mainWindow()->ActiveChildAs<TKonfDLG>(), nullptr);
+}
+
+// Names in files are Latin-1, names on disk UTF-8: the reference file of
+// "Straße.inp" is "Straße.REF", its bitmap name is read as Latin-1, and a
+// bitmap that cannot be loaded keeps its name and divisor in the file.
+TEST_F(EditorGeo, ReferenceFileNamesAndAMissingBitmap) {
+    const std::string konf = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp");
+    env.writeFile(QStringLiteral("EIN/Straße.inp"), konf);
+    const std::string points =
+        " 0.00000000000000E+0000  0.00000000000000E+0000  3.45678000000000E+0006  5.43210000000000E+0006\n"
+        " 0.00000000000000E+0000  5.00000000000000E+0002  3.45678000000000E+0006  5.43185000000000E+0006\n"
+        " 5.00000000000000E+0002  0.00000000000000E+0000  3.45703000000000E+0006  5.43210000000000E+0006\n";
+    const std::string missing = "Referendaten f\xfcr Datei: alt\n" + points +
+                                "TRUE\n/nirgends/Karte\xe4.bmp\n 2.00000000000000E+0000\n";
+    env.writeFile(QStringLiteral("EIN/Straße.REF"), missing);
+    startMainWindow();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/Straße.inp")));
+    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+    TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->K.Passpunkte[0].xKoordinate, 3456780);  // the reference file was found
+    EXPECT_FALSE(w->K.BitmapVorhanden);
+    trigger("&Konfiguration", "S&chließen");
+    processEvents();
+    const std::string ref = env.readFile(QStringLiteral("EIN/Straße.REF"));
+    const std::string head = "Referendaten f\xfcr Datei: " + utf8_to_latin1(ToPath(env.path(QStringLiteral("EIN/Straße.inp"))));
+    EXPECT_EQ(ref.substr(0, ref.find('\n')), head);
+    EXPECT_EQ(ref.substr(ref.find("TRUE")), "TRUE\n/nirgends/Karte\xe4.bmp\n 2.00000000000000E+0000\n");
+    EXPECT_FALSE(file_exists(ToPath(env.prgDir()) + "/EIN/Stra\xdf" "e.REF"));
+
+    // A bitmap whose Latin-1 name stands for a UTF-8 name on disk is loaded.
+    QImage bild(40, 20, QImage::Format_RGB32);
+    bild.fill(Qt::gray);
+    ASSERT_TRUE(bild.save(env.path(QStringLiteral("EIN/Kärtchen.bmp")), "BMP"));
+    env.writeFile(QStringLiteral("EIN/Straße.REF"), "Referendaten f\xfcr Datei: alt\n" + points + "TRUE\n" +
+                                                       utf8_to_latin1(ToPath(env.path(QStringLiteral("EIN/Kärtchen.bmp")))) +
+                                                       "\n 2.00000000000000E+0000\n");
+    env.dialogs().choose(env.path(QStringLiteral("EIN/Straße.inp")));
+    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+    w = mainWindow()->ActiveChildAs<TKonfDLG>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->K.BitmapVorhanden);
+
+    // A name Latin-1 cannot hold is refused before anything is written.
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/Straße€.inp")));
+    EXPECT_FALSE(KonfigurationSpeichernUnter(w));
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages().front().contains(QStringLiteral("enthält Zeichen"))) ;
+    EXPECT_FALSE(env.exists(QStringLiteral("EIN/Straße€.inp")));
+    // Such a configuration is not opened: its name could not go into the
+    // reference file.
+    env.writeFile(QStringLiteral("EIN/Straße€.inp"), konf);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/Straße€.inp")));
+    trigger("&Konfiguration", "&Öffnen ...");
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages().front().startsWith(QStringLiteral("Der Dateiname")));
+    EXPECT_EQ(mainWindow()->ActiveChildAs<TKonfDLG>(), w);
+    // So is a bitmap whose name could not go into the reference file.
+    ASSERT_TRUE(bild.save(env.path(QStringLiteral("EIN/Karte€.bmp")), "BMP"));
+    env.dialogs().clear();
+    w->LoadBackgroundBitmap(env.path(QStringLiteral("EIN/Karte€.bmp")));
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages().front().startsWith(QStringLiteral("Der Name der Bitmap")));
+    EXPECT_EQ(w->K.BitmapDatei, utf8_to_latin1(ToPath(env.path(QStringLiteral("EIN/Kärtchen.bmp")))));
     w->Geaendert = false;
 }
 

@@ -20,6 +20,9 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTest>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 
 namespace zephlo::test {
 namespace {
@@ -92,7 +95,7 @@ const std::string kExpected =
     "  0  0  0  0  0\n"
     "j\n"
     " 1.00000000000000E+0001 1.00000000000000E+0000\n"
-    "NOx    0.00    0.00    0.00\n"
+    "NOx 0.00000000000000E+0000 0.00000000000000E+0000 0.00000000000000E+0000\n"
     "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
     "lx   2   3   2 2.50000000000000E-0002 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
 
@@ -173,26 +176,47 @@ TEST_F(EditorWindow, NewEditSaveReopenAndTheModelReadsIt) {
     EXPECT_EQ(env.readFile(QStringLiteral("EIN/neu.REF")).substr(0, 24), "Referendaten f\xfcr Datei: ");
 }
 
-TEST_F(EditorWindow, DeliveredConfigurationRoundTripsByteForByte) {
-    const std::string original = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/quellen.inp");
-    env.writeFile(QStringLiteral("EIN/quellen.inp"), original);
-    startMainWindow();
-    env.dialogs().choose(env.path(QStringLiteral("EIN/quellen.inp")));
-    ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
-    TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->K.nx, 25);
-    EXPECT_EQ(w->K.RauhigkeitsModus, 'n');
-    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
-    EXPECT_EQ(env.readFile(QStringLiteral("EIN/quellen.inp")), original);
-    // The same through the text view: it shows the file as written.
-    w->ShowKonfText();
-    EXPECT_TRUE(w->TextViewShown());
-    auto trimmed = [](std::string t) {
-        while (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
+// The delivered examples open and save without any question; what is saved
+// is the file as delivered, the substance values in the exponent form (a
+// flow-only file gains the line of the substance "ENDE").
+TEST_F(EditorWindow, DeliveredConfigurationsSaveWithoutQuestions) {
+    const std::string zero = " 0.00000000000000E+0000";
+    const struct {
+        const char* file;
+        std::string from, to;
+    } cases[] = {
+        {"strasse.inp", "", "ENDE" + zero + zero + zero + "\n"},
+        {"quellen.inp", "NOx    1.00    0.00    0.00\n", "NOx 1.00000000000000E+0000" + zero + zero + "\n"},
     };
-    EXPECT_EQ(trimmed(ToL1(w->Memo1->toPlainText())), trimmed(original));
+    startMainWindow();
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("EIN/") + QString::fromLatin1(c.file);
+        const std::string original = read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/") + c.file);
+        env.writeFile(name, original);
+        env.dialogs().clear();
+        env.dialogs().choose(env.path(name));
+        ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+        TKonfDLG* w = mainWindow()->ActiveChildAs<TKonfDLG>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->K.nx, 25);
+        ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << c.file << ": " << env.dialogs().messages().join('|').toStdString();
+        std::string expected = original;
+        if (c.from.empty())
+            expected += c.to;
+        else
+            expected.replace(expected.find(c.from), c.from.size(), c.to);
+        EXPECT_EQ(env.readFile(name), expected) << c.file;
+        // The text view shows the file as written, again without a question.
+        w->ShowKonfText();
+        EXPECT_TRUE(w->TextViewShown());
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << c.file;
+        std::string shown = ToL1(w->Memo1->toPlainText());
+        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        EXPECT_TRUE(shown + "\n" == expected) << c.file;
+        ASSERT_TRUE(trigger("&Konfiguration", "S&chließen"));
+        processEvents();
+    }
 }
 
 TEST_F(EditorWindow, CloseQuestionForUnsavedChanges) {
@@ -299,6 +323,19 @@ TEST_F(EditorWindow, SmallDialogs) {
     w->K.ZLinien[2].Modell = 5;
     w->K.ZLinien[3].Modell = 10;
 
+    // The domain dialog refuses cells narrower than the file can write.
+    TGrenzDLG* g = GrenzDLG();
+    g->SELx->setValue(2);
+    g->SENx->setValue(29);
+    env.dialogs().clear();
+    g->setResult(QDialog::Rejected);
+    g->accept();
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList({QStringLiteral(
+                  "Maschenweite unter 0.1 m unzulässig (Gebietsgröße durch Anzahl der Gitterzellen) !")}));
+    EXPECT_NE(g->result(), QDialog::Accepted);
+    g->SELx->setValue(300);
+
     // Grid heights: 10 is refused with the interval, 9.9 taken; Cancel keeps it.
     TZChaDLG* z = ZChaDLG();
     z->Activate(w);
@@ -338,6 +375,11 @@ TEST_F(EditorWindow, SmallDialogs) {
         {"1,5", "NO2", "Unzulässiger Wert für Quellstärke !"},
         {"1e-3", "", "Leere Eingabe für Stoffname unzulässig !"},
         {"1.5", "Ende", "Stoffname ENDE unzulässig !"},
+        // One word of Latin-1: the model reads the name up to the first blank.
+        {"1.5", "NO 2", "Stoffname mit Leerzeichen unzulässig !"},
+        {"1.5", " ENDE ", "Stoffname ENDE unzulässig !"},
+        {"1.5", "NO₂", "Der Stoffname 'NO₂' enthält Zeichen, die sich in den Dateien nicht speichern lassen "
+                            "(nur Zeichen des Latin-1-Zeichensatzes) !"},
     };
     for (const auto& c : cases) {
         q->Edit1->setText(QString::fromUtf8(c.strength));
@@ -347,6 +389,12 @@ TEST_F(EditorWindow, SmallDialogs) {
         ASSERT_EQ(env.dialogs().messages().size(), 1) << c.strength;
         EXPECT_EQ(env.dialogs().messages().front(), QString::fromUtf8(c.message));
     }
+    q->Edit1->setText(QStringLiteral("1.5"));
+    q->EditStoffname->setText(QStringLiteral(" NO2 "));
+    env.dialogs().clear();
+    q->accept();
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
+    EXPECT_EQ(q->EditStoffname->text(), QStringLiteral("NO2"));
 
     // Drawing settings: pen width and colour go to the window and the main window;
     // the text font stays.
@@ -364,14 +412,205 @@ TEST_F(EditorWindow, SmallDialogs) {
     EXPECT_EQ(mainWindow()->LinienDicke, 3);
     EXPECT_EQ(w->GetTextFont(), font);
 
-    // Grid parameters: OK with the fields unchanged keeps the grid, sets the modified flag.
+    // Grid parameters: OK with the fields unchanged keeps the grid and the
+    // values the fields show rounded, and sets the modified flag.
     w->Geaendert = false;
     const Real x3 = w->K.XLinien[3].Modell;
+    w->K.z0Boden = 2.5L;
+    w->K.z0Wand = 0.4L;
+    SetGridParams(w->K, 37.4L, 1000.125L, 2000, 2.5L, 0.4L);
+    w->K.GridToDisplay();
     whenModal([](QWidget* d) { qobject_cast<QDialog*>(d)->accept(); });
     w->ShowGridParams();
     EXPECT_TRUE(w->Geaendert);
     EXPECT_NEAR(w->K.XLinien[3].Modell, x3, 1e-9);
-    EXPECT_NEAR(w->K.WinkelGrad(), 90, 1e-9);
+    EXPECT_NEAR(w->K.WinkelGrad(), 37.4L, 1e-9);
+    EXPECT_EQ(w->K.z0Boden, 2.5L);
+    EXPECT_EQ(w->K.z0Wand, 0.4L);
+    EXPECT_EQ(w->K.RefX, 1000.125L);
+    // A field the user changes is taken.
+    whenModal([](QWidget* d) {
+        auto* g = qobject_cast<TWinkDLG*>(d);
+        ASSERT_NE(g, nullptr);
+        g->SEzz0->setValue(7);
+        g->accept();
+    });
+    w->ShowGridParams();
+    EXPECT_EQ(w->K.z0Boden, 7);
+    EXPECT_EQ(w->K.z0Wand, 0.4L);
+    w->Geaendert = false;
+}
+
+// The grid-parameter dialog's buttons change the configuration at once; the
+// change stays after Cancel, counts as a change and is what a save writes.
+TEST_F(EditorWindow, GridParameterButtonsFollowedByCancel) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 4, 50, 50, 40);
+    ASSERT_NE(w, nullptr);
+    const Real xs[] = {0, 4, 8, 30, 42, 50};
+    for (int i = 0; i <= 5; ++i) w->K.XLinien[i].Modell = xs[i];
+    w->K.GridToDisplay();
+    w->Geaendert = false;
+
+    // "Horizontales Gitter äquidistant", then Cancel.
+    whenModal([](QWidget* d) {
+        auto* g = qobject_cast<TWinkDLG*>(d);
+        ASSERT_NE(g, nullptr);
+        g->Button2->click();
+        g->reject();
+    });
+    w->ShowGridParams();
+    EXPECT_TRUE(w->Geaendert);
+    for (int i = 0; i <= 5; ++i) EXPECT_NEAR(w->K.XLinien[i].Modell, 10 * i, 1e-9) << i;
+    // Saving asks nothing about border rows and writes what the view shows.
+    const QString name = env.path(QStringLiteral("EIN/gleich.inp"));
+    env.dialogs().clear();
+    w->SaveKonf(name);
+    EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/gleich.inp")).substr(41, 43),
+              "    0.0   10.0   20.0   30.0   40.0   50.0\n");
+    for (int i = 0; i <= 5; ++i) EXPECT_NEAR(w->K.XLinien[i].Anzeige, 20 * i, 1e-9) << i;
+    EXPECT_FALSE(w->Geaendert);
+
+    // "Gitterhöhen": a height entered there, then Cancel in both dialogs.
+    whenModal([this](QWidget* d) {
+        auto* g = qobject_cast<TWinkDLG*>(d);
+        ASSERT_NE(g, nullptr);
+        whenModal([](QWidget* h) {
+            auto* z = qobject_cast<TZChaDLG*>(h);
+            ASSERT_NE(z, nullptr);
+            z->SEk->setValue(2);
+            z->Edit1->setText(QStringLiteral("15"));
+            z->Edit1Exit();
+            z->reject();
+        });
+        g->Button1->click();
+        g->reject();
+    });
+    w->ShowGridParams();
+    EXPECT_EQ(w->K.ZLinien[2].Modell, 15);
+    EXPECT_TRUE(w->Geaendert);
+    w->Geaendert = false;
+}
+
+// The mouse handlers dispatch by buttons and keys as the events bring them.
+TEST_F(EditorWindow, MouseEventsDragGridLinesAndMarkCells) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    w->Geaendert = false;
+    auto move = [w](QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->PaintBox1->mapToGlobal(p)), Qt::NoButton, buttons,
+                      keys);
+        QApplication::sendEvent(w->PaintBox1, &e);
+    };
+    const KonfDaten& k = w->K;
+    // Shift-drag of x line 2 (in the middle of a row) by 8 pixels to the east.
+    const QPoint on = w->Screen(k.GridView(k.XLinien[2].Anzeige, (k.YLinien[2].Anzeige + k.YLinien[3].Anzeige) / 2));
+    QTest::mousePress(w->PaintBox1, Qt::LeftButton, Qt::ShiftModifier, on);
+    move(on + QPoint(4, 0), Qt::LeftButton, Qt::ShiftModifier);
+    move(on + QPoint(8, 0), Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, Qt::ShiftModifier, on + QPoint(8, 0));
+    const Real metres = 8 / k.Zoom / 2;  // two display units per metre
+    EXPECT_NEAR(k.XLinien[2].Modell, 20 + metres, 1e-6);
+    EXPECT_NEAR(k.XLinien[1].Modell, 10 + metres / 2, 1e-6);  // lines between the fixed ends follow
+    EXPECT_NEAR(k.XLinien[5].Modell, 50, 1e-9);
+    EXPECT_NEAR(k.YLinien[2].Modell, 20, 1e-9);
+    EXPECT_TRUE(w->Geaendert);
+
+    // A move with the left button alone draws no grid line and marks nothing.
+    const double before = static_cast<double>(k.XLinien[2].Modell);
+    move(on + QPoint(20, 0), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(static_cast<double>(k.XLinien[2].Modell), before);
+
+    // Ctrl-drag over three cells of the south row marks them; releasing Ctrl
+    // assigns the level.
+    auto centre = [w](int i, int j) {
+        const KonfDaten& c = w->K;
+        const int r = c.ny - j;
+        return w->Screen(c.GridView((c.XLinien[i - 1].Anzeige + c.XLinien[i].Anzeige) / 2,
+                                    (c.YLinien[r].Anzeige + c.YLinien[r + 1].Anzeige) / 2));
+    };
+    QTest::mousePress(w->PaintBox1, Qt::LeftButton, Qt::ControlModifier, centre(3, 3));
+    move(centre(4, 3), Qt::LeftButton, Qt::ControlModifier);
+    move(centre(4, 4), Qt::LeftButton, Qt::ControlModifier);
+    move(centre(2, 2), Qt::NoButton, Qt::ControlModifier);  // no button: no mark
+    QTest::mouseRelease(w->PaintBox1, Qt::LeftButton, Qt::ControlModifier, centre(4, 4));
+    EXPECT_TRUE(w->MarkenOffen);
+    whenModal([](QWidget* d) {
+        auto* z = qobject_cast<TZSelDLG*>(d);
+        ASSERT_NE(z, nullptr);
+        z->SEk->setValue(2);
+        z->accept();
+    });
+    QTest::keyRelease(w, Qt::Key_Control);
+    processEvents();
+    EXPECT_EQ(k.Zelle(3, 3).Level, 2);
+    EXPECT_EQ(k.Zelle(4, 3).Level, 2);
+    EXPECT_EQ(k.Zelle(4, 4).Level, 2);
+    EXPECT_EQ(k.Zelle(2, 2).Level, 0);
+    w->Geaendert = false;
+}
+
+// What the plan view paints, read back from its pixels.
+TEST_F(EditorWindow, PlanViewPaintsSourcesBuildingsFixedLinesAndMapLines) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 25, 50, 50, 100);
+    ASSERT_NE(w, nullptr);
+    KonfDaten& k = w->K;
+    // The map origin 2 m east of a purple and 2 m north of a green map line
+    // (the first ones: 100 * trunc(min / 100), less 100 m for x).
+    SetGridParams(k, 90, -98, 202, 10, 1);
+    k.GridToDisplay();
+    w->FitZoom();
+    k.Zelle(2, 2).Level = 20;  // above the last height colour
+    k.Quellen.push_back({"pq", 4, 4, 1, 5, ""});
+    k.XLinien[3].Fest = true;
+    w->SetDrawSettings(1, QColor(0, 0, 255));
+    QImage image(w->PaintBox1->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        w->PaintTo(p);
+    }
+    auto colourNear = [&image](QPoint at, QColor c) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixelColor(at + QPoint(dx, dy)) == c) return true;
+        return false;
+    };
+    auto grid = [&](Real a, Real b) { return w->Screen(k.GridView(a, b)); };
+    auto map = [&](Real x, Real y) {
+        return w->Screen(k.WorldToPixel({x, y}) - Vec2{k.AnzeigeMinX - 10, k.AnzeigeMinY - 10});
+    };
+    const auto& X = k.XLinien;
+    const auto& Y = k.YLinien;
+    // The source cell (4, 4) is filled with the source colour.
+    EXPECT_EQ(image.pixelColor(grid((X[3].Anzeige + X[4].Anzeige) / 2, (Y[1].Anzeige + Y[2].Anzeige) / 2)),
+              QColor(0, 0, 255));
+    // The building of level 20 in cell (2, 2) is outlined in the last height colour.
+    const QColor last = mainWindow()->HoehenFarben[13];
+    ASSERT_NE(last, mainWindow()->HoehenFarben[12]);
+    EXPECT_TRUE(colourNear(grid((X[1].Anzeige + X[2].Anzeige) / 2, Y[3].Anzeige), last));
+    EXPECT_EQ(image.pixelColor(grid((X[1].Anzeige + X[2].Anzeige) / 2, (Y[3].Anzeige + Y[4].Anzeige) / 2)),
+              QColor(Qt::white));  // outlined, not filled
+    // The fixed x line 3 is red, a free one is not.
+    const Real row = (Y[0].Anzeige + Y[1].Anzeige) / 2;
+    EXPECT_TRUE(colourNear(grid(X[3].Anzeige, row), QColor(255, 0, 0)));
+    EXPECT_FALSE(colourNear(grid(X[2].Anzeige, row), QColor(255, 0, 0)));
+    // The first map lines: Y = 200 in green, X = -100 in purple.
+    EXPECT_TRUE(colourNear(map(-98 + 15, 200), QColor(0, 128, 0)));
+    EXPECT_TRUE(colourNear(map(-100, 202 + 15), QColor(128, 0, 128)));
+    EXPECT_FALSE(colourNear(map(-98 + 15, 201), QColor(0, 128, 0)));
+
+    // Extents far beyond the map bounds draw no map lines and do not hang.
+    k.KarteMinY = 2e21L;
+    k.KarteMaxY = 3e21L;
+    k.KarteMinX = -1e300L;
+    k.KarteMaxX = 1e300L;
+    QImage none(w->PaintBox1->size(), QImage::Format_RGB32);
+    QPainter p(&none);
+    w->PaintTo(p);
     w->Geaendert = false;
 }
 

@@ -364,8 +364,10 @@ TEST_F(StatistikSerieTest, ComputesTheSeriesWithTheRealPrograms) {
     const auto pkt = statistik::LiesZeilen(ToPath(env.prgDir() + "/AUS/stat.PKT"));
     EXPECT_EQ(static_cast<int>(pkt.size()), geprueft + 1);
     EXPECT_EQ(pkt.back().substr(0, 5), fmt_i(geprueft, 5));
-    // The map origin moves the first cell to the configuration's corner.
-    EXPECT_EQ(pkt[1].substr(0, 27), "    1  3456776.0  5432096.0");
+    // The map origin moves the first cell to the configuration's corner: the
+    // centre of the boundary cell, half the first cell's width (8 m in x, 7 m
+    // in y) outside.
+    EXPECT_EQ(pkt[1].substr(0, 27), "    1  3456776.0  5432096.5");
 }
 
 TEST_F(StatistikSerieTest, AbbrechenDuringThePointsWritesNothing) {
