@@ -92,10 +92,7 @@ protected:
     }
 };
 
-// DISABLED: needs the model and the tools to read names as UTF-8 paths (the
-// Latin-1 names of their control files, one item per line) and the editor to
-// name the reference file in UTF-8.
-TEST_F(NamesChainTest, DISABLED_UmlautsBlanksAndCommasFromEditorToStatistics) {
+TEST_F(NamesChainTest, UmlautsBlanksAndCommasFromEditorToStatistics) {
     const std::string ordner = ToPath(env.prgDir());
     const std::string ordnerL1 = utf8_to_latin1(ordner);
     ASSERT_TRUE(enthaelt(ordner, "Pr\xc3\xbc" "f, ordner"));
@@ -112,7 +109,14 @@ TEST_F(NamesChainTest, DISABLED_UmlautsBlanksAndCommasFromEditorToStatistics) {
     ASSERT_TRUE(KonfigurationSpeichernUnter(konf));
     ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("S&chließen")));
     processEvents();
-    EXPECT_EQ(env.readFile(QStringLiteral("EIN/Straße.inp")), env.readFile(QStringLiteral("EIN/quellen.inp")));
+    // Same configuration; the editor writes the substance values in the
+    // exponent form.
+    std::string erwartet = env.readFile(QStringLiteral("EIN/quellen.inp"));
+    const std::string stoff = "NOx    1.00    0.00    0.00";
+    ASSERT_NE(erwartet.find(stoff), std::string::npos);
+    erwartet.replace(erwartet.find(stoff), stoff.size(),
+                     "NOx 1.00000000000000E+0000 0.00000000000000E+0000 0.00000000000000E+0000");
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/Straße.inp")), erwartet);
     EXPECT_TRUE(env.exists(QStringLiteral("EIN/Straße.REF")));
 
     // A flow run and a dispersion run with the result prefix "düs".
