@@ -207,20 +207,38 @@ TEST(WmfWriter, PlaceableHeaderAndRecords) {
     EXPECT_EQ(Wort(wmf, 12), 9);
     EXPECT_EQ(Wort(wmf, 13), 0x0300);
     EXPECT_EQ(Wort(wmf, 14) | (Wort(wmf, 15) << 16), (wmf.size() - 22) / 2);
-    // The records chain up to the end record.
+    // The records chain up to the end record. Solid fills lie on an opaque
+    // background (on a transparent one converters draw them half-transparent),
+    // text on a transparent one.
     size_t i = 11 + 9;
     uint32_t groesste = 0;
+    uint16_t hintergrund = 0;
+    bool volleFuellung = false;
+    int fuellungen = 0, texte = 0;
     while (i < wmf.size() / 2) {
         const uint32_t groesse = Wort(wmf, i) | (static_cast<uint32_t>(Wort(wmf, i + 1)) << 16);
         ASSERT_GE(groesse, 3u);
         groesste = std::max(groesste, groesse);
-        if (Wort(wmf, i + 2) == 0) {
+        const uint16_t funktion = Wort(wmf, i + 2);
+        if (funktion == 0x0102) hintergrund = Wort(wmf, i + 3);  // SETBKMODE: 1 transparent, 2 opaque
+        if (funktion == 0x02FC) volleFuellung = Wort(wmf, i + 3) == 0;  // CREATEBRUSHINDIRECT, selected at once
+        if ((funktion == 0x041B || funktion == 0x0324) && volleFuellung) {  // RECTANGLE, POLYGON
+            EXPECT_EQ(hintergrund, 2) << "fill record at word " << i;
+            ++fuellungen;
+        }
+        if (funktion == 0x0521) {  // TEXTOUT
+            EXPECT_EQ(hintergrund, 1) << "text record at word " << i;
+            ++texte;
+        }
+        if (funktion == 0) {
             EXPECT_EQ(i + 3, wmf.size() / 2);
             break;
         }
         i += groesse;
     }
     EXPECT_EQ(Wort(wmf, 17) | (Wort(wmf, 18) << 16), groesste);
+    EXPECT_EQ(fuellungen, 2);
+    EXPECT_EQ(texte, 1);
     // The text is Latin-1 in the file.
     EXPECT_NE(wmf.find("Gebietsgr\xf6\xdf" "e: \xb5g/m\xb3"), std::string::npos);
 
@@ -233,6 +251,8 @@ TEST(WmfWriter, PlaceableHeaderAndRecords) {
         EXPECT_TRUE(svg.contains(QLatin1String(farbe))) << farbe;
     EXPECT_TRUE(svg.contains(QStringLiteral("<polygon")));
     EXPECT_TRUE(svg.contains(QStringLiteral("<ellipse")));
+    // The converter draws the fills opaque.
+    EXPECT_FALSE(svg.contains(QStringLiteral("fill-opacity:0"))) << svg.toStdString();
     // The picture keeps the 3:2 shape of 900 x 600 units.
     const QRegularExpression groesse(QStringLiteral("<svg[^>]*width=\"([0-9.]+)\"[^>]*height=\"([0-9.]+)\""));
     const auto m = groesse.match(svg);
