@@ -153,6 +153,31 @@ TEST(GraphZoom, ScalingOntoAnOutput) {
     EXPECT_DOUBLE_EQ(GebietsBreite(d, {1, 3, 0, 2}), 100.0);
 }
 
+TEST(GraphZoom, TextColumnOfAnOutputHoldsEveryLine) {
+    // A long legend title that the two title lines would not make room for,
+    // on a grid wide enough that the field takes the width.
+    TGraphDaten d = Daten();
+    d.XLinie[3] = 900;
+    d.Dateiart = 3;
+    d.Titel = "NOX, Jahresmittelwert, Einheit: [\xb5g/m\xb3]";
+    TAnzeige a;
+    a.PfeileZeigen = true;
+    const TextMass mass{[](const QString& t) { return 6 * static_cast<int>(t.size()); }, [](const QString&) { return 10; }};
+    for (const auto& [w, ht, schirm] : std::vector<std::tuple<int, int, bool>>{{900, 600, false}, {600, 320, false}, {900, 600, true}}) {
+        const Indexbereich r{0, 3, 0, 2};
+        const int b = AusgabeLegendenBreite(d, a, r, w, ht, schirm, 2.0, mass);
+        auto rechterRand = [&](int breite) {
+            const Ausgabeskalierung s = AusgabeSkalieren(d, a, r, w, ht, breite, schirm, 2.0);
+            int rechts = 0;
+            for (const auto& z : Zeichne(d, a, Bereich{0, 3, 0, 2, s.Z, s.F, std::max(s.H, 300)}, mass))
+                if (z.art == Zeichenbefehl::Art::Text) rechts = std::max(rechts, z.a.x + mass.breite(z.text));
+            return rechts;
+        };
+        EXPECT_LE(rechterRand(b), w - 10) << w;  // every text inside, with the margin of 10 to spare
+        EXPECT_GT(rechterRand(b - 1), w - 10) << w;  // and no wider than that
+    }
+}
+
 uint16_t Wort(const std::string& b, size_t i) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[2 * i]) | (static_cast<uint8_t>(b[2 * i + 1]) << 8));
 }

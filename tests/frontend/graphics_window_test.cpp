@@ -4,6 +4,7 @@
 // opens them through "&Ergebnisdatei öffnen ...".
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "graphics/graph_painter.h"
 #include "graphics/graphbou.h"
 #include "graphics/graphun.h"
 #include "graphics/lutun.h"
@@ -750,6 +751,7 @@ TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {
     EXPECT_TRUE(svg.contains(QStringLiteral(">WinZEPHLO Version 1.36 32bit</text>")));
     EXPECT_TRUE(svg.contains(QStringLiteral(">Level: 1</text>")));
     EXPECT_TRUE(svg.contains(QStringLiteral("fill:red")));   // buildings
+    EXPECT_FALSE(svg.contains(QStringLiteral("fill-opacity:0")));  // opaque, as on the screen
     EXPECT_TRUE(svg.contains(QStringLiteral("fill:blue")));  // arrow heads
     EXPECT_GE(svg.count(QStringLiteral("<line")), 30 + 7 + 6);  // arrows and grid lines
 
@@ -825,6 +827,34 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
     EXPECT_EQ(d.KennwertLUT[3][15].Wert, 30.0L);
     EXPECT_TRUE(w->Skalieren1->isEnabled());
     EXPECT_FALSE(w->NiedrigeresLevel1->isEnabled());
+
+    // The whole legend title shows on the screen, in the scrolled drawing and
+    // in a window larger than the drawing, whose client area the paint box
+    // covers; and in a bitmap.
+    auto rechterRand = [](const std::vector<Zeichenbefehl>& liste, const TextMass& mass) {
+        int rechts = 0;
+        for (const Zeichenbefehl& z : liste)
+            if (z.art == Zeichenbefehl::Art::Text) rechts = std::max(rechts, z.a.x + mass.breite(z.text));
+        return rechts;
+    };
+    const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
+    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300);
+    EXPECT_LE(rechterRand(bildschirm, schirm), w->Rollweite.h);
+    w->parentWidget()->resize(w->Rollweite.h + 300, w->Rollweite.v + 200);
+    flush();
+    EXPECT_GE(w->PaintBox1->width(), w->ClientGroesse().width());
+    EXPECT_GE(w->PaintBox1->height(), w->ClientGroesse().height());
+    EXPECT_GT(w->PaintBox1->width(), w->Rollweite.h);
+    {
+        QImage bitmap(900, 600, QImage::Format_RGB32);
+        const TextMass mass = TextMassFuer(GraphikSchrift(&bitmap));
+        const Indexbereich ganz{0, d.nx, 0, d.ny};
+        const int b = AusgabeLegendenBreite(d, w->Anzeige, ganz, 900, 600, false, w->Anzeige.Zoom, mass);
+        const Ausgabeskalierung s = AusgabeSkalieren(d, w->Anzeige, ganz, 900, 600, b, false, w->Anzeige.Zoom);
+        TAnzeige anzeige = w->Anzeige;
+        const auto liste = Zeichne(d, anzeige, Bereich{0, d.nx, 0, d.ny, s.Z, s.F, s.H}, mass);
+        EXPECT_LE(rechterRand(liste, mass), 900);
+    }
 
     const char* titel[] = {"NOX, Jahresmittelwert", "NOX, Perzentilwert", "NO2, Jahresmittelwert", "NO2, Perzentilwert"};
     const size_t zellen[] = {2, 2, 1, 2};
