@@ -52,7 +52,13 @@ Punkt RundePunkt(double x, double y) { return {Runde(x), Runde(y)}; }
 
 }  // namespace
 
-int Runde(double x) { return static_cast<int>(std::nearbyint(x)); }
+int Runde(double x) {
+    // Saturates far outside any drawing, with room left for the margins
+    // added to the result; not a number gives 0.
+    constexpr double kGrenze = 1 << 30;
+    if (!(x == x)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(x, -kGrenze, kGrenze)));
+}
 
 QString StrTrim(double value, int width, int decimals) {
     return QString::fromLatin1(TrimBlanks(RealToText(width, decimals, value)));

@@ -106,7 +106,8 @@ int LegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Bereich& b, co
 // Text of a real as Str(value:width:decimals), trimmed.
 QString StrTrim(double value, int width, int decimals);
 
-// Rounds to the nearest integer, halves to even.
+// Rounds to the nearest integer, halves to even; saturates at +-2^30 and
+// gives 0 for not a number.
 int Runde(double x);
 
 }  // namespace zephlo

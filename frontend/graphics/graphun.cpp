@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <cmath>
 #include <set>
@@ -144,7 +145,7 @@ void TGraphDLG::LoescheToolDateien(const QString& basis) {
     remove_file(ToPath(InPrgDir(basis + QStringLiteral(".~in"))));
     for (int n = 0;; ++n) {
         const std::string level = ToPath(InPrgDir(FromPath(LevelDateiName(ToPath(basis), n))));
-        if (n >= Daten.nz && !file_exists(level)) break;
+        if (n >= std::clamp(Daten.nz, 0, kMaxGitterZellen) && !file_exists(level)) break;
         remove_file(level);
     }
 }
