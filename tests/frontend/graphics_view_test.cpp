@@ -232,6 +232,15 @@ TEST(GraphView, ArrowsFollowTheDensityAndTheirGeometry) {
     EXPECT_EQ(pfeile[0].a, (Punkt{57, 160}));
     EXPECT_EQ(pfeile[0].b, (Punkt{63, 160}));
 
+    // An output's arrow factor F scales the field arrows: F = 2 doubles them.
+    Bereich doppelt = kGanz;
+    doppelt.F = 2;
+    const auto lang = Mit(Zeichne(d, a, doppelt, kMass), "pfeil", Art::Linie);
+    ASSERT_EQ(lang.size(), 4u);
+    EXPECT_EQ(lang[0].a, (Punkt{54, 160}));
+    EXPECT_EQ(lang[0].b, (Punkt{66, 160}));
+    EXPECT_EQ(lang[0].b.x - lang[0].a.x, 2 * (pfeile[0].b.x - pfeile[0].a.x));
+
     std::vector<Zeichenbefehl> out;
     ZeichnePfeil(out, TPfeilStil{}, 0, 1, 100, 50, 30);  // northwards, 30 pixels, 45 degrees
     ASSERT_EQ(out.size(), 2u);

@@ -149,6 +149,29 @@ protected:
                 left << n;
         return left;
     }
+    // The window's wind and value cells are those of level n's files.
+    void ExpectLevelRead(const TGraphDLG& w, int n) const {
+        ASSERT_EQ(w.Daten.AktLevel, n);
+        auto datei = [&](const QString& basis) { return ToPath(env.path(basis + FromPath(LevelDateiName("", n)))); };
+        TGraphDaten direkt;
+        double a = 0, b = 0;
+        if (!w.BasisU.isEmpty()) {
+            LiesWindfeld(datei(w.BasisU), direkt, a, b);
+            ASSERT_EQ(w.Daten.WindZellen.size(), direkt.WindZellen.size()) << n;
+            for (size_t k = 0; k < direkt.WindZellen.size(); ++k) {
+                const TWindZelle &x = w.Daten.WindZellen[k], &y = direkt.WindZellen[k];
+                EXPECT_TRUE(x.i == y.i && x.j == y.j && x.u == y.u && x.v == y.v && x.w == y.w) << n << " " << k;
+            }
+        }
+        if (!w.BasisK.isEmpty()) {
+            LiesKonzentration(datei(w.BasisK), direkt, a);
+            ASSERT_EQ(w.Daten.WertZellen.size(), direkt.WertZellen.size()) << n;
+            for (size_t k = 0; k < direkt.WertZellen.size(); ++k) {
+                const TWertZelle &x = w.Daten.WertZellen[k], &y = direkt.WertZellen[k];
+                EXPECT_TRUE(x.i == y.i && x.j == y.j && x.Wert == y.Wert) << n << " " << k;
+            }
+        }
+    }
     static QColor pixel(const QImage& bild, double x, double y) { return bild.pixelColor(Runde(x), Runde(y)); }
     // Pixels of a colour in the field (the north arrow reaches a little left
     // of the text column).
@@ -257,9 +280,11 @@ TEST_F(GraphicsWindowTest, WindResultShowsLevelsArrowsAndBuildings) {
     bild = w->Bild();
     EXPECT_EQ(pixel(bild, quarter(*w, 2, 2).x(), quarter(*w, 2, 2).y()), QColor(255, 0, 0));
     EXPECT_NE(pixel(bild, quarter(*w, 4, 1).x(), quarter(*w, 4, 1).y()), QColor(255, 0, 0));
+    ExpectLevelRead(*w, 1);
     w->HheresLevel1Click();
     w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.AktLevel, 3);
+    ExpectLevelRead(*w, 3);
     EXPECT_FALSE(w->HheresLevel1->isEnabled());
     EXPECT_TRUE(w->NiedrigeresLevel1->isEnabled());
     EXPECT_EQ(w->Daten.WindZellen.size(), 30u);
@@ -298,16 +323,19 @@ TEST_F(GraphicsWindowTest, ConcentrationResultAloneAndWithItsWind) {
     const int tx = Runde(d.XLinie[6] * w->Anzeige.Zoom) + 20;
     EXPECT_EQ(bild.pixelColor(tx + 5, 130), QColor(255, 0, 0));
     EXPECT_EQ(bild.pixelColor(tx + 5, 143), QColor(0x80, 0, 0x40));
-    // The source cell (the most polluted) is painted in a class of its own.
+    // The source cell is the most polluted one: the top class, painted in its colour.
     int klasse = 0;
-    long double hoechster = 0;
+    double hoechster = 0;
     for (const TWertZelle& z : d.WertZellen)
         if (z.i == 1 && z.j == 2) hoechster = z.Wert;
+    EXPECT_EQ(hoechster, d.WertMax);
     const TColor farbe = LUTFarbe(hoechster, d.AktLUT, klasse);
-    if (klasse >= 2) EXPECT_EQ(pixel(bild, quarter(*w, 1, 2).x(), quarter(*w, 1, 2).y()), QColor(RedOf(farbe), GreenOf(farbe), BlueOf(farbe)));
+    EXPECT_EQ(klasse, 15);
+    EXPECT_EQ(pixel(bild, quarter(*w, 1, 2).x(), quarter(*w, 1, 2).y()), QColor(RedOf(farbe), GreenOf(farbe), BlueOf(farbe)));
     const TLUT erste = d.AktLUT;
     w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.AktLUT[15].Wert, erste[15].Wert);  // the scale of the first level stays
+    ExpectLevelRead(*w, 1);
     closeWindow(w);
     EXPECT_TRUE(toolFiles().isEmpty());
 
@@ -323,7 +351,11 @@ TEST_F(GraphicsWindowTest, ConcentrationResultAloneAndWithItsWind) {
     EXPECT_EQ(w->Daten.AktLUT[15].Wert, static_cast<long double>(w->Daten.WertMax));  // still the concentration scale
     EXPECT_GT(count(w->Bild(), *w, QColor(0, 0, 255)), 50);
     w->HheresLevel1Click();
+    w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.WindZellen.size(), 30u);
+    ExpectLevelRead(*w, 2);
+    w->NiedrigeresLevel1Click();
+    ExpectLevelRead(*w, 1);
     EXPECT_EQ(toolFiles().size(), 10);
     closeWindow(w);
     EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
@@ -866,6 +898,24 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
         EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 2"));  // the level of the statistics
     }
     EXPECT_FALSE(w->HheresLevel1->isEnabled());
+
+    // Edit the scale of the NO2 mean, step up and back: stepping up keeps the edit.
+    w->NiedrigeresLevel1Click();
+    ASSERT_EQ(d.AktLevel, 2);
+    whenModal([](QWidget* dlg) {
+        auto* lut = qobject_cast<TLUTDialog*>(dlg);
+        ASSERT_NE(lut, nullptr);
+        lut->SetzeFarbe(14, RGBColor(4, 5, 6));
+        lut->OKButtonClick();
+    });
+    w->Skalieren1->trigger();
+    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    w->HheresLevel1Click();
+    EXPECT_NE(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    w->NiedrigeresLevel1Click();
+    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    EXPECT_EQ(d.Titel.substr(0, 21), "NO2, Jahresmittelwert");
+    w->HheresLevel1Click();
 
     // Edit the scale of the NO2 percentile, step away and back.
     whenModal([](QWidget* dlg) {
