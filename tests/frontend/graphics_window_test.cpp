@@ -489,6 +489,22 @@ TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
     }
     EXPECT_TRUE(toolFiles().isEmpty());
 
+    // A converter whose geometry claims two billion layers: refused, and the
+    // window closes at once, removing what the converter wrote.
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"),
+                  "#!/bin/sh\nb=$(sed -n 3p '~WSLICEV.~IN')\n"
+                  "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
+                  "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.dialogs().clear();
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    EXPECT_EQ(graphicsWindows(), 0);
+    ASSERT_FALSE(env.dialogs().messages().isEmpty());
+    EXPECT_TRUE(env.dialogs().messages().last().contains(QStringLiteral("höchstens 29 Zellen")))
+        << env.dialogs().messages().last().toStdString();
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
+
     // A configuration opens without tools; cancelling the choice opens nothing.
     TGraphDLG* w = open(QStringLiteral("EIN/konf.inp"));
     ASSERT_NE(w, nullptr);
