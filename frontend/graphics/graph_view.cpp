@@ -52,7 +52,13 @@ Punkt RundePunkt(double x, double y) { return {Runde(x), Runde(y)}; }
 
 }  // namespace
 
-int Runde(double x) { return static_cast<int>(std::nearbyint(x)); }
+int Runde(double x) {
+    // Saturates far outside any drawing, with room left for the margins
+    // added to the result; not a number gives 0.
+    constexpr double kGrenze = 1 << 30;
+    if (!(x == x)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(x, -kGrenze, kGrenze)));
+}
 
 QString StrTrim(double value, int width, int decimals) {
     return QString::fromLatin1(TrimBlanks(RealToText(width, decimals, value)));
@@ -146,12 +152,41 @@ void ZeichneNordpfeil(std::vector<Zeichenbefehl>& out, int x, int y, int g, long
     out.push_back(Text(x + g / 2 - mass.breite(n) / 2, y + g / 2 - mass.hoehe(n) / 2, n, "nordpfeil"));
 }
 
-int LegendenBreite(double gebietX, const QString& dateiname, const TextMass& mass) {
-    const int b1 = mass.breite(QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(gebietX, 7, 1) +
-                               QStringLiteral(" m")) + 10;
-    const int b2 = mass.breite(QStringLiteral("Datei: ") + TrimBlanks(dateiname)) + 10;
-    return std::max(b1, b2);
+namespace {
+
+// The title lines of the text column at x = tx.
+void TitelZeilen(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int tx,
+                 const TextMass& mass) {
+    auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
+    out.push_back(Text(tx, zeile(0), QStringLiteral("WinZEPHLO ") + VersionText, "titel"));
+    out.push_back(Text(tx, zeile(0.04),
+                       QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(a.GebietX, 7, 1) + QStringLiteral(" m"),
+                       "titel"));
+    out.push_back(Text(tx + mass.breite(QStringLiteral("Gebietsgröße: ")), zeile(0.08),
+                       QStringLiteral("y-Richtung:") + StrTrim(a.GebietY, 7, 1) + QStringLiteral(" m"), "titel"));
+    out.push_back(Text(tx, zeile(0.12), QStringLiteral("Level: ") + QString::number(d.GezeigtesLevel() + 1), "titel"));
+    out.push_back(Text(tx, zeile(0.16), QStringLiteral("Datei: ") + TrimBlanks(QString::fromStdString(d.Dateiname)),
+                       "titel"));
 }
+
+// The colour legend, the reference arrow and the north arrow of the text
+// column at x = tx.
+void Legenden(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int tx,
+              const TextMass& mass) {
+    auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
+    const int g = Runde(b.H * 0.04);
+    if (d.Dateiart == 3)
+        ZeichneFarbLegende(out, tx, zeile(0.328), g, QString::fromLatin1(d.Titel), d.AktLUT, mass);
+    else if (a.WZeigen && d.WKomponenteDa)
+        ZeichneFarbLegende(out, tx, zeile(0.328), g, QStringLiteral("w-Komponente, Einheit: [m/s]"), d.AktLUT, mass);
+
+    if (a.PfeileZeigen)
+        ZeichnePfeilLegende(out, a, tx + Runde(b.H * 0.12), b.F, zeile(0.24), g, a.Skalierungswert, mass);
+
+    ZeichneNordpfeil(out, tx, zeile(0.24), Runde(b.H * 0.08), d.DrehWinkel, mass);
+}
+
+}  // namespace
 
 std::vector<Zeichenbefehl> Zeichne(const TGraphDaten& d, TAnzeige& a, const Bereich& bereich, const TextMass& mass) {
     Bereich b = bereich;
@@ -170,16 +205,7 @@ std::vector<Zeichenbefehl> Zeichne(const TGraphDaten& d, TAnzeige& a, const Bere
     a.GebietY = (YL(d, b.jmax) - YL(d, b.jmin)) / d.Massstab;
 
     const int tx = TextSpalte(d, a, b);
-    auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
-    out.push_back(Text(tx, zeile(0), QStringLiteral("WinZEPHLO ") + VersionText, "titel"));
-    out.push_back(Text(tx, zeile(0.04),
-                       QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(a.GebietX, 7, 1) + QStringLiteral(" m"),
-                       "titel"));
-    out.push_back(Text(tx + mass.breite(QStringLiteral("Gebietsgröße: ")), zeile(0.08),
-                       QStringLiteral("y-Richtung:") + StrTrim(a.GebietY, 7, 1) + QStringLiteral(" m"), "titel"));
-    out.push_back(Text(tx, zeile(0.12), QStringLiteral("Level: ") + QString::number(L + 1), "titel"));
-    out.push_back(Text(tx, zeile(0.16), QStringLiteral("Datei: ") + TrimBlanks(QString::fromStdString(d.Dateiname)),
-                       "titel"));
+    TitelZeilen(out, d, a, b, tx, mass);
 
     if (a.QuellenFuellen)
         for (const TQuellZelle& q : d.QuellZellen)
@@ -231,17 +257,37 @@ std::vector<Zeichenbefehl> Zeichne(const TGraphDaten& d, TAnzeige& a, const Bere
             ZeichnePfeil(out, a.Pfeil, w.u, w.v, x, y, a.PixelProMS * b.F);
         }
 
-    const int g = Runde(b.H * 0.04);
-    if (d.Dateiart == 3)
-        ZeichneFarbLegende(out, tx, zeile(0.328), g, QString::fromLatin1(d.Titel), d.AktLUT, mass);
-    else if (a.WZeigen && d.WKomponenteDa)
-        ZeichneFarbLegende(out, tx, zeile(0.328), g, QStringLiteral("w-Komponente, Einheit: [m/s]"), d.AktLUT, mass);
-
-    if (a.PfeileZeigen)
-        ZeichnePfeilLegende(out, a, tx + Runde(b.H * 0.12), b.F, zeile(0.24), g, a.Skalierungswert, mass);
-
-    ZeichneNordpfeil(out, tx, zeile(0.24), Runde(b.H * 0.08), d.DrehWinkel, mass);
+    Legenden(out, d, a, b, tx, mass);
     return out;
+}
+
+int LegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Bereich& bereich, const TextMass& mass) {
+    TAnzeige anzeige = a;
+    Bereich b = bereich;
+    b.imin = std::clamp(b.imin, 0, d.nx);
+    b.imax = std::clamp(b.imax, 0, d.nx);
+    b.jmin = std::clamp(b.jmin, 0, d.ny);
+    b.jmax = std::clamp(b.jmax, 0, d.ny);
+    anzeige.GebietX = (XL(d, b.imax) - XL(d, b.imin)) / d.Massstab;
+    anzeige.GebietY = (YL(d, b.jmax) - YL(d, b.jmin)) / d.Massstab;
+    std::vector<Zeichenbefehl> spalte;
+    TitelZeilen(spalte, d, anzeige, b, 0, mass);
+    Legenden(spalte, d, anzeige, b, 0, mass);
+    int rechts = 0;
+    for (const Zeichenbefehl& z : spalte) {
+        switch (z.art) {
+            case Zeichenbefehl::Art::Text:
+                rechts = std::max(rechts, z.a.x + mass.breite(z.text));
+                break;
+            case Zeichenbefehl::Art::Vieleck:
+                for (const Punkt& p : z.punkte) rechts = std::max(rechts, p.x + z.stiftBreite);
+                break;
+            default:
+                rechts = std::max({rechts, z.a.x + z.stiftBreite, z.b.x + z.stiftBreite});
+                break;
+        }
+    }
+    return rechts + 10;
 }
 
 }  // namespace zephlo

@@ -97,13 +97,17 @@ void ZeichnePfeilLegende(std::vector<Zeichenbefehl>& out, const TAnzeige& a, int
                          const TextMass& mass);
 void ZeichneNordpfeil(std::vector<Zeichenbefehl>& out, int x, int y, int g, long double winkel, const TextMass& mass);
 
-// Width in pixels needed by the text column.
-int LegendenBreite(double gebietX, const QString& dateiname, const TextMass& mass);
+// Width in pixels needed by the text column of a drawing of the range with
+// text-column height b.H and arrow factor b.F: every line of it (title lines,
+// colour legend with its title, reference arrow, north arrow) and 10 pixels
+// to spare. b.Z does not matter.
+int LegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Bereich& b, const TextMass& mass);
 
 // Text of a real as Str(value:width:decimals), trimmed.
 QString StrTrim(double value, int width, int decimals);
 
-// Rounds to the nearest integer, halves to even.
+// Rounds to the nearest integer, halves to even; saturates at +-2^30 and
+// gives 0 for not a number.
 int Runde(double x);
 
 }  // namespace zephlo

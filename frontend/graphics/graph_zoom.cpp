@@ -96,4 +96,22 @@ Ausgabeskalierung AusgabeSkalieren(const TGraphDaten& d, const TAnzeige& a, cons
     return s;
 }
 
+int AusgabeLegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Indexbereich& r, int w, int ht, bool schirm,
+                          double bildschirmZoom, const TextMass& mass) {
+    auto noetig = [&](int b) {
+        const Ausgabeskalierung s = AusgabeSkalieren(d, a, r, w, ht, b, schirm, bildschirmZoom);
+        return LegendenBreite(d, a, Bereich{r.imin, r.imax, r.jmin, r.jmax, s.Z, s.F, std::max(s.H, 300)}, mass);
+    };
+    // What is needed shrinks as the column widens: the column fits at the
+    // width it needs with the widest field, and the smallest width that
+    // fits lies between 0 and that.
+    int passt = noetig(0), zuKlein = -1;
+    while (passt - zuKlein > 1) {
+        const int mitte = zuKlein + (passt - zuKlein) / 2;
+        if (noetig(mitte) <= mitte) passt = mitte;
+        else zuKlein = mitte;
+    }
+    return passt;
+}
+
 }  // namespace zephlo

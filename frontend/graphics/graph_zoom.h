@@ -74,7 +74,14 @@ struct Ausgabeskalierung {
 Ausgabeskalierung AusgabeSkalieren(const TGraphDaten& d, const TAnzeige& a, const Indexbereich& r, int w, int ht,
                                    int b, bool schirm, double bildschirmZoom);
 
-// Width in metres of the x range, for measuring the text column.
+// Width in metres of the x range.
 double GebietsBreite(const TGraphDaten& d, const Indexbereich& r);
+
+// The text column width B for an output: the smallest width that holds every
+// line of the text column as it is laid out with the scaling that B gives
+// (a wider column leaves less room to the field, so a lower layout height and
+// shorter arrows).
+int AusgabeLegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Indexbereich& r, int w, int ht, bool schirm,
+                          double bildschirmZoom, const TextMass& mass);
 
 }  // namespace zephlo

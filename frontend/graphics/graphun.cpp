@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <cmath>
 #include <set>
@@ -90,6 +91,7 @@ TGraphDLG::TGraphDLG(QWidget* parent) : QWidget(parent) {
     PaintBox1 = new TGraphPaintBox(this);
     PaintBox1->resize(300, 300);
     ScrollBox->setWidget(PaintBox1);
+    ScrollBox->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ScrollBox);
@@ -143,7 +145,7 @@ void TGraphDLG::LoescheToolDateien(const QString& basis) {
     remove_file(ToPath(InPrgDir(basis + QStringLiteral(".~in"))));
     for (int n = 0;; ++n) {
         const std::string level = ToPath(InPrgDir(FromPath(LevelDateiName(ToPath(basis), n))));
-        if (n >= Daten.nz && !file_exists(level)) break;
+        if (n >= std::clamp(Daten.nz, 0, kMaxGitterZellen) && !file_exists(level)) break;
         remove_file(level);
     }
 }
@@ -360,6 +362,7 @@ void TGraphDLG::HheresLevel1Click() {
         LiesLevel();
     }
     NiedrigeresLevel1->setEnabled(true);
+    SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
     ZeigeStatus();
 }
@@ -377,6 +380,7 @@ void TGraphDLG::NiedrigeresLevel1Click() {
         LiesLevel();
     }
     HheresLevel1->setEnabled(true);
+    SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
     ZeigeStatus();
 }
@@ -385,6 +389,7 @@ void TGraphDLG::Skalieren1Click() {
     if (!LUTDialog) return;
     LUTDialog->ShowModal(Daten.AktLUT);
     Daten.AktLUT = LUTDialog->LUT;
+    SetzeRollbereich();  // the text column may have changed
     PaintBox1->update();
 }
 
@@ -394,6 +399,7 @@ void TGraphDLG::ZeigeEinstellungen() {
     dlg->exec();
     GraphEinstDlg = nullptr;
     delete dlg;
+    SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
 }
 
@@ -427,6 +433,7 @@ void TGraphDLG::SetzeEinstellungen(const TGraphEinstellungen& e) {
     Anzeige.PfeilDichteY = e.PfeilDichteY;
     Anzeige.GitterZeichnen = e.GitterZeichnen;
     if (Daten.Dateiart == 2) Skalieren1->setEnabled(Anzeige.WZeigen);
+    SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
 }
 
@@ -509,10 +516,32 @@ QPoint TGraphDLG::RollPosition() const {
 
 // The size of the drawing at the present zoom, with the text column.
 void TGraphDLG::SetzeRollbereich() {
-    const int legende = LegendenBreite(Daten.XLinie[static_cast<size_t>(Daten.nx)] / Daten.Massstab,
-                                       FromPath(Daten.Dateiname), TextMassFuer(GraphikSchrift(PaintBox1)));
-    const Rollbereich r = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
-    PaintBox1->resize(std::max(r.h, 1), std::max(r.v, 1));
+    if (Daten.nx < 1 || Daten.ny < 1) return;
+    const int legende = LegendenBreite(Daten, Anzeige, Bereich{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300},
+                                       TextMassFuer(GraphikSchrift(PaintBox1)));
+    Rollweite = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
+    DeckeClientflaeche();
+}
+
+// The paint box is the drawing's size, and at least the client area's, so
+// that it covers the client area and the scroll bars move over the drawing.
+void TGraphDLG::DeckeClientflaeche() {
+    const QSize frei = ScrollBox->maximumViewportSize();
+    const int balkenBreite = ScrollBox->verticalScrollBar()->sizeHint().width();
+    const int balkenHoehe = ScrollBox->horizontalScrollBar()->sizeHint().height();
+    bool waagrecht = Rollweite.h > frei.width(), senkrecht = Rollweite.v > frei.height();
+    for (int n = 0; n < 2; ++n) {
+        waagrecht = waagrecht || Rollweite.h > frei.width() - (senkrecht ? balkenBreite : 0);
+        senkrecht = senkrecht || Rollweite.v > frei.height() - (waagrecht ? balkenHoehe : 0);
+    }
+    const int breite = frei.width() - (senkrecht ? balkenBreite : 0);
+    const int hoehe = frei.height() - (waagrecht ? balkenHoehe : 0);
+    PaintBox1->resize(std::max({Rollweite.h, breite, 1}), std::max({Rollweite.v, hoehe, 1}));
+}
+
+bool TGraphDLG::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScrollBox && event->type() == QEvent::Resize) DeckeClientflaeche();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGraphDLG::Einpassen() {
@@ -585,7 +614,8 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
         PriDLG->repaint();
     }
     const QFont schrift = GraphikSchrift(&drucker);
-    const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+    const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, drucker.width(), drucker.height(), schirm,
+                                        Anzeige.Zoom, TextMassFuer(schrift));
     if (!PriDLG || !PriDLG->Abgebrochen()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm);
     canvas.end();
     if (PriDLG) {
@@ -612,7 +642,8 @@ void TGraphDLG::Exportieren(const QString& Dateiname) {
         QImage bild(900, 600, QImage::Format_RGB32);
         bild.fill(Qt::white);
         const QFont schrift = GraphikSchrift(&bild);
-        const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+        const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, bild.width(), bild.height(), schirm,
+                                            Anzeige.Zoom, TextMassFuer(schrift));
         {
             QPainter canvas(&bild);
             ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);
@@ -635,7 +666,8 @@ void TGraphDLG::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     QImage bild(600, 320, QImage::Format_RGB32);
     bild.fill(Qt::white);
     const QFont schrift = GraphikSchrift(&bild);
-    const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
+    const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, bild.width(), bild.height(), schirm,
+                                        Anzeige.Zoom, TextMassFuer(schrift));
     {
         QPainter canvas(&bild);
         ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);

@@ -111,8 +111,12 @@ public:
     // The clock that names the tools' files (tests set a fixed time).
     static void SetzeUhr(std::function<QTime()> uhr);
 
+    // Scroll ranges: the size of the drawing at the present zoom.
+    Rollbereich Rollweite;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The range for an output: the visible range as preset in the
@@ -125,6 +129,7 @@ private:
     void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm);
     std::vector<Zeichenbefehl> AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm);
     void SetzeRollbereich();
+    void DeckeClientflaeche();
     bool OeffneKonzentration(const QString& name);
     bool OeffneWind(const QString& name);
     bool OeffneKonfiguration(const QString& name);

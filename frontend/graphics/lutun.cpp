@@ -10,13 +10,13 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
+#include <QFontMetrics>
+#include <algorithm>
+#include <utility>
 
 namespace zephlo {
 
@@ -29,25 +29,19 @@ SessionFormRegistration registration(7, "TLUTDialog", [](TZEPHLOMain& main) { re
 TLUTDialog::TLUTDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("LUTDialog"));
     setModal(true);
-    auto* stufen = new QGridLayout;
-    stufen->setVerticalSpacing(1);
     for (int k = kLUTStufen; k >= 1; --k) {
-        const int row = kLUTStufen - k;
         Panel[k] = new QPushButton(this);
         Panel[k]->setObjectName(QStringLiteral("Panel%1").arg(k));
-        Panel[k]->setFixedSize(60, 18);
         Panel[k]->setFlat(true);
         Panel[k]->setAutoFillBackground(true);
         connect(Panel[k], &QPushButton::clicked, this, [this, k] { Guarded("LUTDialog", [&] { PanelClick(k); }); });
         Zeichen[k] = new QLabel(k == 1 ? QStringLiteral("<") : QStringLiteral(">="), this);
+        Zeichen[k]->setObjectName(QStringLiteral("Zeichen%1").arg(k));
         Edit[k] = new QLineEdit(this);
         Edit[k]->setObjectName(QStringLiteral("Edit%1").arg(k));
-        Edit[k]->setFixedWidth(90);
-        stufen->addWidget(Panel[k], row, 0);
-        stufen->addWidget(Zeichen[k], row, 1);
-        // Class 1 shows "<" and the threshold of class 2; its own edit stays hidden.
-        stufen->addWidget(Edit[k], row, 2);
     }
+    // Class 1 shows "<" beside its panel; the threshold below which it lies
+    // is the edit of class 2. Its own edit stays hidden.
     Edit[1]->hide();
 
     LabelNachkomma = new QLabel(this);
@@ -71,20 +65,6 @@ TLUTDialog::TLUTDialog(QWidget* parent) : QDialog(parent) {
     AequidistantButton = new QPushButton(this);
     DefaultfarbeButton = new QPushButton(this);
 
-    auto* rechts = new QVBoxLayout;
-    for (QPushButton* b : {OKButton, AbbruchButton, LadenButton, SichernButton, AequidistantButton, DefaultfarbeButton})
-        rechts->addWidget(b);
-    rechts->addSpacing(10);
-    rechts->addWidget(LabelNachkomma);
-    rechts->addWidget(SpinNachkomma);
-    rechts->addWidget(LabelAnzahl);
-    rechts->addWidget(SpinAnzahl);
-    rechts->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(stufen);
-    layout->addLayout(rechts);
-    setFixedSize(sizeHint());
-
     auto guarded = [this](void (TLUTDialog::*handler)()) {
         return [this, handler] { Guarded("LUTDialog", [&] { (this->*handler)(); }); };
     };
@@ -102,6 +82,54 @@ TLUTDialog::TLUTDialog(QWidget* parent) : QDialog(parent) {
     ZeigeSkala();
     SetzeSprache();
     if (!LUTDialog) LUTDialog = this;
+}
+
+// Places the controls in the dialog's font: the panels stacked from class 15
+// at the top to class 1, each with its label beside it; the threshold edit
+// of class k on the line between panel k and panel k - 1; to the right the
+// buttons and the two spin edits with their labels. The dialog takes the
+// size that holds them all.
+void TLUTDialog::Anordnen() {
+    const QFontMetrics fm(font());
+    constexpr int rand = 10, luecke = 8;
+    const int editHoehe = Edit[2]->sizeHint().height();
+    const int zeile = std::max(editHoehe, fm.height() + 6) + 2;  // pitch of the panels
+    const int editBreite = fm.horizontalAdvance(QStringLiteral("-99999999.9999")) + 16;
+    const int zeichenBreite = std::max(fm.horizontalAdvance(QStringLiteral(">=")), fm.horizontalAdvance(QStringLiteral("<"))) + 6;
+    constexpr int panelBreite = 60;
+    const int xPanel = rand, xZeichen = xPanel + panelBreite + 6, xEdit = xZeichen + zeichenBreite + 4;
+    for (int k = kLUTStufen; k >= 1; --k) {
+        const int y = rand + (kLUTStufen - k) * zeile;
+        Panel[k]->setGeometry(xPanel, y, panelBreite, zeile - 1);
+        Zeichen[k]->setGeometry(xZeichen, y, zeichenBreite, zeile - 1);
+        // On the line between this panel and the next lower one.
+        Edit[k]->setGeometry(xEdit, y + zeile - editHoehe / 2, editBreite, editHoehe);
+    }
+    const int untenStufen = rand + kLUTStufen * zeile + editHoehe / 2;
+
+    int xRechts = xEdit + editBreite + 2 * luecke;
+    int breiteRechts = 0;
+    const std::array<QPushButton*, 6> knoepfe = {OKButton, AbbruchButton, LadenButton, SichernButton, AequidistantButton,
+                                                 DefaultfarbeButton};
+    for (QPushButton* b : knoepfe) breiteRechts = std::max(breiteRechts, b->sizeHint().width());
+    for (QLabel* l : {LabelNachkomma, LabelAnzahl}) breiteRechts = std::max(breiteRechts, fm.horizontalAdvance(l->text()) + 4);
+    for (QSpinBox* sp : {SpinNachkomma, SpinAnzahl}) breiteRechts = std::max(breiteRechts, sp->sizeHint().width());
+    int y = rand;
+    for (QPushButton* b : knoepfe) {
+        const int h = b->sizeHint().height();
+        b->setGeometry(xRechts, y, breiteRechts, h);
+        y += h + 4;
+    }
+    y += luecke;
+    for (const auto& [label, spin] : {std::pair<QLabel*, QSpinBox*>{LabelNachkomma, SpinNachkomma}, {LabelAnzahl, SpinAnzahl}}) {
+        const int hl = label->sizeHint().height();
+        label->setGeometry(xRechts, y, breiteRechts, hl);
+        y += hl + 2;
+        const int hs = spin->sizeHint().height();
+        spin->setGeometry(xRechts, y, breiteRechts, hs);
+        y += hs + luecke;
+    }
+    setFixedSize(xRechts + breiteRechts + rand, std::max(untenStufen, y) + rand);
 }
 
 TLUTDialog::~TLUTDialog() {
@@ -179,6 +207,7 @@ void TLUTDialog::SetzeSprache() {
     AbbruchButton->setText(englisch ? QStringLiteral("Cancel") : QStringLiteral("Abbruch"));
     LabelNachkomma->setText(englisch ? QStringLiteral("Decimal digits:") : QStringLiteral("Nachkommastellen:"));
     LabelAnzahl->setText(englisch ? QStringLiteral("Levels:") : QStringLiteral("Anzahl Farbstufen:"));
+    Anordnen();
 }
 
 bool TLUTDialog::LiesStufen() {

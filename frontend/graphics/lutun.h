@@ -66,6 +66,7 @@ private:
     // Reads the 15 edits into the thresholds; false when one is not a number.
     bool LiesStufen();
     void ZeigePanel(int k);
+    void Anordnen();
 };
 
 extern TLUTDialog* LUTDialog;

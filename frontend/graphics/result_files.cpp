@@ -77,6 +77,15 @@ std::string Gross(std::string s) {
     return s;
 }
 
+// Finite and strictly ascending lines 0..n.
+bool Aufsteigend(const std::array<double, kMaxGitterLinien>& linien, int n) {
+    for (int i = 0; i <= n; ++i) {
+        if (!std::isfinite(linien[static_cast<size_t>(i)])) return false;
+        if (i > 0 && !(linien[static_cast<size_t>(i)] > linien[static_cast<size_t>(i - 1)])) return false;
+    }
+    return true;
+}
+
 bool LiesLinien(TextScanner& f, int n, std::array<double, kMaxGitterLinien>& linien) {
     for (int i = 0; i <= n; ++i)
         if (!f.readReal(linien[static_cast<size_t>(i)])) return false;
@@ -84,8 +93,11 @@ bool LiesLinien(TextScanner& f, int n, std::array<double, kMaxGitterLinien>& lin
 }
 
 void LiesKonfigurationRest(TextScanner& f, TGraphDaten& d, KonfigurationGelesen& r) {
-    if (!LiesLinien(f, d.nx, d.XLinie) || !LiesLinien(f, d.ny, d.YLinie) || !LiesLinien(f, d.nz, d.ZLinie)) return;
+    // The x and y lines are what the drawing needs; the level boundaries
+    // are kept as far as they can be read.
+    if (!LiesLinien(f, d.nx, d.XLinie) || !LiesLinien(f, d.ny, d.YLinie)) return;
     r.gitter = true;
+    if (!LiesLinien(f, d.nz, d.ZLinie)) return;
     for (int j = d.ny - 1; j >= 0; --j)
         for (int i = 0; i < d.nx; ++i) {
             int wert = 0;
@@ -141,9 +153,7 @@ KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d) 
         return r;
     }
     if (nx > kMaxGitterZellen || ny > kMaxGitterZellen || nz > kMaxGitterZellen) {
-        d.nx = nx;
-        d.ny = ny;
-        d.nz = nz;
+        // The counts of a refused grid are not kept: nothing may loop over them.
         r.kopf = true;
         r.fehler = name + ": Das Rechengitter hat " + std::to_string(nx) + " x " + std::to_string(ny) + " x " +
                    std::to_string(nz) + " Zellen; angezeigt werden können höchstens " +
@@ -154,15 +164,29 @@ KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d) 
     d.ny = ny;
     d.nz = nz;
     r.kopf = true;
+    // A missing or unreadable angle is 0 (the conversion's failure position
+    // is no angle); a finite one is taken modulo 360.
     long double winkel = 0;
-    TextToReal(NthWord(4, kopf, kBlank), winkel);  // the ok result is not used
-    d.DrehWinkel = winkel;
+    if (!TextToReal(NthWord(4, kopf, kBlank), winkel)) winkel = 0;
+    if (!std::isfinite(winkel)) {
+        r.fehler = name + ": Der Drehwinkel in Zeile 1 ist keine endliche Zahl.";
+        return r;
+    }
+    d.DrehWinkel = std::fmod(winkel, 360.0L);
     LiesKonfigurationRest(f, d, r);
     if (!r.gitter) {
         r.fehler = name + " enthält nicht alle Gitterlinien des Rechengitters.";
     } else if (d.XLinie[static_cast<size_t>(d.nx)] == d.XLinie[0] ||
                d.YLinie[static_cast<size_t>(d.ny)] == d.YLinie[0]) {
         r.fehler = name + " beschreibt ein Rechengitter ohne Ausdehnung.";
+    } else if (!Aufsteigend(d.XLinie, d.nx) || !Aufsteigend(d.YLinie, d.ny)) {
+        r.fehler = name + ": Die Gitterlinien in x und y müssen endlich sein und streng aufsteigen.";
+    } else {
+        // The normalised grid (300 units high) must stay finite.
+        const double massstab = 300 / (d.YLinie[static_cast<size_t>(d.ny)] - d.YLinie[0]);
+        const double breite = (d.XLinie[static_cast<size_t>(d.nx)] - d.XLinie[0]) * massstab;
+        if (!std::isfinite(massstab) || !std::isfinite(breite))
+            r.fehler = name + " beschreibt ein Rechengitter, dessen Seiten sich nicht darstellen lassen.";
     }
     return r;
 }

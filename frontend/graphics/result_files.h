@@ -72,10 +72,11 @@ struct KonfigurationGelesen {
 // Reads a configuration, a geometry file or the head of a statistics file
 // into nx, ny, nz, DrehWinkel, the grid lines, the building cells, Substanz and
 // the sources. The first unreadable value ends the reading silently and keeps
-// what was read. A grid of more than 29 cells per axis, or a file without a
-// readable grid of at least one cell and non-zero extent, gets a text in
-// fehler and is not read past line 1. Throws FileError when the file cannot
-// be opened.
+// what was read. A grid of more than 29 cells per axis (whose counts are not
+// kept), a non-finite angle, or a file without x and y grid lines that are
+// finite, strictly ascending and of a drawable extent gets a text in fehler.
+// A missing angle is 0; the angle is kept modulo 360. Throws FileError when
+// the file cannot be opened.
 KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d);
 
 // Reads a wind level file into WindZellen; wmin/wmax become the smallest and

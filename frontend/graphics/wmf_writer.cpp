@@ -32,7 +32,7 @@ constexpr uint16_t META_RECTANGLE = 0x041B;
 constexpr uint16_t META_TEXTOUT = 0x0521;
 
 constexpr uint16_t PS_SOLID = 0, BS_SOLID = 0, BS_NULL = 1;
-constexpr uint16_t TRANSPARENT = 1, MM_ANISOTROPIC = 8, ALTERNATE = 1, TA_LEFT_TOP = 0;
+constexpr uint16_t TRANSPARENT = 1, OPAQUE = 2, MM_ANISOTROPIC = 8, ALTERNATE = 1, TA_LEFT_TOP = 0;
 
 uint16_t W(int v) { return static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768, 32767))); }
 
@@ -64,6 +64,14 @@ public:
         const TColor c = farbe.value_or(0);
         select(brushSlot_, META_CREATEBRUSHINDIRECT,
                {farbe ? BS_SOLID : BS_NULL, static_cast<uint16_t>(c & 0xFFFF), static_cast<uint16_t>(c >> 16), 0});
+    }
+    // Background mode: opaque for solid fills (converters draw fills of a
+    // transparent background half-transparent), transparent for text (which
+    // keeps what lies under it). Windows draws both the same either way.
+    void hintergrund(uint16_t modus) {
+        if (bkMode_ == modus) return;
+        bkMode_ = modus;
+        record(META_SETBKMODE, {modus, 0});
     }
     void font() {
         // Height, width, escapement, orientation, weight; then the bytes
@@ -143,6 +151,7 @@ private:
     std::optional<std::tuple<TColor, int>> penKey_;
     std::optional<TColor> brushKey_;
     bool brushSet_ = false;
+    uint16_t bkMode_ = 0;
 };
 
 }  // namespace
@@ -153,7 +162,7 @@ std::string WmfAusZeichenliste(const std::vector<Zeichenbefehl>& befehle, const 
     m.record(META_SETMAPMODE, {MM_ANISOTROPIC});
     m.record(META_SETWINDOWORG, {0, 0});
     m.record(META_SETWINDOWEXT, {W(format.hoehe), W(format.breite)});
-    m.record(META_SETBKMODE, {TRANSPARENT, 0});
+    m.hintergrund(TRANSPARENT);
     m.record(META_SETTEXTALIGN, {TA_LEFT_TOP});
     m.record(META_SETTEXTCOLOR, {0, 0});
     m.record(META_SETPOLYFILLMODE, {ALTERNATE});
@@ -164,6 +173,7 @@ std::string WmfAusZeichenliste(const std::vector<Zeichenbefehl>& befehle, const 
                 // A rectangle covers its left and top edges and stops one unit
                 // short of the right and bottom ones: a..b-1 as on the screen.
                 if (z.b.x <= z.a.x || z.b.y <= z.a.y) break;
+                m.hintergrund(OPAQUE);
                 m.pen(z.pinsel, 1);
                 m.brush(z.pinsel);
                 m.record(META_RECTANGLE, {W(z.b.y), W(z.b.x), W(z.a.y), W(z.a.x)});
@@ -180,6 +190,7 @@ std::string WmfAusZeichenliste(const std::vector<Zeichenbefehl>& befehle, const 
                 break;
             case Art::Vieleck: {
                 if (z.punkte.empty()) break;
+                m.hintergrund(OPAQUE);
                 m.pen(z.stift, z.stiftBreite);
                 m.brush(z.pinsel);
                 std::vector<uint16_t> p = {static_cast<uint16_t>(z.punkte.size())};
@@ -196,6 +207,7 @@ std::string WmfAusZeichenliste(const std::vector<Zeichenbefehl>& befehle, const 
                 m.record(META_ELLIPSE, {W(z.b.y), W(z.b.x), W(z.a.y), W(z.a.x)});
                 break;
             case Art::Text:
+                m.hintergrund(TRANSPARENT);
                 m.text(z.a.x, z.a.y, z.text);
                 break;
         }

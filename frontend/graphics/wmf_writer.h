@@ -19,7 +19,8 @@ struct WmfFormat {
 
 // The bytes of a placeable metafile that draws the commands: the placeable
 // header with the bounding box 0, 0, breite, hoehe, the metafile header and
-// one record per primitive (text in Latin-1, a transparent background).
+// one record per primitive (text in Latin-1 on a transparent background,
+// solid fills on an opaque one).
 std::string WmfAusZeichenliste(const std::vector<Zeichenbefehl>& befehle, const WmfFormat& format = {});
 
 }  // namespace zephlo

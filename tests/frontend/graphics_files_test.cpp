@@ -2,9 +2,11 @@
 // head and the statistics of a statistics file, wind and concentration
 // level files.
 #include "common/paths.h"
+#include "graphics/graph_view.h"
 #include "graphics/result_files.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace zephlo {
@@ -113,13 +115,57 @@ TEST_F(ReaderTest, UnusableFilesGetAClearReasonAndLargeGridsAreNotRead) {
         {"   2   2  31   0.0\n", "höchstens 29 Zellen"},
         {"   2   2   2   0.0\n 0.0 1.0 2.0\n 0.0 1.0\n", "nicht alle Gitterlinien"},
         {"   2   1   1   0.0\n 0.0 1.0 2.0\n 5.0 5.0\n 0.0 1.0\n", "ohne Ausdehnung"},
+        {"   2   2 2000000000   0.0\n", "höchstens 29 Zellen"},
+        {"   2   1   1   0.0\n 0.0 2.0 1.0\n 0.0 1.0\n 0.0 1.0\n", "streng aufsteigen"},
+        {"   2   1   1   0.0\n 0.0 1.0 2.0\n 0.0 1.0 \n 0.0 1.0\n", ""},
+        {"   1   2   1   0.0\n 0.0 1.0\n 0.0 1.0 1.0\n 0.0 1.0\n", "streng aufsteigen"},
+        {"   1   1   1   0.0\n -1e308 1e308\n 0.0 1.0\n 0.0 1.0\n", "nicht darstellen"},
+        {"   1   1   1   0.0\n 0.0 1e300\n 0.0 1e-300\n 0.0 1.0\n", "nicht darstellen"},
     };
     for (const auto& c : cases) {
         TGraphDaten leer;
         const auto r = LiesKonfiguration(write("x.dat", c.text), leer);
+        if (*c.fehler == '\0') {
+            EXPECT_TRUE(r.fehler.empty()) << c.text << " -> " << r.fehler;
+            continue;
+        }
         EXPECT_NE(r.fehler.find(c.fehler), std::string::npos) << c.text << " -> " << r.fehler;
+        // Nothing loops over the counts of a grid that is refused.
+        if (r.fehler.find("höchstens") != std::string::npos) EXPECT_LE(leer.nz, 29) << c.text;
     }
     EXPECT_THROW(LiesKonfiguration(dir.path().toStdString() + "/fehlt.inp", d), std::exception);
+}
+
+TEST_F(ReaderTest, RotationFromLineOneAndLevelBoundariesAsFarAsTheyGo) {
+    // A hand-written line 1 without the angle means no rotation; an angle is
+    // kept modulo 360.
+    const struct {
+        const char* zeile1;
+        long double winkel;
+    } cases[] = {{"   2   1   3", 0}, {"   2   1   3   x", 0}, {"   2   1   3  450.0", 90}, {"   2   1   3  -30.5", -30.5}};
+    for (const auto& c : cases) {
+        TGraphDaten g;
+        // Only two of the four level boundaries: the plan can still be drawn.
+        const auto r = LiesKonfiguration(write("w.inp", std::string(c.zeile1) + "\n 0 1 2\n 0 1\n 0 4"), g);
+        EXPECT_TRUE(r.fehler.empty()) << c.zeile1 << " -> " << r.fehler;
+        EXPECT_EQ(g.DrehWinkel, c.winkel) << c.zeile1;
+        EXPECT_EQ(g.nz, 3);
+        EXPECT_EQ(g.ZLinie[1], 4.0);
+        EXPECT_EQ(g.XLinie[2], 2.0);
+    }
+    // A huge angle (beyond any float) is reduced to one turn.
+    TGraphDaten g;
+    EXPECT_TRUE(LiesKonfiguration(write("w.inp", "   2   1   3  1e4000\n 0 1 2\n 0 1\n 0 4"), g).fehler.empty());
+    EXPECT_LT(std::fabs(static_cast<double>(g.DrehWinkel)), 360.0);
+}
+
+TEST(GraphRounding, HalvesToEvenAndSaturates) {
+    const struct {
+        double x;
+        int n;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.49, 0}, {1e300, 1 << 30}, {-1e300, -(1 << 30)},
+                 {INFINITY, 1 << 30}, {NAN, 0}};
+    for (const auto& c : cases) EXPECT_EQ(Runde(c.x), c.n) << c.x;
 }
 
 TEST_F(ReaderTest, TruncatedConfigurationKeepsWhatWasRead) {

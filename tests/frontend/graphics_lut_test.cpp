@@ -5,7 +5,10 @@
 #include "harness/gui_harness.h"
 #include "shell/platform.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +116,44 @@ protected:
     TLUTDialog dialog;
     void setEdit(int k, const char* text) { dialog.Edit[k]->setText(QString::fromLatin1(text)); }
 };
+
+// Every class row (panel, label, threshold edit) and every control is fully
+// visible at the size the dialog opens with: no two visible widgets overlap,
+// each lies inside the dialog and each label's text fits its width.
+TEST_F(LutDialogTest, LayoutShowsEveryRowOfFifteenClasses) {
+    dialog.LUT = DefaultLUT();
+    for (int k = 1; k <= kLUTStufen; ++k) dialog.LUT[k].Wert = 12345.678L * k;  // wide thresholds
+    dialog.ZeigeSkala();
+    dialog.SpinNachkomma->setValue(4);
+    dialog.show();
+    QApplication::processEvents();
+    if (const QByteArray ziel = qgetenv("ZEPHLO_LUT_BILD"); !ziel.isEmpty()) dialog.grab().save(QString::fromLocal8Bit(ziel));
+    QList<QWidget*> sichtbar;
+    for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) sichtbar << w;
+    auto name = [](const QWidget* w) {
+        const auto* l = qobject_cast<const QLabel*>(w);
+        return (w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className()) +
+                (l ? QLatin1Char(' ') + l->text() : QString())).toStdString();
+    };
+    for (int k = 1; k <= kLUTStufen; ++k) {
+        EXPECT_TRUE(sichtbar.contains(dialog.Panel[k])) << k;
+        EXPECT_TRUE(sichtbar.contains(dialog.Zeichen[k])) << k;
+        EXPECT_EQ(sichtbar.contains(dialog.Edit[k]), k > 1) << k;
+    }
+    EXPECT_EQ(dialog.Zeichen[1]->text(), QStringLiteral("<"));
+    for (QWidget* a : sichtbar) {
+        EXPECT_TRUE(dialog.rect().contains(a->geometry())) << name(a);
+        for (QWidget* b : sichtbar)
+            if (a < b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << name(a) << " / " << name(b);
+        if (const auto* l = qobject_cast<const QLabel*>(a))
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << name(a);
+        if (const auto* b = qobject_cast<const QPushButton*>(a); b && !b->text().isEmpty())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << name(a);
+        if (const auto* e = qobject_cast<const QLineEdit*>(a))
+            EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 8) << name(a);
+    }
+}
 
 TEST_F(LutDialogTest, OkRefusesUnreadableAndNonIncreasingThresholds) {
     dialog.LUT = DefaultLUT();

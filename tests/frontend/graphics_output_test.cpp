@@ -153,6 +153,31 @@ TEST(GraphZoom, ScalingOntoAnOutput) {
     EXPECT_DOUBLE_EQ(GebietsBreite(d, {1, 3, 0, 2}), 100.0);
 }
 
+TEST(GraphZoom, TextColumnOfAnOutputHoldsEveryLine) {
+    // A long legend title that the two title lines would not make room for,
+    // on a grid wide enough that the field takes the width.
+    TGraphDaten d = Daten();
+    d.XLinie[3] = 900;
+    d.Dateiart = 3;
+    d.Titel = "NOX, Jahresmittelwert, Einheit: [\xb5g/m\xb3]";
+    TAnzeige a;
+    a.PfeileZeigen = true;
+    const TextMass mass{[](const QString& t) { return 6 * static_cast<int>(t.size()); }, [](const QString&) { return 10; }};
+    for (const auto& [w, ht, schirm] : std::vector<std::tuple<int, int, bool>>{{900, 600, false}, {600, 320, false}, {900, 600, true}}) {
+        const Indexbereich r{0, 3, 0, 2};
+        const int b = AusgabeLegendenBreite(d, a, r, w, ht, schirm, 2.0, mass);
+        auto rechterRand = [&](int breite) {
+            const Ausgabeskalierung s = AusgabeSkalieren(d, a, r, w, ht, breite, schirm, 2.0);
+            int rechts = 0;
+            for (const auto& z : Zeichne(d, a, Bereich{0, 3, 0, 2, s.Z, s.F, std::max(s.H, 300)}, mass))
+                if (z.art == Zeichenbefehl::Art::Text) rechts = std::max(rechts, z.a.x + mass.breite(z.text));
+            return rechts;
+        };
+        EXPECT_LE(rechterRand(b), w - 10) << w;  // every text inside, with the margin of 10 to spare
+        EXPECT_GT(rechterRand(b - 1), w - 10) << w;  // and no wider than that
+    }
+}
+
 uint16_t Wort(const std::string& b, size_t i) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[2 * i]) | (static_cast<uint8_t>(b[2 * i + 1]) << 8));
 }
@@ -207,20 +232,38 @@ TEST(WmfWriter, PlaceableHeaderAndRecords) {
     EXPECT_EQ(Wort(wmf, 12), 9);
     EXPECT_EQ(Wort(wmf, 13), 0x0300);
     EXPECT_EQ(Wort(wmf, 14) | (Wort(wmf, 15) << 16), (wmf.size() - 22) / 2);
-    // The records chain up to the end record.
+    // The records chain up to the end record. Solid fills lie on an opaque
+    // background (on a transparent one converters draw them half-transparent),
+    // text on a transparent one.
     size_t i = 11 + 9;
     uint32_t groesste = 0;
+    uint16_t hintergrund = 0;
+    bool volleFuellung = false;
+    int fuellungen = 0, texte = 0;
     while (i < wmf.size() / 2) {
         const uint32_t groesse = Wort(wmf, i) | (static_cast<uint32_t>(Wort(wmf, i + 1)) << 16);
         ASSERT_GE(groesse, 3u);
         groesste = std::max(groesste, groesse);
-        if (Wort(wmf, i + 2) == 0) {
+        const uint16_t funktion = Wort(wmf, i + 2);
+        if (funktion == 0x0102) hintergrund = Wort(wmf, i + 3);  // SETBKMODE: 1 transparent, 2 opaque
+        if (funktion == 0x02FC) volleFuellung = Wort(wmf, i + 3) == 0;  // CREATEBRUSHINDIRECT, selected at once
+        if ((funktion == 0x041B || funktion == 0x0324) && volleFuellung) {  // RECTANGLE, POLYGON
+            EXPECT_EQ(hintergrund, 2) << "fill record at word " << i;
+            ++fuellungen;
+        }
+        if (funktion == 0x0521) {  // TEXTOUT
+            EXPECT_EQ(hintergrund, 1) << "text record at word " << i;
+            ++texte;
+        }
+        if (funktion == 0) {
             EXPECT_EQ(i + 3, wmf.size() / 2);
             break;
         }
         i += groesse;
     }
     EXPECT_EQ(Wort(wmf, 17) | (Wort(wmf, 18) << 16), groesste);
+    EXPECT_EQ(fuellungen, 2);
+    EXPECT_EQ(texte, 1);
     // The text is Latin-1 in the file.
     EXPECT_NE(wmf.find("Gebietsgr\xf6\xdf" "e: \xb5g/m\xb3"), std::string::npos);
 
@@ -233,6 +276,8 @@ TEST(WmfWriter, PlaceableHeaderAndRecords) {
         EXPECT_TRUE(svg.contains(QLatin1String(farbe))) << farbe;
     EXPECT_TRUE(svg.contains(QStringLiteral("<polygon")));
     EXPECT_TRUE(svg.contains(QStringLiteral("<ellipse")));
+    // The converter draws the fills opaque.
+    EXPECT_FALSE(svg.contains(QStringLiteral("fill-opacity:0"))) << svg.toStdString();
     // The picture keeps the 3:2 shape of 900 x 600 units.
     const QRegularExpression groesse(QStringLiteral("<svg[^>]*width=\"([0-9.]+)\"[^>]*height=\"([0-9.]+)\""));
     const auto m = groesse.match(svg);

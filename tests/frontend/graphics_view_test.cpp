@@ -83,6 +83,59 @@ TEST(GraphView, TextColumnLayoutOnThreeHundredPixels) {
     EXPECT_EQ(legende[1].text, QStringLiteral(">= 15.00"));
 }
 
+// Right edge of a command in the text column.
+int Rechts(const Zeichenbefehl& z, const TextMass& mass) {
+    if (z.art == Art::Text) return z.a.x + mass.breite(z.text);
+    int r = std::max(z.a.x, z.b.x) + z.stiftBreite;
+    for (const Punkt& p : z.punkte) r = std::max(r, p.x + z.stiftBreite);
+    return r;
+}
+
+TEST(GraphView, TextColumnWidthHoldsEveryLine) {
+    // Each case makes another line the widest one.
+    const struct {
+        const char* titel;
+        double maximum;  // of the legend's scale
+        int nachkomma;   // decimals of its thresholds
+        double gebietY;  // y extent in normalised units
+        double F;        // arrow factor
+        const char* breitesteRolle;
+    } cases[] = {
+        {"NOX, Jahresmittelwert, Einheit: [\xb5g/m\xb3] und noch mehr Text", 14, 2, 200, 1, "legende"},
+        {"NOX", 1e12, 10, 200, 1, "legende"},
+        {"NOX", 14, 2, 2e9, 1, "titel"},
+        {"NOX", 14, 2, 200, 40, "referenzpfeil"},
+    };
+    for (const auto& c : cases) {
+        TGraphDaten d = Daten();
+        d.Dateiart = 3;
+        d.Dateiname = "k.zwk";
+        d.Titel = c.titel;
+        d.YLinie[2] = c.gebietY;
+        d.AktLUT = KonzentrationsSkala(DefaultLUT(), c.maximum);
+        for (int k = 1; k <= 15; ++k) d.AktLUT[k].Nachkomma = c.nachkomma;
+        TAnzeige a;
+        a.PfeileZeigen = true;
+        Bereich b = kGanz;
+        b.F = c.F;
+        const int breite = LegendenBreite(d, a, b, kMass);
+        const auto liste = Zeichne(d, a, b, kMass);
+        const int tx = TextSpalte(d, a, b);
+        int rechts = 0;
+        std::string breiteste;
+        for (const auto& z : liste) {
+            const std::string rolle = z.rolle;
+            if (rolle == "titel" || rolle == "legende" || rolle == "referenzpfeil" || rolle == "nordpfeil")
+                if (Rechts(z, kMass) > rechts) {
+                    rechts = Rechts(z, kMass);
+                    breiteste = rolle;
+                }
+        }
+        EXPECT_EQ(breite, rechts - tx + 10) << c.titel << " " << c.nachkomma;
+        EXPECT_EQ(breiteste, c.breitesteRolle) << c.titel << " " << c.nachkomma;
+    }
+}
+
 TEST(GraphView, BuildingsAreDrawnOnEveryLevelBelowTheirTop) {
     TGraphDaten d = Daten();
     d.GebaeudeZellen = {{1, 0, 2}, {2, 1, 1}};
@@ -178,6 +231,15 @@ TEST(GraphView, ArrowsFollowTheDensityAndTheirGeometry) {
     // Cell (0, 0): centre (60, 160); 2 m/s at 3 pixels per m/s.
     EXPECT_EQ(pfeile[0].a, (Punkt{57, 160}));
     EXPECT_EQ(pfeile[0].b, (Punkt{63, 160}));
+
+    // An output's arrow factor F scales the field arrows: F = 2 doubles them.
+    Bereich doppelt = kGanz;
+    doppelt.F = 2;
+    const auto lang = Mit(Zeichne(d, a, doppelt, kMass), "pfeil", Art::Linie);
+    ASSERT_EQ(lang.size(), 4u);
+    EXPECT_EQ(lang[0].a, (Punkt{54, 160}));
+    EXPECT_EQ(lang[0].b, (Punkt{66, 160}));
+    EXPECT_EQ(lang[0].b.x - lang[0].a.x, 2 * (pfeile[0].b.x - pfeile[0].a.x));
 
     std::vector<Zeichenbefehl> out;
     ZeichnePfeil(out, TPfeilStil{}, 0, 1, 100, 50, 30);  // northwards, 30 pixels, 45 degrees

@@ -4,6 +4,7 @@
 // opens them through "&Ergebnisdatei öffnen ...".
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "graphics/graph_painter.h"
 #include "graphics/graphbou.h"
 #include "graphics/graphun.h"
 #include "graphics/lutun.h"
@@ -148,6 +149,29 @@ protected:
                 left << n;
         return left;
     }
+    // The window's wind and value cells are those of level n's files.
+    void ExpectLevelRead(const TGraphDLG& w, int n) const {
+        ASSERT_EQ(w.Daten.AktLevel, n);
+        auto datei = [&](const QString& basis) { return ToPath(env.path(basis + FromPath(LevelDateiName("", n)))); };
+        TGraphDaten direkt;
+        double a = 0, b = 0;
+        if (!w.BasisU.isEmpty()) {
+            LiesWindfeld(datei(w.BasisU), direkt, a, b);
+            ASSERT_EQ(w.Daten.WindZellen.size(), direkt.WindZellen.size()) << n;
+            for (size_t k = 0; k < direkt.WindZellen.size(); ++k) {
+                const TWindZelle &x = w.Daten.WindZellen[k], &y = direkt.WindZellen[k];
+                EXPECT_TRUE(x.i == y.i && x.j == y.j && x.u == y.u && x.v == y.v && x.w == y.w) << n << " " << k;
+            }
+        }
+        if (!w.BasisK.isEmpty()) {
+            LiesKonzentration(datei(w.BasisK), direkt, a);
+            ASSERT_EQ(w.Daten.WertZellen.size(), direkt.WertZellen.size()) << n;
+            for (size_t k = 0; k < direkt.WertZellen.size(); ++k) {
+                const TWertZelle &x = w.Daten.WertZellen[k], &y = direkt.WertZellen[k];
+                EXPECT_TRUE(x.i == y.i && x.j == y.j && x.Wert == y.Wert) << n << " " << k;
+            }
+        }
+    }
     static QColor pixel(const QImage& bild, double x, double y) { return bild.pixelColor(Runde(x), Runde(y)); }
     // Pixels of a colour in the field (the north arrow reaches a little left
     // of the text column).
@@ -256,9 +280,11 @@ TEST_F(GraphicsWindowTest, WindResultShowsLevelsArrowsAndBuildings) {
     bild = w->Bild();
     EXPECT_EQ(pixel(bild, quarter(*w, 2, 2).x(), quarter(*w, 2, 2).y()), QColor(255, 0, 0));
     EXPECT_NE(pixel(bild, quarter(*w, 4, 1).x(), quarter(*w, 4, 1).y()), QColor(255, 0, 0));
+    ExpectLevelRead(*w, 1);
     w->HheresLevel1Click();
     w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.AktLevel, 3);
+    ExpectLevelRead(*w, 3);
     EXPECT_FALSE(w->HheresLevel1->isEnabled());
     EXPECT_TRUE(w->NiedrigeresLevel1->isEnabled());
     EXPECT_EQ(w->Daten.WindZellen.size(), 30u);
@@ -297,16 +323,19 @@ TEST_F(GraphicsWindowTest, ConcentrationResultAloneAndWithItsWind) {
     const int tx = Runde(d.XLinie[6] * w->Anzeige.Zoom) + 20;
     EXPECT_EQ(bild.pixelColor(tx + 5, 130), QColor(255, 0, 0));
     EXPECT_EQ(bild.pixelColor(tx + 5, 143), QColor(0x80, 0, 0x40));
-    // The source cell (the most polluted) is painted in a class of its own.
+    // The source cell is the most polluted one: the top class, painted in its colour.
     int klasse = 0;
-    long double hoechster = 0;
+    double hoechster = 0;
     for (const TWertZelle& z : d.WertZellen)
         if (z.i == 1 && z.j == 2) hoechster = z.Wert;
+    EXPECT_EQ(hoechster, d.WertMax);
     const TColor farbe = LUTFarbe(hoechster, d.AktLUT, klasse);
-    if (klasse >= 2) EXPECT_EQ(pixel(bild, quarter(*w, 1, 2).x(), quarter(*w, 1, 2).y()), QColor(RedOf(farbe), GreenOf(farbe), BlueOf(farbe)));
+    EXPECT_EQ(klasse, 15);
+    EXPECT_EQ(pixel(bild, quarter(*w, 1, 2).x(), quarter(*w, 1, 2).y()), QColor(RedOf(farbe), GreenOf(farbe), BlueOf(farbe)));
     const TLUT erste = d.AktLUT;
     w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.AktLUT[15].Wert, erste[15].Wert);  // the scale of the first level stays
+    ExpectLevelRead(*w, 1);
     closeWindow(w);
     EXPECT_TRUE(toolFiles().isEmpty());
 
@@ -322,7 +351,11 @@ TEST_F(GraphicsWindowTest, ConcentrationResultAloneAndWithItsWind) {
     EXPECT_EQ(w->Daten.AktLUT[15].Wert, static_cast<long double>(w->Daten.WertMax));  // still the concentration scale
     EXPECT_GT(count(w->Bild(), *w, QColor(0, 0, 255)), 50);
     w->HheresLevel1Click();
+    w->HheresLevel1Click();
     EXPECT_EQ(w->Daten.WindZellen.size(), 30u);
+    ExpectLevelRead(*w, 2);
+    w->NiedrigeresLevel1Click();
+    ExpectLevelRead(*w, 1);
     EXPECT_EQ(toolFiles().size(), 10);
     closeWindow(w);
     EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
@@ -474,6 +507,22 @@ TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
             << env.dialogs().messages().last().toStdString();
     }
     EXPECT_TRUE(toolFiles().isEmpty());
+
+    // A converter whose geometry claims two billion layers: refused, and the
+    // window closes at once, removing what the converter wrote.
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"),
+                  "#!/bin/sh\nb=$(sed -n 3p '~WSLICEV.~IN')\n"
+                  "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
+                  "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.dialogs().clear();
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    EXPECT_EQ(graphicsWindows(), 0);
+    ASSERT_FALSE(env.dialogs().messages().isEmpty());
+    EXPECT_TRUE(env.dialogs().messages().last().contains(QStringLiteral("höchstens 29 Zellen")))
+        << env.dialogs().messages().last().toStdString();
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
 
     // A configuration opens without tools; cancelling the choice opens nothing.
     TGraphDLG* w = open(QStringLiteral("EIN/konf.inp"));
@@ -769,6 +818,7 @@ TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {
     EXPECT_TRUE(svg.contains(QStringLiteral(">WinZEPHLO Version 1.36 32bit</text>")));
     EXPECT_TRUE(svg.contains(QStringLiteral(">Level: 1</text>")));
     EXPECT_TRUE(svg.contains(QStringLiteral("fill:red")));   // buildings
+    EXPECT_FALSE(svg.contains(QStringLiteral("fill-opacity:0")));  // opaque, as on the screen
     EXPECT_TRUE(svg.contains(QStringLiteral("fill:blue")));  // arrow heads
     EXPECT_GE(svg.count(QStringLiteral("<line")), 30 + 7 + 6);  // arrows and grid lines
 
@@ -845,6 +895,34 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
     EXPECT_TRUE(w->Skalieren1->isEnabled());
     EXPECT_FALSE(w->NiedrigeresLevel1->isEnabled());
 
+    // The whole legend title shows on the screen, in the scrolled drawing and
+    // in a window larger than the drawing, whose client area the paint box
+    // covers; and in a bitmap.
+    auto rechterRand = [](const std::vector<Zeichenbefehl>& liste, const TextMass& mass) {
+        int rechts = 0;
+        for (const Zeichenbefehl& z : liste)
+            if (z.art == Zeichenbefehl::Art::Text) rechts = std::max(rechts, z.a.x + mass.breite(z.text));
+        return rechts;
+    };
+    const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
+    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300);
+    EXPECT_LE(rechterRand(bildschirm, schirm), w->Rollweite.h);
+    w->parentWidget()->resize(w->Rollweite.h + 300, w->Rollweite.v + 200);
+    flush();
+    EXPECT_GE(w->PaintBox1->width(), w->ClientGroesse().width());
+    EXPECT_GE(w->PaintBox1->height(), w->ClientGroesse().height());
+    EXPECT_GT(w->PaintBox1->width(), w->Rollweite.h);
+    {
+        QImage bitmap(900, 600, QImage::Format_RGB32);
+        const TextMass mass = TextMassFuer(GraphikSchrift(&bitmap));
+        const Indexbereich ganz{0, d.nx, 0, d.ny};
+        const int b = AusgabeLegendenBreite(d, w->Anzeige, ganz, 900, 600, false, w->Anzeige.Zoom, mass);
+        const Ausgabeskalierung s = AusgabeSkalieren(d, w->Anzeige, ganz, 900, 600, b, false, w->Anzeige.Zoom);
+        TAnzeige anzeige = w->Anzeige;
+        const auto liste = Zeichne(d, anzeige, Bereich{0, d.nx, 0, d.ny, s.Z, s.F, s.H}, mass);
+        EXPECT_LE(rechterRand(liste, mass), 900);
+    }
+
     const char* titel[] = {"NOX, Jahresmittelwert", "NOX, Perzentilwert", "NO2, Jahresmittelwert", "NO2, Perzentilwert"};
     const size_t zellen[] = {2, 2, 1, 2};
     for (int s = 1; s < 4; ++s) {
@@ -855,6 +933,24 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
         EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 2"));  // the level of the statistics
     }
     EXPECT_FALSE(w->HheresLevel1->isEnabled());
+
+    // Edit the scale of the NO2 mean, step up and back: stepping up keeps the edit.
+    w->NiedrigeresLevel1Click();
+    ASSERT_EQ(d.AktLevel, 2);
+    whenModal([](QWidget* dlg) {
+        auto* lut = qobject_cast<TLUTDialog*>(dlg);
+        ASSERT_NE(lut, nullptr);
+        lut->SetzeFarbe(14, RGBColor(4, 5, 6));
+        lut->OKButtonClick();
+    });
+    w->Skalieren1->trigger();
+    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    w->HheresLevel1Click();
+    EXPECT_NE(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    w->NiedrigeresLevel1Click();
+    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
+    EXPECT_EQ(d.Titel.substr(0, 21), "NO2, Jahresmittelwert");
+    w->HheresLevel1Click();
 
     // Edit the scale of the NO2 percentile, step away and back.
     whenModal([](QWidget* dlg) {

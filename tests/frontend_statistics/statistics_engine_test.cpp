@@ -17,6 +17,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace zephlo::statistik {
@@ -269,6 +272,119 @@ TEST_F(EngineTest, SingleValuesOfThirtySixSectors) {
     EXPECT_EQ(ezw[6], "6 10 " + RealToText(10, 4, 2.0 * (1 + 2)));   // the value does not depend on O
     EXPECT_EQ(ezw[216], "6 360 " + RealToText(10, 4, 2.0 * (36 + 2)));
     EXPECT_EQ(ezw[217], "2    1015.0     2025.0      Pkt2");
+}
+
+// A percentile over more than 100 pairs, with a background for it and a
+// time function of its own, against the formulas worked through plainly:
+// pairs {t f_k, h_k F / N}, summed from the top until they reach
+// T = (100 - P) / 100, the pair just above, the total with the background,
+// and the NO2 share of it.
+TEST_F(EngineTest, PercentileOfManyPairsWithBackgroundAndTimeFunction) {
+    // Stability class 3 of every sector and speed class is used; F(L, O, P)
+    // in units of 1e-5.
+    auto F = [](int L, int O, int P) { return O == 3 ? 100 * ((3 * L + 7 * P) % 17 + 1) : 0; };
+    std::string wind = "Test 10.0 m\n";
+    for (int O = 1; O <= 6; ++O)
+        for (int P = 1; P <= 9; ++P) {
+            for (int k = 1; k <= 12; ++k) wind += " " + std::to_string(F(k == 1 ? 12 : k - 1, O, P));
+            wind += "\n";
+        }
+    write_file_atomic(ToPath(prg + "/EIN/test.wnd"), wind + "1.0\n");
+    const long double f[] = {2.0L, 1.25L, 0.5L, 0.75L}, h[] = {0.1L, 0.15L, 0.3L, 0.25L};
+    for (int k = 0; k < 4; ++k) e.Zeit.s[static_cast<size_t>(k)] = {f[k], h[k]};
+    e.Zeit.Ableiten();
+    e.E.Perzentil = 95;
+    e.I1V = 0;
+    e.I2V = 30;  // entered as NO2
+    e.E.CBxalle = e.E.CByalle = false;
+    e.E.SExmin = e.E.SExmax = 2;  // the cell (2, 1) alone
+    e.E.SEymin = e.E.SEymax = 1;
+    rechne();
+    ASSERT_TRUE(u.boxen.isEmpty()) << u.boxen.join("\n").toStdString();
+    ASSERT_EQ(e.Punktliste.size(), 1u);
+
+    // By hand. Slice 5: h5 = 1 - 0.8 = 0.2, f5 = (1 - 0.725) / 0.2 = 1.375.
+    const double fk[] = {2.0, 1.25, 0.5, 0.75, 1.375}, hk[] = {0.1, 0.15, 0.3, 0.25, 0.2};
+    const double x[] = {1.0, 1.5, 2.0, 3.0, 4.5, 6.0, 7.5, 9.0, 12.0};
+    double N = 0;
+    for (int L = 1; L <= 12; ++L)
+        for (int O = 1; O <= 6; ++O)
+            for (int P = 1; P <= 9; ++P) N += F(L, O, P) * 1e-5;
+    // Reference height = anemometer height of the statistics, S = 1: the
+    // factor is 1 / x_P; U_ref = 2 and the cell's concentration is 3 L + 1.
+    double jmwErwartet = 0;
+    std::vector<std::pair<double, double>> paare;
+    for (int L = 1; L <= 12; ++L)
+        for (int O = 1; O <= 6; ++O)
+            for (int P = 1; P <= 9; ++P) {
+                if (F(L, O, P) == 0) continue;
+                const double t = 2.0 * (3 * L + 1) / x[P - 1], anteil = F(L, O, P) * 1e-5 / N;
+                jmwErwartet += t * anteil;
+                for (int k = 0; k < 5; ++k) paare.push_back({t * fk[k], hk[k] * anteil});
+            }
+    ASSERT_GT(paare.size(), 100u);
+    // The selected pair: sorted from the top, the one just above the pair
+    // whose frequency makes the sum reach T = 0.05. Pairs of equal
+    // concentration may come in either order; the fixture keeps the choice
+    // away from them (the pair that reaches T is lower than the one chosen)
+    // and the sum away from T.
+    auto gewaehlt = [&](bool aufsteigendeHaeufigkeit) {
+        auto sortiert = paare;
+        std::sort(sortiert.begin(), sortiert.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first > b.first;
+            return aufsteigendeHaeufigkeit ? a.second < b.second : a.second > b.second;
+        });
+        double summe = 0;
+        for (size_t q = 0; q < sortiert.size(); ++q) {
+            summe += sortiert[q].second;
+            if (summe >= 0.05) {
+                EXPECT_GT(summe - 0.05, 1e-9);
+                EXPECT_GT(0.05 - (summe - sortiert[q].second), 1e-9);
+                EXPECT_TRUE(q > 0 && sortiert[q - 1].first > sortiert[q].first * (1 + 1e-6));
+                return q > 0 ? sortiert[q - 1].first : -999.0;
+            }
+        }
+        return sortiert.back().first;
+    };
+    const double zusatz = gewaehlt(true);
+    ASSERT_EQ(zusatz, gewaehlt(false));
+    ASSERT_GT(zusatz, 0);
+    // The background, entered as NO2, as NOx: the positive root.
+    const double A = (115.641 - 30) / 0.078;
+    const double B = std::sqrt(A * A + 119 * 30 / 0.039) - A;
+    EXPECT_NEAR(static_cast<double>(e.I2V), B, 1e-9 * B);
+    // The percentile of background and additional load.
+    const double hi = std::max(B, zusatz), lo = std::min(B, zusatz), r = lo / hi, sP = 1 - 0.01 * 95;
+    double xi = 1, alt = 0;
+    do {
+        alt = xi;
+        const double ex = std::log(sP) * (alt / r - 1);
+        const double g = ex >= std::log(1e-20) ? 1 - std::exp(ex) : 1;
+        xi = std::log(1 - r * g) / std::log(sP) + 1;
+    } while (std::fabs(xi - alt) > 1e-6);
+    const double perzentil = xi * hi;
+    const double no2 = perzentil * std::min(1.0, 111 / (perzentil + 119) + 0.039);
+
+    const TStatPunkt& p = e.Punktliste[0];
+    EXPECT_NEAR(static_cast<double>(p.JMW), jmwErwartet, 1e-9 * jmwErwartet);
+    EXPECT_NEAR(static_cast<double>(p.PerzentilWert), perzentil, 1e-5 * perzentil);
+    EXPECT_GT(perzentil, std::max(B, zusatz));  // the background adds to the load
+    // The statistics file: (2, 1) with JMW, percentile and their NO2 values.
+    const auto skw = datei("neu.skw");
+    ASSERT_GE(skw.size(), 12u);
+    const std::vector<std::string> worte = [&] {
+        std::vector<std::string> w;
+        std::istringstream in(skw[11]);
+        for (std::string t; in >> t;) w.push_back(t);
+        return w;
+    }();
+    ASSERT_GE(worte.size(), 6u) << skw[11];
+    EXPECT_EQ(worte[0] + " " + worte[1], "2 1");
+    EXPECT_NEAR(std::stod(worte[2]), jmwErwartet, 1e-5);
+    EXPECT_NEAR(std::stod(worte[3]), perzentil, 1e-5 * perzentil + 1e-5);
+    EXPECT_NEAR(std::stod(worte[4]), jmwErwartet * std::min(1.0, 103 / (jmwErwartet + 130) + 0.005), 1e-5);
+    EXPECT_NEAR(std::stod(worte[5]), no2, 1e-5 * no2 + 1e-5);
+    EXPECT_TRUE(std::find(skw.begin(), skw.end(), "! Perzentilwert[%]    :95") != skw.end());
 }
 
 TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
