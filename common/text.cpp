@@ -17,45 +17,51 @@ std::string latin1_to_utf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Reads the UTF-8 sequence at text[i]: returns its length (1 for ASCII) and
+// its code point, or 0 when the lead byte is not one or a continuation byte
+// is missing.
+int utf8_sequence(std::string_view text, size_t i, unsigned& cp) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int len = 0;
+    if (c < 0x80) { cp = c; return 1; }
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return 0;  // stray continuation byte or invalid lead byte
+    for (int k = 1; k < len; ++k) {
+        if (i + k >= text.size()) return 0;
+        const unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    return len;
+}
+
+// A complete sequence is well-formed unless it is an overlong form, a
+// surrogate or beyond U+10FFFF.
+bool utf8_well_formed(int len, unsigned cp) {
+    const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                          (len == 4 && cp < 0x10000);
+    return !overlong && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+}  // namespace
+
 std::string utf8_to_latin1(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
-    const size_t n = text.size();
-    auto cont = [&](size_t k) {
-        return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
-    };
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
+    while (i < text.size()) {
         unsigned cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        if (len == 0) {  // stray continuation byte or invalid lead byte
+        const int len = utf8_sequence(text, i, cp);
+        if (len == 0) {
             out += '?';
             ++i;
             continue;
         }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            if (!cont(i + k)) { ok = false; break; }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        // Overlong forms count as malformed.
-        bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
-                        (len == 4 && cp < 0x10000);
-        out += (!overlong && cp <= 0xFF) ? static_cast<char>(cp) : '?';
+        out += (utf8_well_formed(len, cp) && cp <= 0xFF) ? static_cast<char>(cp) : '?';
         i += len;
     }
     return out;
@@ -63,28 +69,10 @@ std::string utf8_to_latin1(std::string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
     size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = 0;
+    while (i < text.size()) {
         unsigned cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))
-            return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        const int len = utf8_sequence(text, i, cp);
+        if (len == 0 || !utf8_well_formed(len, cp)) return false;
         i += len;
     }
     return true;
