@@ -54,6 +54,17 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     next_record_checked(in, 4 * cells, "the source types", kKind);
     r.source_type.resize(h.cells());
     in.get_ints(r.source_type.data(), r.source_type.size());
+    // The model writes 0 (no source) or the kind of source, 1 to 4; any other
+    // value would be shown as an area source.
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i) {
+                const int32_t type = r.source_type[h.cell(i, j, k)];
+                if (type < 0 || type > 4)
+                    throw FileError(in.path() + ", record " + std::to_string(in.record_number()) + ", cell (" +
+                                    std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) +
+                                    "): expected a source type from 0 to 4, found " + std::to_string(type));
+            }
     // The emissions written to the geometry file: the grid lines and the
     // source terms are finite, but their product may not be.
     for (int k = 2; k <= h.nk - 1; ++k)
