@@ -92,9 +92,10 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (!in.readln(mode)) in.fail("Rauhigkeitsmodus", "");
     }
     k.RauhigkeitsModus = TrimBlanks(mode)[0];
+    // The model refuses negative roughness lengths.
     auto roughness = [&in](const char* what) {
         const Real v = in.real(what);
-        if (!ModellWert(v)) in.fail(std::string(what) + " bis 3.4E+38 cm", Meldungswert(v));
+        if (!ModellWert(v) || v < 0) in.fail(std::string(what) + " von 0 bis 3.4E+38 cm", Meldungswert(v));
         return v;
     };
     if (k.RauhigkeitsModus == 'j') {

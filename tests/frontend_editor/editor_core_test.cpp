@@ -171,7 +171,8 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         // The model reads single precision: what lies beyond it is refused.
         {"endless substance value", "NOx 1.00000000000000E+0000", "NOx 1e400", "Zeile 12: endlicher Stoffwert"},
         {"substance value beyond the model", "5.00000000000000E-0003", "-1e39", "Zeile 12: endlicher Stoffwert"},
-        {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit bis"},
+        {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit von 0 bis"},
+        {"negative roughness", " 1.00000000000000E+0000\n", " -0.5\n", "Zeile 11: Wandrauhigkeit von 0 bis"},
         {"strength beyond the model", "1.50000000000000E+0002", "1e39", "Zeile 13"},
     };
     for (const Case& c : cases) {
