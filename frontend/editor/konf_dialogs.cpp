@@ -1,6 +1,7 @@
 #include "editor/konf_dialogs.h"
 
 #include "common/text.h"
+#include "editor/konf_file.h"
 #include "editor/konfdlg.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
@@ -465,7 +466,7 @@ void TQSelDLG::Activate(TKonfDLG* w) {
 
 void TQSelDLG::accept() {
     long double v = 0;
-    if (!TextToReal(Edit1->text(), v) || !std::isfinite(v)) {
+    if (!TextToReal(Edit1->text(), v) || !ModellWert(v)) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Quellstärke !"), OkOnly);
         Edit1->setFocus();
         return;

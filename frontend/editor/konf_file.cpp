@@ -8,6 +8,7 @@
 #include "shell/zroutines.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 
 namespace zephlo {
@@ -15,6 +16,13 @@ namespace zephlo {
 namespace {
 
 const CharSet kBlank = MakeCharSet(" ");
+
+// A value for a message: huge values in a short exponent form.
+std::string Meldungswert(Real v) {
+    if (!std::isfinite(v) || std::fabs(v) < 1e9L) return RealToText(0, 2, v);
+    const int e = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    return RealToText(0, 4, v / std::pow(10.0L, e)) + "E" + std::to_string(e);
+}
 
 void ReadLines(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int n, const char* what) {
     for (int i = 0; i <= n; ++i) {
@@ -40,6 +48,8 @@ int32_t Count(const std::string& name, const std::string& word, int lowest, cons
 }
 
 }  // namespace
+
+bool ModellWert(Real v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
 void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k) {
     TextScanner in(name, text);
@@ -82,12 +92,18 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (!in.readln(mode)) in.fail("Rauhigkeitsmodus", "");
     }
     k.RauhigkeitsModus = TrimBlanks(mode)[0];
+    // The model refuses negative roughness lengths.
+    auto roughness = [&in](const char* what) {
+        const Real v = in.real(what);
+        if (!ModellWert(v) || v < 0) in.fail(std::string(what) + " von 0 bis 3.4E+38 cm", Meldungswert(v));
+        return v;
+    };
     if (k.RauhigkeitsModus == 'j') {
-        k.z0Boden = in.real("Bodenrauhigkeit");
-        k.z0Wand = in.real("Wandrauhigkeit");
+        k.z0Boden = roughness("Bodenrauhigkeit");
+        k.z0Wand = roughness("Wandrauhigkeit");
         in.readln();
     } else {
-        k.z0Wand = in.real("Wandrauhigkeit");
+        k.z0Wand = roughness("Wandrauhigkeit");
         in.readln();
         for (auto& row : k.Zellen) {
             for (TZelle& c : row) {
@@ -105,9 +121,10 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     k.Stoff = TrimBlanks(NthWord(1, stoff, kBlank));
     for (int w = 0; w < 3; ++w) {
         k.StoffWerte[w] = TextToReal(NthWord(w + 2, stoff, kBlank), v) ? v : 0;
-        if (!std::isfinite(k.StoffWerte[w]))
-            throw FileError(name + ", Zeile " + std::to_string(stoffZeile) + ": endlicher Stoffwert erwartet, gefunden '" +
-                            NthWord(w + 2, stoff, kBlank) + "'");
+        if (!ModellWert(k.StoffWerte[w]))
+            throw FileError(name + ", Zeile " + std::to_string(stoffZeile) +
+                            ": endlicher Stoffwert bis 3.4E+38 erwartet, gefunden '" + NthWord(w + 2, stoff, kBlank) +
+                            "'");
     }
 
     std::string q;
@@ -135,7 +152,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         size_t e = p;
         while (e < tail.size() && tail[e] != ' ' && tail[e] != '\t') ++e;
         double st = 0;
-        if (e == p || !parse_real(tail.substr(p, e - p), st) || !std::isfinite(st)) bad("Quellstärke");
+        if (e == p || !parse_real(tail.substr(p, e - p), st) || !ModellWert(st)) bad("Quellstärke");
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
@@ -157,7 +174,7 @@ std::string Feld(std::string text) {
 std::string E23(Real v) { return Feld(fmt_pe(static_cast<double>(v), 23, 14, 4)); }
 
 [[noreturn]] void NichtSchreibbar(const std::string& name, const std::string& what, Real v) {
-    throw FileError(name + ": " + what + " ist nicht speicherbar (" + RealToText(0, 2, v) +
+    throw FileError(name + ": " + what + " ist nicht speicherbar (" + Meldungswert(v) +
                     "); die Konfiguration wird nicht gespeichert.");
 }
 
@@ -165,7 +182,7 @@ std::string E23(Real v) { return Feld(fmt_pe(static_cast<double>(v), 23, 14, 4))
 
 void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     auto finite = [&](Real v, const std::string& what) {
-        if (!std::isfinite(v)) NichtSchreibbar(name, what, v);
+        if (!ModellWert(v)) NichtSchreibbar(name, what, v);
     };
     const Real alpha = k.WinkelGrad();
     if (!(std::fabs(alpha) <= kMaxWinkel)) NichtSchreibbar(name, "Die Drehung der x-Achse", alpha);

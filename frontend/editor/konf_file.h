@@ -8,6 +8,10 @@
 
 namespace zephlo {
 
+// True when the model can read v from the file: finite and within the range
+// of its single-precision numbers (roughness, substance values, strengths).
+bool ModellWert(Real v);
+
 // Fills k from the text of a configuration file (name is used in messages).
 // The rotation is stored in degrees in Drehung, as read; the caller converts.
 // Grid lines, cells, roughness, substance and sources are replaced; sources

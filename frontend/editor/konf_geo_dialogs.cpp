@@ -67,6 +67,9 @@ TPassDLG::TPassDLG(TKonfDLG* starter) : QDialog(ZEPHLOMain), starter_(starter) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(QStringLiteral("0"), koord);
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    // Wide enough for map coordinates of seven digits and three decimals.
+    const int breite = Edit1->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000")) + 16;
+    for (QLineEdit* e : {Edit1, Edit2}) e->setMinimumWidth(breite);
     kf->addRow(QStringLiteral("X"), Edit1);
     kf->addRow(QStringLiteral("Y"), Edit2);
     auto* pixel = new QGroupBox(QStringLiteral("Pixel"), GroupBox1);

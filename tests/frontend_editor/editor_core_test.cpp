@@ -168,6 +168,12 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"huge angle", "  90.0    35000.0", "  1e7    35000.0", "Zeile 1"},
         {"huge grid line", "   40.0   50.0\n    0.0   10.0", "   40.0   1e300\n    0.0   10.0", "Zeile 2"},
         {"narrow cell", "    0.0    2.0    5.0   10.0", "    0.0    2.0    2.05   10.0", "Zeile 4"},
+        // The model reads single precision: what lies beyond it is refused.
+        {"endless substance value", "NOx 1.00000000000000E+0000", "NOx 1e400", "Zeile 12: endlicher Stoffwert"},
+        {"substance value beyond the model", "5.00000000000000E-0003", "-1e39", "Zeile 12: endlicher Stoffwert"},
+        {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit von 0 bis"},
+        {"negative roughness", " 1.00000000000000E+0000\n", " -0.5\n", "Zeile 11: Wandrauhigkeit von 0 bis"},
+        {"strength beyond the model", "1.50000000000000E+0002", "1e39", "Zeile 13"},
     };
     for (const Case& c : cases) {
         std::string text = kSmall;
@@ -272,6 +278,12 @@ TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
         {"endless reference", [](KonfDaten& k) { k.RefY = std::numeric_limits<Real>::infinity(); }, "Referenzkoordinate y"},
         {"NaN substance value", [&](KonfDaten& k) { k.StoffWerte[1] = nan; }, "Stoffwert"},
         {"NaN roughness", [&](KonfDaten& k) { k.z0Boden = nan; }, "Bodenrauhigkeit"},
+        // Finite as an extended real, but beyond the model's numbers (and
+        // beyond the written form): shown short.
+        {"huge substance value", [](KonfDaten& k) { k.StoffWerte[0] = 1e400L; },
+         "Ein Stoffwert ist nicht speicherbar (1.0000E400)"},
+        {"strength beyond the model", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, -4e38L, "x"}); },
+         "Eine Quellstärke ist nicht speicherbar (-4.0000E38)"},
         // 5.06 and 5.14 would both be written as 5.1.
         {"lines that round alike", [](KonfDaten& k) {
              k.ZLinien[1].Modell = 5.06L;
