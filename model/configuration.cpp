@@ -120,6 +120,17 @@ float read_length(ListReader& in, const char* what) {
     return v == 0.0f ? 0.0f : v;
 }
 
+// Settling and deposition velocity in m/s: real substances stay below about
+// 1 m/s, so 10 m/s leaves a wide margin.
+constexpr float kMaxSubstanceVelocity = 10.0f;
+
+float read_velocity(ListReader& in, const char* what) {
+    const float v = in.read_real();
+    if (!(v >= 0.0f && v <= kMaxSubstanceVelocity))
+        reject(in, std::string("expected a ") + what + " from 0 to 10 m/s, found " + show(v));
+    return v;
+}
+
 void read_roughness(ListReader& in, ModelState& s) {
     in.begin();
     const std::string mode = in.read_word();
@@ -165,6 +176,7 @@ void read_sources(ListReader& in, ModelState& s) {
             reject(in, "expected a source cell inside the grid (1.." + std::to_string(s.nx) + ", 1.." +
                            std::to_string(s.ny) + ", 1.." + std::to_string(s.nz) + "), found " + std::to_string(i) +
                            " " + std::to_string(j) + " " + std::to_string(k));
+        if (!(q >= 0.0f)) reject(in, "expected a source strength of 0 or more, found " + show(q));
         const int ci = i + 1, cj = j + 1, ck = k + 1;
         if (ck > s.max_source_layer) s.max_source_layer = ck;
 
@@ -237,8 +249,8 @@ void read_configuration(ModelState& s) {
     if (name.size() > 20) name.resize(20);
     s.substance = name;
     s.substance_value = in.read_real();
-    s.settling = in.read_real();
-    s.deposition = in.read_real();
+    s.settling = read_velocity(in, "settling velocity");
+    s.deposition = read_velocity(in, "deposition velocity");
     s.max_source_layer = 0;
     if (name == "ENDE" || name == "ende") return;
     read_sources(in, s);

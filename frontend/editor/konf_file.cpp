@@ -51,6 +51,14 @@ int32_t Count(const std::string& name, const std::string& word, int lowest, cons
 
 bool ModellWert(Real v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
+// Compared in single precision, as the model reads the values: what one of
+// the two accepts, the other accepts too.
+bool GeschwindigkeitZulaessig(Real v) {
+    return ModellWert(v) && static_cast<float>(v) >= 0.0f && static_cast<float>(v) <= kMaxStoffGeschwindigkeit;
+}
+
+bool QuellstaerkeZulaessig(Real v) { return ModellWert(v) && static_cast<float>(v) >= 0.0f; }
+
 void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k) {
     TextScanner in(name, text);
     std::string line1;
@@ -125,6 +133,11 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
             throw FileError(name + ", Zeile " + std::to_string(stoffZeile) +
                             ": endlicher Stoffwert bis 3.4E+38 erwartet, gefunden '" + NthWord(w + 2, stoff, kBlank) +
                             "'");
+        // The settling and the deposition velocity.
+        if (w > 0 && !GeschwindigkeitZulaessig(k.StoffWerte[w]))
+            throw FileError(name + ", Zeile " + std::to_string(stoffZeile) + ": " +
+                            (w == 1 ? "Sinkgeschwindigkeit" : "Depositionsgeschwindigkeit") +
+                            " von 0 bis 10 m/s erwartet, gefunden '" + NthWord(w + 2, stoff, kBlank) + "'");
     }
 
     std::string q;
@@ -152,7 +165,10 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         size_t e = p;
         while (e < tail.size() && tail[e] != ' ' && tail[e] != '\t') ++e;
         double st = 0;
-        if (e == p || !parse_real(tail.substr(p, e - p), st) || !ModellWert(st)) bad("Quellstärke");
+        if (e == p || !parse_real(tail.substr(p, e - p), st)) bad("Quellstärke");
+        if (!QuellstaerkeZulaessig(st))
+            throw FileError(name + ", Zeile " + std::to_string(number) +
+                            ": Quellstärke von 0 bis 3.4E+38 erwartet, gefunden '" + tail.substr(p, e - p) + "'");
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
@@ -178,6 +194,12 @@ std::string E23(Real v) { return Feld(fmt_pe(static_cast<double>(v), 23, 14, 4))
                     "); die Konfiguration wird nicht gespeichert.");
 }
 
+// rule: what the value must be, as a sentence without its end.
+[[noreturn]] void AusserhalbBereich(const std::string& name, const std::string& rule, Real v) {
+    throw FileError(name + ": " + rule + " (gefunden " + Meldungswert(v) +
+                    "); die Konfiguration wird nicht gespeichert.");
+}
+
 }  // namespace
 
 void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
@@ -200,6 +222,13 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     finite(k.z0Wand, "Die Wandrauhigkeit");
     for (Real v : k.StoffWerte) finite(v, "Ein Stoffwert");
     for (const TQuelle& q : k.Quellen) finite(q.Staerke, "Eine Quellstärke");
+    if (!GeschwindigkeitZulaessig(k.StoffWerte[1]))
+        AusserhalbBereich(name, "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen", k.StoffWerte[1]);
+    if (!GeschwindigkeitZulaessig(k.StoffWerte[2]))
+        AusserhalbBereich(name, "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen", k.StoffWerte[2]);
+    for (const TQuelle& q : k.Quellen)
+        if (!QuellstaerkeZulaessig(q.Staerke))
+            AusserhalbBereich(name, "Eine Quellstärke darf nicht negativ sein", q.Staerke);
     // What is written must read back: grid lines that round to equal values,
     // for instance, would not.
     KonfDaten probe;

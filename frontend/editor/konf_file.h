@@ -12,12 +12,20 @@ namespace zephlo {
 // of its single-precision numbers (roughness, substance values, strengths).
 bool ModellWert(Real v);
 
+// Settling and deposition velocity of the substance line: 0 to 10 m/s.
+constexpr float kMaxStoffGeschwindigkeit = 10.0f;
+bool GeschwindigkeitZulaessig(Real v);
+
+// A source strength: 0 or more.
+bool QuellstaerkeZulaessig(Real v);
+
 // Fills k from the text of a configuration file (name is used in messages).
 // The rotation is stored in degrees in Drehung, as read; the caller converts.
 // Grid lines, cells, roughness, substance and sources are replaced; sources
 // outside the grid are dropped. A value that cannot be read, counts outside
 // 2..29 (nz 1..29), grid lines that do not ascend, building levels outside
-// 0..nz or roughness classes outside 0..6 throw FileError naming the file,
+// 0..nz, roughness classes outside 0..6, settling or deposition velocities
+// outside 0..10 m/s or negative source strengths throw FileError naming the file,
 // the line and what was expected. A file that ends after the roughness part
 // (a flow-only configuration) keeps the substance "ENDE" and has no sources.
 void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k);

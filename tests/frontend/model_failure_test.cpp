@@ -34,12 +34,14 @@ TEST_F(ModelFailureTest, BlownUpDispersionRunIsLoggedAsFailed) {
     ASSERT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: ")));
     ASSERT_TRUE(env.exists("AUS/quellen.zwu"));
 
-    // A deposition velocity of 100 m/s makes the field explode in its first step.
+    // A deposition velocity of 10 m/s takes the lowest air cells below zero
+    // ((1 - vd dt / dz) = -1.7 with dt 0.27 s and dz 1 m): the field explodes
+    // within a few steps.
     std::string inp = env.readFile(QStringLiteral("EIN/quellen.inp"));
     const std::string substance = "NOx    1.00    0.00    0.00";
     const size_t at = inp.find(substance);
     ASSERT_NE(at, std::string::npos);
-    inp.replace(at, substance.size(), "NOx    1.00    0.00  100.00");
+    inp.replace(at, substance.size(), "NOx    1.00    0.00   10.00");
     env.writeFile(QStringLiteral("EIN/steil.inp"), inp);
     setParameters(false, "steil", "steil", "quellen", 50);
     env.dialogs().clear();
@@ -51,7 +53,7 @@ TEST_F(ModelFailureTest, BlownUpDispersionRunIsLoggedAsFailed) {
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(env.exists("AUS/steil.zwk"));
     EXPECT_FALSE(env.exists("AUS/steil.kon"));
-    EXPECT_NE(env.readFile(QStringLiteral("AUS/steil.pra")).find(" zephlo32: Fehler: step 1, cell ("), std::string::npos);
+    EXPECT_NE(env.readFile(QStringLiteral("AUS/steil.pra")).find(" zephlo32: Fehler: step 5, cell ("), std::string::npos);
 }
 
 }  // namespace

@@ -174,6 +174,17 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit von 0 bis"},
         {"negative roughness", " 1.00000000000000E+0000\n", " -0.5\n", "Zeile 11: Wandrauhigkeit von 0 bis"},
         {"strength beyond the model", "1.50000000000000E+0002", "1e39", "Zeile 13"},
+        // Settling and deposition velocities beyond 0..10 m/s, negative strengths.
+        {"settling of 1e30", "5.00000000000000E-0003", "1e30",
+         "Zeile 12: Sinkgeschwindigkeit von 0 bis 10 m/s erwartet, gefunden '1e30'"},
+        {"settling of 1e6", "5.00000000000000E-0003", "1e6", "Zeile 12: Sinkgeschwindigkeit von 0 bis 10 m/s"},
+        {"negative settling", "5.00000000000000E-0003", "-0.01", "Zeile 12: Sinkgeschwindigkeit von 0 bis 10 m/s"},
+        {"deposition of 100", "1.50000000000000E-0003", "100.00",
+         "Zeile 12: Depositionsgeschwindigkeit von 0 bis 10 m/s erwartet, gefunden '100.00'"},
+        {"negative deposition", "1.50000000000000E-0003", "-0.5", "Zeile 12: Depositionsgeschwindigkeit"},
+        {"negative strength", "1.50000000000000E+0002", "-150",
+         "Zeile 13: Quellstärke von 0 bis 3.4E+38 erwartet, gefunden '-150'"},
+        {"negative area strength", "5.00000000000000E-0004", "-5E-4", "Zeile 14: Quellstärke von 0 bis"},
     };
     for (const Case& c : cases) {
         std::string text = kSmall;
@@ -265,6 +276,65 @@ TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
     fs::remove_all(dir);
 }
 
+// Settling and deposition velocities of 0 to 10 m/s and strengths of 0 or
+// more, compared in single precision: what the editor saves the model reads,
+// what it refuses the model refuses too.
+TEST(EditorFile, SubstanceAndSourceRangesAgreeWithTheModel) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zephlo-editor-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const struct {
+        Real settling, deposition, strength;
+        bool accepted;
+    } cases[] = {
+        {0, 0, 0, true},
+        {10, 10, 1e30L, true},
+        {10.000000001L, 0, 1, true},  // 10 in single precision
+        {-1e-50L, 0, -1e-50L, true},  // -0 in single precision
+        {10.00001L, 0, 1, false},
+        {-0.001L, 0, 1, false},
+        {0, 12, 1, false},
+        {0, -0.5L, 1, false},
+        {0, 0, -1e-3L, false},
+        {0, 0, -150, false},
+    };
+    for (const auto& c : cases) {
+        KonfDaten k = Domain(3, 3, 2, 30, 30, 20);
+        k.Stoff = "NO2";
+        k.StoffWerte = {1, c.settling, c.deposition};
+        k.Quellen = {{"pq", 2, 2, 1, c.strength, "Punktquelle. Einheit: [mg/s]"}};
+        bool saved = true;
+        try {
+            CheckKonfWritable("e.inp", k);
+        } catch (const FileError&) {
+            saved = false;
+        }
+        const std::string text = KonfText(k);
+        bool read = true;
+        try {
+            KonfDaten e;
+            ReadKonfText("e.inp", text, e);
+        } catch (const FileError&) {
+            read = false;
+        }
+        const fs::path file = dir / "e.inp";
+        write_file_atomic(file.string(), text);
+        ModelState m;
+        m.run.flow = false;
+        m.run.files.configuration = file.string();
+        bool modelled = true;
+        try {
+            read_configuration(m);
+        } catch (const FileError&) {
+            modelled = false;
+        }
+        EXPECT_EQ(saved, c.accepted) << text;
+        EXPECT_EQ(read, c.accepted) << text;
+        EXPECT_EQ(modelled, c.accepted) << text;
+    }
+    fs::remove_all(dir);
+}
+
 // A value the file cannot carry is refused before anything is written.
 TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
     const Real nan = std::numeric_limits<Real>::quiet_NaN();
@@ -284,6 +354,13 @@ TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
          "Ein Stoffwert ist nicht speicherbar (1.0000E400)"},
         {"strength beyond the model", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, -4e38L, "x"}); },
          "Eine Quellstärke ist nicht speicherbar (-4.0000E38)"},
+        // Velocities beyond 0..10 m/s, negative strengths.
+        {"settling too fast", [](KonfDaten& k) { k.StoffWerte[1] = 12; },
+         "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden 12.00)"},
+        {"negative deposition", [](KonfDaten& k) { k.StoffWerte[2] = -0.5L; },
+         "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden -0.50)"},
+        {"negative strength", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, -150, "x"}); },
+         "Eine Quellstärke darf nicht negativ sein (gefunden -150.00)"},
         // 5.06 and 5.14 would both be written as 5.1.
         {"lines that round alike", [](KonfDaten& k) {
              k.ZLinien[1].Modell = 5.06L;

@@ -252,6 +252,22 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n 10.0 -1.0\n", true, "line 9: expected a wall"},
         {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "n\n -2.0\n  0  1  2\n  3  1  4\n  1  1  1\n", true,
          "line 9: expected a wall"},
+        // Settling and deposition velocities beyond 0..10 m/s, also for a
+        // substance without sources (the settling enters the time step).
+        {kSourceGrid + "NO2 0 1e30 0\npq   1   1   1 1.0\n", false,
+         "line 10: expected a settling velocity from 0 to 10 m/s, found 1e+30"},
+        {kSourceGrid + "NO2 0 1e6 0\n", false, "line 10: expected a settling velocity from 0 to 10 m/s"},
+        {kSourceGrid + "NO2 0 10.01 0\n", false, "line 10: expected a settling velocity from 0 to 10 m/s"},
+        {kSourceGrid + "NO2 0 -0.01 0\n", false, "line 10: expected a settling velocity from 0 to 10 m/s, found -0.01"},
+        {kSourceGrid + "ENDE 0 -1 0\n", false, "line 10: expected a settling velocity"},
+        {kSourceGrid + "NO2 0 0 -0.5\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found -0.5"},
+        {kSourceGrid + "NO2 0 0 100\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found 100"},
+        // Negative source strengths, also of a type that adds nothing.
+        {kSourceGrid + "NO2 0 0 0\npq   1   1   1 -150.0\n", false,
+         "line 11: expected a source strength of 0 or more, found -150"},
+        {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   2 -1e-3 Fl\xe4" "chenquelle\n", false,
+         "line 12: expected a source strength of 0 or more, found -0.001"},
+        {kSourceGrid + "NO2 0 0 0\nxx   1   1   1 -1.0 ignored\n", false, "line 11: expected a source strength"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);
@@ -261,6 +277,26 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
     s_ = ModelState();
     s_.run.files.configuration = (dir_ / "missing.inp").string();
     EXPECT_THROW(read_configuration(s_), FileError);
+}
+
+// The ends of the ranges of the substance line and the sources are accepted;
+// a negative zero reads as no emission.
+TEST_F(Configuration, SubstanceAndSourceRangesIncludeTheirEnds) {
+    const struct {
+        const char* lines;
+        float settling, deposition;
+    } cases[] = {
+        {"NO2 0 10.0 10.0\npq   1   1   1 0.0\n", 10.0f, 10.0f},
+        {"NO2 0 0.0 0.0\npq   1   1   1 -0.0\n", 0.0f, 0.0f},
+        {"NO2 0 -0.0 0.001\npq   1   1   1 -1e-50\n", 0.0f, 0.001f},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(error_of(kSourceGrid + c.lines, false), "") << c.lines;
+        EXPECT_EQ(s_.settling, c.settling) << c.lines;
+        EXPECT_EQ(s_.deposition, c.deposition) << c.lines;
+        EXPECT_EQ(s_.source(2, 2, 2), 0.0f) << c.lines;
+        EXPECT_EQ(s_.source_type(2, 2, 2), 1) << c.lines;
+    }
 }
 
 // The example data delivered in EIN.

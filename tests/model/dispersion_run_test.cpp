@@ -210,13 +210,14 @@ TEST_F(ExampleRuns, FollowUpRunsContinueTheStoredTimeAndLimit) {
 }
 
 TEST_F(ExampleRuns, BlownUpRunEndsWithoutStationarityOrResults) {
-    // A deposition velocity of 100 m/s takes the lowest air cells far below
-    // zero in one step ((1 - vd dt / dz) < -1), so the field explodes.
+    // A deposition velocity of 10 m/s, the highest one accepted, takes the
+    // lowest air cells below zero in one step ((1 - vd dt / dz) < -1), so the
+    // field explodes.
     std::string inp = read_file(file("EIN/quellen.inp"));
     const std::string substance = "NOx    1.00    0.00    0.00";
     const size_t at = inp.find(substance);
     ASSERT_NE(at, std::string::npos);
-    inp.replace(at, substance.size(), "NOx    1.00    0.00  100.00");
+    inp.replace(at, substance.size(), "NOx    1.00    0.00   10.00");
     write_file_atomic(file("EIN/steil.inp"), inp);
 
     for (const char* abbr : {"s", "20"}) {
