@@ -466,7 +466,7 @@ void TQSelDLG::Activate(TKonfDLG* w) {
 
 void TQSelDLG::accept() {
     long double v = 0;
-    if (!TextToReal(Edit1->text(), v) || !QuellstaerkeZulaessig(v)) {
+    if (!TextToReal(Edit1->text(), v) || !ModellWert(v)) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Quellstärke !"), OkOnly);
         Edit1->setFocus();
         return;

@@ -577,7 +577,9 @@ TEST(EditorCells, CellUnderTheMouse) {
     for (const Case& c : cases) {
         const bool in = CellColumnAt(k, Box(k, nw + Vec2{c.a, c.b}), col);
         EXPECT_EQ(in, c.inside) << c.a;
-        if (in) EXPECT_EQ(col, c.col) << c.a;
+        if (in) {
+            EXPECT_EQ(col, c.col) << c.a;
+        }
         if (c.inside) {
             ASSERT_TRUE(CellRowAt(k, Box(k, nw + Vec2{c.a, c.b}), row));
             EXPECT_EQ(row, c.row);

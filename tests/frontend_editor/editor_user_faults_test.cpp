@@ -215,9 +215,8 @@ TEST_F(EditorUser, SourceDialogRefusesWhatTheFileCannotCarry) {
         {"NO2", "1e400", "Unzulässiger Wert für Quellstärke !"},
         {"NO2", "-1e39", "Unzulässiger Wert für Quellstärke !"},
         {" NO2 ", "1e38", ""},
-        // Negative strengths: 0 deletes a source.
-        {"NO2", "-150", "Unzulässiger Wert für Quellstärke !"},
-        {"NO2", "-1e-3", "Unzulässiger Wert für Quellstärke !"},
+        // A strength of 0 or less is taken: it deletes the source.
+        {"NO2", "-150", ""},
         {"NO2", "0", ""},
     };
     for (const auto& c : cases) {
