@@ -519,9 +519,16 @@ void TGraphDLG::SetzeRollbereich() {
 
 void TGraphDLG::Einpassen() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const QSize client = ClientGroesse();
-    Anzeige.Zoom = EinpassZoom(Daten, Anzeige, client.width(), client.height());
-    SetzeRollbereich();
+    // Fitting can show or hide the scroll bars (the scroll area does that in
+    // a posted call) and so change the client area: fit once more to the
+    // area that results.
+    for (int versuch = 0; versuch < 2; ++versuch) {
+        const QSize client = ClientGroesse();
+        Anzeige.Zoom = EinpassZoom(Daten, Anzeige, client.width(), client.height());
+        SetzeRollbereich();
+        QCoreApplication::sendPostedEvents(ScrollBox, QEvent::MetaCall);
+        if (ClientGroesse() == client) break;
+    }
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);
     PaintBox1->repaint();

@@ -2,13 +2,13 @@
 
 #include "common/paths.h"
 #include "shell/dialogs.h"
+#include "shell/konsole.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QStandardPaths>
 #include <charconv>
 #include <cstdio>
@@ -96,21 +96,7 @@ bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
     bool started = false;
     last_exit_status = -1;
-    if (!path.isEmpty()) {
-        QProcess process;
-        process.setProgram(QFileInfo(path).absoluteFilePath());
-        process.setArguments({});
-        process.setWorkingDirectory(folder);
-        process.setStandardInputFile(QProcess::nullDevice());
-        // The program's console output goes where the front end's goes.
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start();
-        started = process.waitForStarted(-1);
-        if (started) {
-            process.waitForFinished(-1);
-            if (process.exitStatus() == QProcess::NormalExit) last_exit_status = process.exitCode();
-        }
-    }
+    if (!path.isEmpty()) started = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, last_exit_status);
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;
 }

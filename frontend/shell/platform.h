@@ -36,8 +36,10 @@ QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
 QString ResolveProgram(const QString& program, const QString& folder);
 
 // Starts folder/program with no arguments and the folder as working folder,
-// and waits without time limit until it has ended. True when it was started;
-// a failed start shows "scexe: Fehler bei CreateProcess!" and returns false.
+// shows its output in the console window and waits without time limit until
+// it has ended, keeping the windows painted but taking no user input
+// (shell/konsole.h). True when it was started; a failed start shows
+// "scexe: Fehler bei CreateProcess!" and returns false.
 bool scexe(const QString& program, const QString& folder);
 // Exit status of the program the last scexe call ran (0 after a normal end;
 // -1 after a crash or when it did not start).
