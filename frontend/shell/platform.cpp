@@ -101,11 +101,19 @@ bool scexe(const QString& program, const QString& folder) {
     return started;
 }
 
+namespace {
+const QLocale& german() {
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+}  // namespace
+
+QString DatumText(const QDate& date) { return german().toString(date, QStringLiteral("dd.MM.yyyy")); }
+QString ZeitText(const QTime& time) { return german().toString(time, QStringLiteral("HH:mm:ss")); }
+
 QString NowText() {
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::LongFormat);
+    return DatumText(now.date()) + QLatin1Char(' ') + ZeitText(now.time());
 }
 
 bool ReportException(const char* where, std::exception_ptr error) {

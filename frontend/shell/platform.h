@@ -2,7 +2,9 @@
 // Services of the desktop that the front end needs without a window: the
 // settings folder, the memory status, starting programs, Latin-1 text, and
 // the guard that keeps an error in one command from ending the program.
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -45,8 +47,12 @@ bool scexe(const QString& program, const QString& folder);
 // -1 after a crash or when it did not start).
 int LastExitStatus();
 
-// Current date and time as the session log and file headers show them
-// (the locale's short date and long time format).
+// Dates and times shown to the user and written into "Erzeugt am" lines, in
+// the German locale's short date and long time format as the desktop of the
+// system shows them ("14.12.2026", "09:05:03").
+QString DatumText(const QDate& date);
+QString ZeitText(const QTime& time);
+// The current date and time so ("14.12.2026 09:05:03").
 QString NowText();
 
 // Runs an event handler; an exception that leaves it is reported as an

@@ -1,11 +1,18 @@
 // Platform layers of the front end without a window: program start, memory
 // status, settings folder and file, the dialog seam and the error guard.
 #include "harness/gui_harness.h"
+#include "shell/application.h"
 #include "shell/dialogs.h"
 #include "shell/platform.h"
 #include "shell/shell_settings.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -49,6 +56,33 @@ TEST(Scexe, FailedStartShowsMessage) {
         EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Plain);
         EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("scexe: Fehler bei CreateProcess!"));
     }
+}
+
+TEST(GermanTexts, QtDialogsSpeakGerman) {
+    auto* app = dynamic_cast<ZephloApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(app->GermanTranslationsLoaded());
+    QFileDialog open(nullptr, QStringLiteral("Öffnen"));
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList labels;
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* label = open.findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        labels << label->text();
+    }
+    EXPECT_EQ(labels, QStringList({"Suchen in:", "Datei&name:", "Dateien des Typs:"}));
+    auto* box = open.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Öffnen"));
+    EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    QColorDialog colour;
+    EXPECT_EQ(colour.windowTitle(), QStringLiteral("Farbauswahl"));
+    // Session log and file headers: German date and time.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(NowText())
+                    .hasMatch())
+        << NowText().toStdString();
 }
 
 TEST(MemoryStatus, AvailablePlusFreeSwap) {
