@@ -316,6 +316,7 @@ TEST_F(MainWindowTest, PrefixPickerTakesNameOfChosenFile) {
     ASSERT_NE(EFileDlg, nullptr);
     EXPECT_EQ(EFileDlg->windowTitle(), QStringLiteral("EFileDlg"));
     EXPECT_EQ(EFileDlg->Edit1->text(), QStringLiteral("KONF"));
+    env.writeFile("EIN/STROEM.INP", "x");
     env.dialogs().choose(env.prgDir() + "/EIN/STROEM.INP");
     // Shown modally; the test drives it through the modal-dialog hook.
     whenModal([](QWidget* w) {

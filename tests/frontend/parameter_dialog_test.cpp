@@ -153,6 +153,7 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
 
 TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
     TParameterDlg dlg(mainWindow());
+    env.writeFile("AUS/wind90.zwu", "x");
     env.dialogs().choose(env.path("AUS/wind90.zwu"));
     dlg.WaehlePrefix(dlg.Edit9);
     EXPECT_EQ(dlg.Edit9->text(), QStringLiteral("wind90"));

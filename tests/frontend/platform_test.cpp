@@ -148,16 +148,24 @@ TEST(DialogSeam, FiltersBecomeQtNameFilters) {
 TEST(DialogSeam, ScriptedAnswersAndDefaults) {
     FrontEndEnvironment env;
     env.dialogs().answer(Yes);
-    env.dialogs().choose("/tmp/a.inp");
+    env.writeFile("EIN/a.inp", "x");
+    env.dialogs().choose(env.path("EIN/a.inp"));
     EXPECT_TRUE(dialogs().askYesNo(MsgType::Warning, "Überschreiben?"));
     EXPECT_FALSE(dialogs().askYesNo(MsgType::Warning, "Nochmal?"));  // nothing queued: No
     EXPECT_EQ(dialogs().message(MsgType::Error, "Fehler", OkOnly), Ok);
     FileDialogSpec request;
     request.title = "Bitmap laden";
-    EXPECT_EQ(dialogs().openFile(request), QStringLiteral("/tmp/a.inp"));
+    EXPECT_EQ(dialogs().openFile(request), env.path("EIN/a.inp"));
     EXPECT_EQ(dialogs().saveFile(request), QString());  // nothing queued: cancelled
+    // An open dialog refuses a name that does not exist; a save dialog takes it.
+    env.dialogs().choose(env.path("EIN/neu.inp"));
+    env.dialogs().choose(env.path("EIN/neu.inp"));
+    EXPECT_EQ(dialogs().openFile(request), QString());
+    EXPECT_TRUE(env.dialogs().calls().last().refused);
+    EXPECT_EQ(dialogs().saveFile(request), env.path("EIN/neu.inp"));
+    EXPECT_FALSE(env.dialogs().calls().last().refused);
     const auto& calls = env.dialogs().calls();
-    ASSERT_EQ(calls.size(), 5);
+    ASSERT_EQ(calls.size(), 7);
     EXPECT_TRUE(calls[0].scripted);
     EXPECT_FALSE(calls[1].scripted);
     EXPECT_EQ(calls[3].kind, ScriptedDialogs::Kind::OpenFile);
