@@ -78,6 +78,9 @@ TEST(GermanTexts, QtDialogsSpeakGerman) {
     EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     QColorDialog colour;
     EXPECT_EQ(colour.windowTitle(), QStringLiteral("Farbauswahl"));
+    // The standard buttons of the front end's own dialogs.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     // Session log and file headers: German date and time.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                     .match(NowText())
