@@ -8,6 +8,7 @@
 #include "graphics/priun.h"
 #include "graphics/wmf_writer.h"
 #include "shell/dialogs.h"
+#include "shell/konsole.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
@@ -567,10 +568,11 @@ std::vector<Zeichenbefehl> TGraphDLG::AusgabeListe(const QFont& schrift, int w, 
     return zephlo::Zeichne(Daten, Anzeige, bereich, TextMassFuer(schrift));
 }
 
-void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm) {
+void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm,
+                               const std::function<bool()>& weiter) {
     canvas.save();
     canvas.setFont(schrift);
-    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm));
+    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm), weiter);
     canvas.restore();
 }
 
@@ -595,7 +597,17 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
     }
     const QFont schrift = GraphikSchrift(&drucker);
     const int b = LegendenBreite(GebietsBreite(Daten, Druckbereich), FromPath(Daten.Dateiname), TextMassFuer(schrift));
-    if (!PriDLG || !PriDLG->Abgebrochen()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm);
+    {
+        // Between the drawing commands the events are served, so that the
+        // progress dialog's Abbrechen can stop the job; the user's input goes
+        // to that dialog only.
+        EingabeNurFuer nurFortschritt(PriDLG);
+        auto weiter = [] {
+            QCoreApplication::processEvents();
+            return !PriDLG || !PriDLG->Abgebrochen();
+        };
+        if (weiter()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm, weiter);
+    }
     canvas.end();
     if (PriDLG) {
         PriDLG->SetzeDrucker(nullptr);

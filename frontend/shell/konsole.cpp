@@ -20,65 +20,58 @@ QPointer<TKonsole>& konsole_instance() {
     return instance;
 }
 
-// Drops the user's input to every window but the console while a program
-// runs; painting, timers and the program's output go on.
-class EingabeSperre : public QObject {
-public:
-    explicit EingabeSperre(TKonsole* konsole) : konsole_(konsole) { qApp->installEventFilter(this); }
-    ~EingabeSperre() override { qApp->removeEventFilter(this); }
+}  // namespace
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!IstEingabe(event) || ImKonsolenfenster(watched)) return false;
-        event->accept();
+EingabeNurFuer::EingabeNurFuer(QWidget* fenster) : fenster_(fenster) { qApp->installEventFilter(this); }
+EingabeNurFuer::~EingabeNurFuer() { qApp->removeEventFilter(this); }
+
+bool EingabeNurFuer::eventFilter(QObject* watched, QEvent* event) {
+    if (!IstEingabe(event) || ImFenster(watched)) return false;
+    event->accept();
+    return true;
+}
+
+bool EingabeNurFuer::IstEingabe(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return true;
-    }
-
-private:
-    static bool IstEingabe(const QEvent* event) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::NonClientAreaMouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        case QEvent::Close:
-            return event->spontaneous();  // the window manager's close button
-        default:
-            return false;
-        }
-    }
-    bool ImKonsolenfenster(QObject* watched) const {
-        if (!konsole_) return false;
-        if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == konsole_;
-        if (auto* win = qobject_cast<QWindow*>(watched)) return win == konsole_->windowHandle();
+    case QEvent::Close:
+        return event->spontaneous();  // the window manager's close button
+    default:
         return false;
     }
-    QPointer<TKonsole> konsole_;
-};
+}
 
-}  // namespace
+bool EingabeNurFuer::ImFenster(QObject* watched) const {
+    if (!fenster_) return false;
+    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == fenster_;
+    if (auto* win = qobject_cast<QWindow*>(watched)) return win == fenster_->windowHandle();
+    return false;
+}
 
 TKonsole::TKonsole(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Konsole"));
@@ -171,7 +164,7 @@ bool RunInConsole(const QString& program, const QString& folder, int& exitStatus
         if (process.state() != QProcess::NotRunning) process.kill();
     });
     {
-        EingabeSperre sperre(konsole.data());
+        EingabeNurFuer sperre(konsole.data());
         if (process.state() != QProcess::NotRunning) loop.exec();
     }
     QObject::disconnect(ende);

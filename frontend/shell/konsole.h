@@ -10,11 +10,29 @@
 // menus and closing by the window manager are dropped) until the program has
 // ended. The console itself stays usable: it scrolls and can be closed.
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QWidget>
 
 namespace zephlo {
+
+// While it lives, the user's input (mouse, keyboard, wheel, touch, context
+// menus, closing by the window manager) reaches only the given window (and
+// nothing when it is null); painting, timers and other events go on.
+class EingabeNurFuer : public QObject {
+public:
+    explicit EingabeNurFuer(QWidget* fenster);
+    ~EingabeNurFuer() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static bool IstEingabe(const QEvent* event);
+    bool ImFenster(QObject* watched) const;
+    QPointer<QWidget> fenster_;
+};
 
 class TKonsole : public QWidget {
     Q_OBJECT

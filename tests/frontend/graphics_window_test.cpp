@@ -4,6 +4,7 @@
 // opens them through "&Ergebnisdatei öffnen ...".
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "graphics/graph_painter.h"
 #include "graphics/graphbou.h"
 #include "graphics/graphun.h"
 #include "graphics/lutun.h"
@@ -711,6 +712,37 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
         laufend.end();
     }
     EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+
+    // Abbrechen pressed while the page is drawn stops the job: the events are
+    // served between the drawing commands.
+    env.dialogs().clear();
+    drucker.setPrintRange(QPrinter::AllPages);
+    env.dialogs().confirmPrint(true);
+    bool gedrueckt = false;
+    QTimer druecken;
+    QObject::connect(&druecken, &QTimer::timeout, [&] {
+        if (gedrueckt || !PriDLG->isVisible()) return;
+        gedrueckt = true;
+        QTest::mouseClick(PriDLG->BitBtn2, Qt::LeftButton);
+    });
+    druecken.start(0);
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    druecken.stop();
+    EXPECT_TRUE(gedrueckt);
+    EXPECT_TRUE(PriDLG->Abgebrochen());
+    EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+    EXPECT_FALSE(PriDLG->isVisible());
+}
+
+TEST(GraphPainter, DrawingStopsWhenAskedTo) {
+    std::vector<Zeichenbefehl> befehle(5);
+    for (auto& b : befehle) b.art = Zeichenbefehl::Art::Linie;
+    QImage bild(20, 20, QImage::Format_RGB32);
+    QPainter p(&bild);
+    int gefragt = 0;
+    EXPECT_EQ(Ausfuehren(p, befehle, [&] { return ++gefragt <= 3; }), 3u);
+    EXPECT_EQ(gefragt, 4);
+    EXPECT_EQ(Ausfuehren(p, befehle), 5u);
 }
 
 TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {
