@@ -1,4 +1,5 @@
 #include "common/list_reader.h"
+#include "common/text.h"
 
 #include <charconv>
 #include <climits>
@@ -112,7 +113,7 @@ bool parse_real_t(const std::string& text, T& value) {
     return true;
 }
 
-std::string describe(const std::string& token) { return "'" + token + "'"; }
+std::string describe(const std::string& token) { return quote_found(token); }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ int32_t Count(const std::string& name, const std::string& word, int lowest, cons
     int32_t v = 0;
     if (!TextToLong(word, v) || v < lowest || v > kMaxZellen)
         throw FileError(name + ", Zeile 1: " + what + " von " + std::to_string(lowest) + " bis " +
-                        std::to_string(kMaxZellen) + " erwartet, gefunden '" + word + "'");
+                        std::to_string(kMaxZellen) + " erwartet, gefunden " + quote_found(word));
     return v;
 }
 
@@ -46,7 +46,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     long double v = 0;
     const std::string winkel = NthWord(4, line1, kBlank);
     if (!TextToReal(winkel, v))
-        throw FileError(name + ", Zeile 1: Drehung der x-Achse erwartet, gefunden '" + winkel + "'");
+        throw FileError(name + ", Zeile 1: Drehung der x-Achse erwartet, gefunden " + quote_found(winkel));
     k.Drehung = v;
     k.RefX = TextToReal(NthWord(5, line1, kBlank), v) ? v : 0;
     k.RefY = TextToReal(NthWord(6, line1, kBlank), v) ? v : 0;

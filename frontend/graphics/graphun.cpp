@@ -211,7 +211,12 @@ bool TGraphDLG::ErgebnisOeffnen() {
         else if (IstErweiterung(".ZWU")) ok = OeffneWind(name);
         else ok = OeffneKonfiguration(name);
     } catch (const std::exception& e) {
-        Fehlschlag(QString::fromUtf8(e.what()));
+        // A result goes through the converter programs: their files in the
+        // program folder are internal, the message names the user's file.
+        if (IstErweiterung(".ZWK") || IstErweiterung(".ZWU"))
+            Fehlschlag(QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + name + QStringLiteral(" !"));
+        else
+            Fehlschlag(Meldung(e));
         return false;
     }
     if (!ok) return false;

@@ -1,5 +1,6 @@
 #include "shell/platform.h"
 
+#include "common/errors.h"
 #include "common/paths.h"
 #include "shell/dialogs.h"
 #include "shell/konsole.h"
@@ -116,12 +117,18 @@ QString NowText() {
     return DatumText(now.date()) + QLatin1Char(' ') + ZeitText(now.time());
 }
 
+QString Meldung(const std::exception& error) {
+    if (const auto* f = dynamic_cast<const FileError*>(&error); f && !f->german().empty())
+        return QString::fromStdString(f->german());
+    return QString::fromUtf8(error.what());
+}
+
 bool ReportException(const char* where, std::exception_ptr error) {
     QString text;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        text = QString::fromLocal8Bit(e.what());
+        text = Meldung(e);
     } catch (...) {
         text = QStringLiteral("Unbekannter Fehler");
     }

@@ -55,6 +55,10 @@ QString ZeitText(const QTime& time);
 // The current date and time so ("14.12.2026 09:05:03").
 QString NowText();
 
+// The text of an error for the user: the German message of the file layer
+// when it has one, otherwise what() (UTF-8).
+QString Meldung(const std::exception& error);
+
 // Runs an event handler; an exception that leaves it is reported as an
 // error box instead of ending the program. Returns false after an error.
 bool ReportException(const char* where, std::exception_ptr error);

@@ -1,6 +1,8 @@
 // Platform layers of the front end without a window: program start, memory
 // status, settings folder and file, the dialog seam and the error guard.
 #include "harness/gui_harness.h"
+#include "common/paths.h"
+#include "editor/konf_file.h"
 #include "shell/application.h"
 #include "shell/dialogs.h"
 #include "shell/platform.h"
@@ -175,6 +177,26 @@ TEST(DialogSeam, ScriptedAnswersAndDefaults) {
     EXPECT_EQ(calls[3].request.title, QStringLiteral("Bitmap laden"));
     EXPECT_FALSE(calls[4].scripted);
     EXPECT_TRUE(env.dialogs().allAnswersUsed());
+}
+
+TEST(Guard, FileErrorsSpeakGermanAndQuoteShortly) {
+    FrontEndEnvironment env;
+    QDir(env.prgDir()).mkpath("AUS/Ordner.inp");
+    const QString ordner = env.path("AUS/Ordner.inp");
+    const QString fehlt = env.path("AUS/fehlt/neu.ini");
+    EXPECT_FALSE(Guarded("test", [&] { read_file(ToPath(ordner)); }));
+    EXPECT_FALSE(Guarded("test", [&] { write_file_atomic(ToPath(fehlt), "x"); }));
+    // A configuration whose first word is long Latin-1 text.
+    const std::string lang = "Gr\xf6\xdf" "e" + std::string(200, 'x');
+    EXPECT_FALSE(Guarded("test", [&] {
+        KonfDaten k;
+        ReadKonfText("EIN/k.inp", lang + " 3 1 0\n", k);
+    }));
+    EXPECT_EQ(env.dialogs().messages().join('\n').toStdString(),
+              QStringList({"Die Datei " + ordner + " kann nicht gelesen werden: es ist ein Ordner.",
+                           "Die Datei " + fehlt + " kann nicht geschrieben werden: Datei oder Ordner existiert nicht.",
+                           "EIN/k.inp, Zeile 1: Zellenzahl nx von 2 bis 29 erwartet, gefunden 'Größe" +
+                               QString(35, 'x') + "...'"}).join('\n').toStdString());
 }
 
 TEST(Guard, ExceptionBecomesErrorBox) {
