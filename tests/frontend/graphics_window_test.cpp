@@ -433,6 +433,17 @@ TEST_F(GraphicsWindowTest, ToolControlFilesNameTheResultTheFoldersAndTheBase) {
               ToPath(env.path(QStringLiteral("AUS/wind.zwu"))) + "\n" + prg + "\n~U090507\n");
 }
 
+TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles) {
+    startMainWindow();
+    tools();
+    // The control file of wslice32 cannot be written: a folder of its name.
+    QDir(env.prgDir()).mkdir(QStringLiteral("~WSLICEV.~IN"));
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + env.path(QStringLiteral("AUS/wind.zwu")) +
+                          QStringLiteral(" !")});
+}
+
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
     startMainWindow();
     tools(false, true);  // no cslice32
