@@ -232,7 +232,11 @@ bool TGraphDLG::ErgebnisOeffnen() {
 bool TGraphDLG::LiesGeometrie(const QString& name) {
     const KonfigurationGelesen r = LiesKonfiguration(ToPath(name), Daten);
     if (r.fehler.empty()) return true;
-    Fehlschlag(QString::fromUtf8(r.fehler));
+    // The geometry file of a converter is internal: name the user's result.
+    QString text = QString::fromUtf8(r.fehler);
+    const QString ergebnis = FromPath(Daten.Dateiname);
+    if (name != ergebnis) text.replace(name, ergebnis);
+    Fehlschlag(text);
     return false;
 }
 

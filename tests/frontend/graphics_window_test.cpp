@@ -442,6 +442,19 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
     EXPECT_EQ(env.dialogs().messages(),
               QStringList{QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + env.path(QStringLiteral("AUS/wind.zwu")) +
                           QStringLiteral(" !")});
+    QDir(env.prgDir()).rmdir(QStringLiteral("~WSLICEV.~IN"));
+
+    // A geometry file that wslice32 wrote but that cannot be read.
+    env.dialogs().clear();
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
+                                              "for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages()[0].startsWith(env.path(QStringLiteral("AUS/wind.zwu")) +
+                                                       QStringLiteral(" enthält kein lesbares Rechengitter")))
+        << env.dialogs().messages()[0].toStdString();
 }
 
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
