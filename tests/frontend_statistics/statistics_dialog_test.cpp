@@ -186,11 +186,12 @@ TEST_F(StatistikDialogTest, EveryTabAndFieldShowsAtTheSizeItOpensWith) {
             EXPECT_GE(bar->tabRect(k).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(k))) << k;
         }
         // Every field in both states of the check boxes that show and hide them.
+        // (a) index windows and traffic parameters shown, (b) the index file.
         for (bool alle : {true, false}) {
             d->CBxalle->setChecked(!alle);
             d->CByalle->setChecked(!alle);
-            d->CBausDatei->setChecked(alle);
-            d->CBVerkehrserzeuteTurbulenz->setChecked(!alle);
+            d->CBausDatei->setChecked(!alle);
+            d->CBVerkehrserzeuteTurbulenz->setChecked(alle);
             d->CBxalleClick();
             d->CByalleClick();
             d->CBausDateiClick();
