@@ -62,17 +62,23 @@ void IniFile::reload() {
         load_error_ = e.what();
         return;
     }
-    size_t nl = content.find('\n');
-    if (nl != std::string::npos) eol_ = (nl > 0 && content[nl - 1] == '\r') ? "\r\n" : "\n";
+    // CR LF, LF and a lone CR all end a line; the first line end of the file
+    // is the one that written lines get.
+    size_t first = content.find_first_of("\r\n");
+    if (first != std::string::npos) {
+        if (content[first] == '\n') eol_ = "\n";
+        else eol_ = (first + 1 < content.size() && content[first + 1] == '\n') ? "\r\n" : "\r";
+    }
     size_t pos = 0;
     while (pos < content.size()) {
-        size_t n = content.find('\n', pos);
-        size_t end = n == std::string::npos ? content.size() : n;
-        size_t cut = end;
-        if (cut > pos && content[cut - 1] == '\r') --cut;
-        lines_.emplace_back(content, pos, cut - pos);
-        if (n == std::string::npos) break;
-        pos = n + 1;
+        const size_t end = content.find_first_of("\r\n", pos);
+        if (end == std::string::npos) {
+            lines_.emplace_back(content, pos);
+            break;
+        }
+        lines_.emplace_back(content, pos, end - pos);
+        pos = end + 1;
+        if (content[end] == '\r' && pos < content.size() && content[pos] == '\n') ++pos;
     }
 }
 

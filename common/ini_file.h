@@ -10,7 +10,8 @@
 // ";"; key and value are the texts before and after the first "=", blanks at
 // both ends trimmed. The first section and the first key of a name count. A
 // new key goes after the last non-empty line of its section, a new section to
-// the end of the file. Lines end as in the file read (CR LF for a new file).
+// the end of the file. CR LF, LF and a lone CR are read as line ends; written
+// lines end as the first line of the file read (CR LF for a new file).
 // Bytes pass through unchanged. A file that exists but cannot be read reads
 // as empty and is never overwritten: writing it throws FileError.
 #include <string>

@@ -1,4 +1,5 @@
 #include "common/list_reader.h"
+#include "common/text.h"
 
 #include <charconv>
 #include <climits>
@@ -112,7 +113,7 @@ bool parse_real_t(const std::string& text, T& value) {
     return true;
 }
 
-std::string describe(const std::string& token) { return "'" + token + "'"; }
+std::string describe(const std::string& token) { return quote_found(token); }
 
 }  // namespace
 
@@ -158,9 +159,20 @@ void ListReader::begin() {
     }
 }
 
+namespace {
+// What was expected, in German for the front end's messages.
+std::string erwartet(const std::string& expected) {
+    if (expected == "an integer") return "eine ganze Zahl";
+    if (expected == "an integer in the range of 32 bits") return "eine ganze Zahl im Bereich von 32 Bit";
+    if (expected == "a real number") return "eine Zahl";
+    return expected;
+}
+}  // namespace
+
 void ListReader::fail(const std::string& expected, const std::string& found) const {
-    throw FileError(name_ + ", line " + std::to_string(line_number()) + ": expected " + expected +
-                    ", found " + found);
+    const std::string zeile = std::to_string(line_number());
+    throw FileError(name_ + ", line " + zeile + ": expected " + expected + ", found " + found,
+                    name_ + ", Zeile " + zeile + ": " + erwartet(expected) + " erwartet, gefunden " + found);
 }
 
 bool ListReader::next_token(std::string& token, const char* expected) {
@@ -179,9 +191,11 @@ bool ListReader::next_token(std::string& token, const char* expected) {
         }
         if (next_line_ >= static_cast<int>(lines_.size())) {
             if (lines_.empty())
-                throw FileError(name_ + ": expected " + expected + ", found an empty file");
-            throw FileError(name_ + ", end of file after line " + std::to_string(lines_.size()) +
-                            ": expected " + expected);
+                throw FileError(name_ + ": expected " + expected + ", found an empty file",
+                                name_ + ": " + erwartet(expected) + " erwartet, die Datei ist leer");
+            throw FileError(name_ + ", end of file after line " + std::to_string(lines_.size()) + ": expected " + expected,
+                            name_ + ", Dateiende nach Zeile " + std::to_string(lines_.size()) + ": " +
+                                erwartet(expected) + " erwartet");
         }
         cur_line_ = next_line_++;
         pos_ = 0;

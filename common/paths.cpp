@@ -48,6 +48,29 @@ std::string match_in_folder(const std::string& dir, const std::string& name) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+// The system's reason in German, for the front end's messages.
+std::string grund(int err) {
+    switch (err) {
+    case ENOENT: return "Datei oder Ordner existiert nicht";
+    case EACCES:
+    case EPERM: return "keine Berechtigung";
+    case ENOSPC: return "kein Platz mehr auf dem Datenträger";
+    case EDQUOT: return "Speicherkontingent erschöpft";
+    case EROFS: return "Datenträger ist schreibgeschützt";
+    case EISDIR: return "es ist ein Ordner";
+    case ENOTDIR: return "ein Teil des Pfades ist kein Ordner";
+    case ENAMETOOLONG: return "Name zu lang";
+    case EIO: return "Ein-/Ausgabefehler";
+    default: return "Systemfehler " + std::to_string(err);
+    }
+}
+std::string nicht_lesbar(const std::string& path, const std::string& was) {
+    return "Die Datei " + path + " kann nicht gelesen werden: " + was + ".";
+}
+std::string nicht_schreibbar(const std::string& path, const std::string& was) {
+    return "Die Datei " + path + " kann nicht geschrieben werden: " + was + ".";
+}
+
 bool write_all(int fd, const char* data, size_t size, int& err) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -119,12 +142,12 @@ bool remove_file(const std::string& path) {
 }
 
 void write_file_atomic(const std::string& path, const std::string& content) {
-    if (path.empty()) throw FileError("cannot write a file without a name");
+    if (path.empty()) throw FileError("cannot write a file without a name", "Eine Datei ohne Namen kann nicht geschrieben werden.");
     std::string target = resolve_path(path);
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) throw FileError(path + ": not a file name");
+    if (base.empty()) throw FileError(path + ": not a file name", nicht_schreibbar(path, "kein Dateiname"));
 
     // The temporary file takes the mode the target would get from a plain
     // create, or the mode of the file it replaces.
@@ -132,7 +155,8 @@ void write_file_atomic(const std::string& path, const std::string& content) {
     struct stat st;
     bool replace_mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError(path + ": cannot write, a folder of that name exists");
+        throw FileError(path + ": cannot write, a folder of that name exists",
+                        nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
 
     std::string temp;
     int fd = -1;
@@ -141,10 +165,12 @@ void write_file_atomic(const std::string& path, const std::string& content) {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) {
             int err = errno;
-            throw FileError(path + ": cannot write: " + errno_text(err));
+            throw FileError(path + ": cannot write: " + errno_text(err), nicht_schreibbar(path, grund(err)));
         }
     }
-    if (fd < 0) throw FileError(path + ": cannot create a temporary file");
+    if (fd < 0)
+        throw FileError(path + ": cannot create a temporary file",
+                        nicht_schreibbar(path, "keine temporäre Datei im Ordner anzulegen"));
 
     int err = 0;
     bool ok = write_all(fd, content.data(), content.size(), err);
@@ -159,7 +185,7 @@ void write_file_atomic(const std::string& path, const std::string& content) {
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        throw FileError(path + ": cannot write: " + errno_text(err));
+        throw FileError(path + ": cannot write: " + errno_text(err), nicht_schreibbar(path, grund(err)));
     }
 }
 
@@ -168,12 +194,12 @@ std::string read_file(const std::string& path) {
     int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        throw FileError(path + ": cannot open: " + errno_text(err));
+        throw FileError(path + ": cannot open: " + errno_text(err), nicht_lesbar(path, grund(err)));
     }
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw FileError(path + ": cannot open: is a folder");
+        throw FileError(path + ": cannot open: is a folder", nicht_lesbar(path, "es ist ein Ordner"));
     }
     std::string content;
     if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
@@ -184,7 +210,7 @@ std::string read_file(const std::string& path) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            throw FileError(path + ": cannot read: " + errno_text(err));
+            throw FileError(path + ": cannot read: " + errno_text(err), nicht_lesbar(path, grund(err)));
         }
         if (n == 0) break;
         content.append(buf, static_cast<size_t>(n));

@@ -176,6 +176,12 @@ bool equals_nocase_utf8(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+std::string quote_found(std::string_view latin1) {
+    constexpr size_t kMost = 40;
+    if (latin1.size() <= kMost) return "'" + latin1_to_utf8(latin1) + "'";
+    return "'" + latin1_to_utf8(latin1.substr(0, kMost)) + "...'";
+}
+
 std::string trim_blanks(std::string_view text) {
     size_t b = 0, e = text.size();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };

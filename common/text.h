@@ -47,6 +47,10 @@ bool equals_nocase(std::string_view a, std::string_view b);
 // and the letters of the Latin-1 range are folded.
 bool equals_nocase_utf8(std::string_view a, std::string_view b);
 
+// A text read from a file (Latin-1) quoted for a message: at most 40
+// characters in single quotes, "..." after a cut, as UTF-8.
+std::string quote_found(std::string_view latin1);
+
 // Strips blanks and tabs (and a CR) at both ends.
 std::string trim_blanks(std::string_view text);
 

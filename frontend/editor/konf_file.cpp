@@ -43,7 +43,7 @@ int32_t Count(const std::string& name, const std::string& word, int lowest, cons
     int32_t v = 0;
     if (!TextToLong(word, v) || v < lowest || v > kMaxZellen)
         throw FileError(name + ", Zeile 1: " + what + " von " + std::to_string(lowest) + " bis " +
-                        std::to_string(kMaxZellen) + " erwartet, gefunden '" + word + "'");
+                        std::to_string(kMaxZellen) + " erwartet, gefunden " + quote_found(word));
     return v;
 }
 
@@ -69,15 +69,15 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     long double v = 0;
     const std::string winkel = NthWord(4, line1, kBlank);
     if (!TextToReal(winkel, v) || !(std::fabs(v) <= kMaxWinkel))
-        throw FileError(name + ", Zeile 1: Drehung der x-Achse von -1000000 bis 1000000 Grad erwartet, gefunden '" +
-                        winkel + "'");
+        throw FileError(name + ", Zeile 1: Drehung der x-Achse von -1000000 bis 1000000 Grad erwartet, gefunden " +
+                        quote_found(winkel));
     k.Drehung = v;
     for (int w = 5; w <= 6; ++w) {
         const std::string word = NthWord(w, line1, kBlank);
         Real& ref = w == 5 ? k.RefX : k.RefY;
         ref = TextToReal(word, v) ? v : 0;
         if (!(std::fabs(ref) <= kMaxKoordinate))
-            throw FileError(name + ", Zeile 1: Referenzkoordinate von -1E9 bis 1E9 m erwartet, gefunden '" + word + "'");
+            throw FileError(name + ", Zeile 1: Referenzkoordinate von -1E9 bis 1E9 m erwartet, gefunden " + quote_found(word));
     }
 
     ReadLines(in, k.XLinien, k.nx, "x-Gitterlinie");
@@ -131,13 +131,13 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         k.StoffWerte[w] = TextToReal(NthWord(w + 2, stoff, kBlank), v) ? v : 0;
         if (!ModellWert(k.StoffWerte[w]))
             throw FileError(name + ", Zeile " + std::to_string(stoffZeile) +
-                            ": endlicher Stoffwert bis 3.4E+38 erwartet, gefunden '" + NthWord(w + 2, stoff, kBlank) +
-                            "'");
+                            ": endlicher Stoffwert bis 3.4E+38 erwartet, gefunden " +
+                            quote_found(NthWord(w + 2, stoff, kBlank)));
         // The settling and the deposition velocity.
         if (w > 0 && !GeschwindigkeitZulaessig(k.StoffWerte[w]))
             throw FileError(name + ", Zeile " + std::to_string(stoffZeile) + ": " +
                             (w == 1 ? "Sinkgeschwindigkeit" : "Depositionsgeschwindigkeit") +
-                            " von 0 bis 10 m/s erwartet, gefunden '" + NthWord(w + 2, stoff, kBlank) + "'");
+                            " von 0 bis 10 m/s erwartet, gefunden " + quote_found(NthWord(w + 2, stoff, kBlank)));
     }
 
     std::string q;
@@ -168,7 +168,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (e == p || !parse_real(tail.substr(p, e - p), st)) bad("Quellstärke");
         if (!QuellstaerkeZulaessig(st))
             throw FileError(name + ", Zeile " + std::to_string(number) +
-                            ": Quellstärke von 0 bis 3.4E+38 erwartet, gefunden '" + tail.substr(p, e - p) + "'");
+                            ": Quellstärke von 0 bis 3.4E+38 erwartet, gefunden " + quote_found(tail.substr(p, e - p)));
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);

@@ -5,6 +5,7 @@
 // expected. Numbers are parsed independently of the locale.
 #include "common/errors.h"
 #include "common/list_reader.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,7 +80,7 @@ public:
     [[noreturn]] void fail(const std::string& what, const std::string& found) const {
         std::string msg = name_ + ", Zeile " + std::to_string(atEnd() ? lines_.size() + 1 : line_ + 1) + ": " + what +
                           " erwartet";
-        msg += found.empty() ? ", Dateiende gefunden" : ", gefunden '" + found + "'";
+        msg += found.empty() ? ", Dateiende gefunden" : ", gefunden " + quote_found(found);
         throw FileError(msg);
     }
 

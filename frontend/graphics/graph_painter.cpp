@@ -23,12 +23,15 @@ TextMass TextMassFuer(const QFont& font) {
     return {[fm](const QString& t) { return fm.horizontalAdvance(t); }, [fm](const QString&) { return fm.height(); }};
 }
 
-void Ausfuehren(QPainter& p, const std::vector<Zeichenbefehl>& befehle) {
+size_t Ausfuehren(QPainter& p, const std::vector<Zeichenbefehl>& befehle, const std::function<bool()>& weiter) {
     using Art = Zeichenbefehl::Art;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    size_t gezeichnet = 0;
     for (const Zeichenbefehl& z : befehle) {
+        if (weiter && !weiter()) break;
+        ++gezeichnet;
         QPen pen(ToQColor(z.stift));
         pen.setWidth(z.stiftBreite);
         pen.setCapStyle(Qt::FlatCap);
@@ -67,6 +70,7 @@ void Ausfuehren(QPainter& p, const std::vector<Zeichenbefehl>& befehle) {
         }
     }
     p.restore();
+    return gezeichnet;
 }
 
 }  // namespace zephlo

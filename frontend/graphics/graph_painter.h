@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <functional>
 
 class QPainter;
 class QPaintDevice;
@@ -19,6 +20,10 @@ TColor FromQColor(const QColor& c);
 QFont GraphikSchrift(const QPaintDevice* device);
 TextMass TextMassFuer(const QFont& font);
 
-void Ausfuehren(QPainter& painter, const std::vector<Zeichenbefehl>& befehle);
+// Draws the commands in order. weiter, when given, is called before each
+// command; when it returns false the drawing stops there. Returns the number
+// of commands drawn.
+size_t Ausfuehren(QPainter& painter, const std::vector<Zeichenbefehl>& befehle,
+                  const std::function<bool()>& weiter = {});
 
 }  // namespace zephlo

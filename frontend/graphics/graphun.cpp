@@ -8,6 +8,7 @@
 #include "graphics/priun.h"
 #include "graphics/wmf_writer.h"
 #include "shell/dialogs.h"
+#include "shell/konsole.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
@@ -207,12 +208,28 @@ bool TGraphDLG::ErgebnisOeffnen() {
     uint16_t punkt = 0;
     Daten.Erweiterung = FindExtDot(name, punkt) ? ToPath(QLatin1Char('.') + name.mid(punkt)) : std::string();
     bool ok = false;
+    if (IstErweiterung(".ZWK") || IstErweiterung(".ZWU")) {
+        // A name the converters' control files cannot carry is refused with
+        // its own reason before any converter is started.
+        try {
+            ToolZeile(name);
+            ToolZeile(PrgDir);
+        } catch (const std::exception& e) {
+            Fehlschlag(Meldung(e));
+            return false;
+        }
+    }
     try {
         if (IstErweiterung(".ZWK")) ok = OeffneKonzentration(name);
         else if (IstErweiterung(".ZWU")) ok = OeffneWind(name);
         else ok = OeffneKonfiguration(name);
     } catch (const std::exception& e) {
-        Fehlschlag(QString::fromUtf8(e.what()));
+        // A result goes through the converter programs: their files in the
+        // program folder are internal, the message names the user's file.
+        if (IstErweiterung(".ZWK") || IstErweiterung(".ZWU"))
+            Fehlschlag(QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + name + QStringLiteral(" !"));
+        else
+            Fehlschlag(Meldung(e));
         return false;
     }
     if (!ok) return false;
@@ -228,7 +245,11 @@ bool TGraphDLG::ErgebnisOeffnen() {
 bool TGraphDLG::LiesGeometrie(const QString& name) {
     const KonfigurationGelesen r = LiesKonfiguration(ToPath(name), Daten);
     if (r.fehler.empty()) return true;
-    Fehlschlag(QString::fromUtf8(r.fehler));
+    // The geometry file of a converter is internal: name the user's result.
+    QString text = QString::fromUtf8(r.fehler);
+    const QString ergebnis = FromPath(Daten.Dateiname);
+    if (name != ergebnis) text.replace(name, ergebnis);
+    Fehlschlag(text);
     return false;
 }
 
@@ -546,9 +567,16 @@ bool TGraphDLG::eventFilter(QObject* watched, QEvent* event) {
 
 void TGraphDLG::Einpassen() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const QSize client = ClientGroesse();
-    Anzeige.Zoom = EinpassZoom(Daten, Anzeige, client.width(), client.height());
-    SetzeRollbereich();
+    // Fitting can show or hide the scroll bars (the scroll area does that in
+    // a posted call) and so change the client area: fit once more to the
+    // area that results.
+    for (int versuch = 0; versuch < 2; ++versuch) {
+        const QSize client = ClientGroesse();
+        Anzeige.Zoom = EinpassZoom(Daten, Anzeige, client.width(), client.height());
+        SetzeRollbereich();
+        QCoreApplication::sendPostedEvents(ScrollBox, QEvent::MetaCall);
+        if (ClientGroesse() == client) break;
+    }
     ScrollBox->horizontalScrollBar()->setValue(0);
     ScrollBox->verticalScrollBar()->setValue(0);
     PaintBox1->repaint();
@@ -587,10 +615,11 @@ std::vector<Zeichenbefehl> TGraphDLG::AusgabeListe(const QFont& schrift, int w, 
     return zephlo::Zeichne(Daten, Anzeige, bereich, TextMassFuer(schrift));
 }
 
-void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm) {
+void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm,
+                               const std::function<bool()>& weiter) {
     canvas.save();
     canvas.setFont(schrift);
-    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm));
+    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm), weiter);
     canvas.restore();
 }
 
@@ -616,7 +645,17 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
     const QFont schrift = GraphikSchrift(&drucker);
     const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, drucker.width(), drucker.height(), schirm,
                                         Anzeige.Zoom, TextMassFuer(schrift));
-    if (!PriDLG || !PriDLG->Abgebrochen()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm);
+    {
+        // Between the drawing commands the events are served, so that the
+        // progress dialog's Abbrechen can stop the job; the user's input goes
+        // to that dialog only.
+        EingabeNurFuer nurFortschritt(PriDLG);
+        auto weiter = [] {
+            QCoreApplication::processEvents();
+            return !PriDLG || !PriDLG->Abgebrochen();
+        };
+        if (weiter()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm, weiter);
+    }
     canvas.end();
     if (PriDLG) {
         PriDLG->SetzeDrucker(nullptr);

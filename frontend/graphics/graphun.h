@@ -126,7 +126,8 @@ private:
     bool BereichOk();
     // Draws Druckbereich onto an output of width w and height ht with a text
     // column of width b, in the given font.
-    void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm);
+    void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm,
+                        const std::function<bool()>& weiter = {});
     std::vector<Zeichenbefehl> AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm);
     void SetzeRollbereich();
     void DeckeClientflaeche();

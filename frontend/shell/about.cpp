@@ -19,8 +19,11 @@ namespace zephlo {
 TAboutBox* AboutBox = nullptr;
 TEFileDlg* EFileDlg = nullptr;
 
+// No minimise or maximise button. The close hint is needed for that on X11:
+// without any button hint Qt leaves the window manager's functions unset,
+// and window managers then offer all of them.
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Infos"));
     ProgramIcon = new QLabel(this);

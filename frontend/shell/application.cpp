@@ -3,6 +3,9 @@
 #include "shell/platform.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <cstdio>
 
 namespace zephlo {
 
@@ -16,6 +19,13 @@ ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(argc
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(9);
     setFont(font);
+    // Qt's own texts (file and colour dialogs, standard buttons) in German.
+    translationsLoaded_ = qtTranslator_.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                                             QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (translationsLoaded_)
+        installTranslator(&qtTranslator_);
+    else
+        std::fprintf(stderr, "WinZephlo: Qt's German translations (qtbase_de.qm) not found\n");
 }
 
 bool ZephloApplication::notify(QObject* receiver, QEvent* event) {

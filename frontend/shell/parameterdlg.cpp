@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTimer>
+#include <algorithm>
 
 namespace zephlo {
 
@@ -138,7 +139,8 @@ void TParameterDlg::Fuelle() {
     RGSteuerparameter->SetItemIndex(p.Modell.toLower() == QLatin1String("s") ? 0 : 1);
     RGSchliessung->SetItemIndex(p.eeps.toLower() == QLatin1String("e") ? 0 : 1);
     RGiStart->SetItemIndex(p.istart == 1 ? 0 : 1);
-    RGAdvektionsschema->SetItemIndex(p.nik);
+    // A count outside the items (from a parameter file) shows the nearest item.
+    RGAdvektionsschema->SetItemIndex(std::clamp(p.nik, 0, 2));
     // An empty criterion (a parameter file can hold one) counts as stationarity.
     const QString abbr = TrimBlanks(p.abbr.toLower());
     if (abbr.isEmpty() || abbr.startsWith(QLatin1Char('s'))) {

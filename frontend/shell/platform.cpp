@@ -4,13 +4,13 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "shell/dialogs.h"
+#include "shell/konsole.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QStandardPaths>
 #include <charconv>
 #include <cstdio>
@@ -120,30 +120,30 @@ bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
     bool started = false;
     last_exit_status = -1;
-    if (!path.isEmpty()) {
-        QProcess process;
-        process.setProgram(QFileInfo(path).absoluteFilePath());
-        process.setArguments({});
-        process.setWorkingDirectory(folder);
-        process.setStandardInputFile(QProcess::nullDevice());
-        // The program's console output goes where the front end's goes.
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start();
-        started = process.waitForStarted(-1);
-        if (started) {
-            process.waitForFinished(-1);
-            if (process.exitStatus() == QProcess::NormalExit) last_exit_status = process.exitCode();
-        }
-    }
+    if (!path.isEmpty()) started = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, last_exit_status);
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;
 }
 
+namespace {
+const QLocale& german() {
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+}  // namespace
+
+QString DatumText(const QDate& date) { return german().toString(date, QStringLiteral("dd.MM.yyyy")); }
+QString ZeitText(const QTime& time) { return german().toString(time, QStringLiteral("HH:mm:ss")); }
+
 QString NowText() {
     const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::LongFormat);
+    return DatumText(now.date()) + QLatin1Char(' ') + ZeitText(now.time());
+}
+
+QString Meldung(const std::exception& error) {
+    if (const auto* f = dynamic_cast<const FileError*>(&error); f && !f->german().empty())
+        return QString::fromStdString(f->german());
+    return QString::fromUtf8(error.what());
 }
 
 bool ReportException(const char* where, std::exception_ptr error) {
@@ -151,7 +151,7 @@ bool ReportException(const char* where, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        text = QString::fromLocal8Bit(e.what());
+        text = Meldung(e);
     } catch (...) {
         text = QStringLiteral("Unbekannter Fehler");
     }

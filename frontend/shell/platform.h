@@ -2,7 +2,9 @@
 // Services of the desktop that the front end needs without a window: the
 // settings folder, the memory status, starting programs, Latin-1 text, and
 // the guard that keeps an error in one command from ending the program.
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -46,16 +48,26 @@ QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
 QString ResolveProgram(const QString& program, const QString& folder);
 
 // Starts folder/program with no arguments and the folder as working folder,
-// and waits without time limit until it has ended. True when it was started;
-// a failed start shows "scexe: Fehler bei CreateProcess!" and returns false.
+// shows its output in the console window and waits without time limit until
+// it has ended, keeping the windows painted but taking no user input
+// (shell/konsole.h). True when it was started; a failed start shows
+// "scexe: Fehler bei CreateProcess!" and returns false.
 bool scexe(const QString& program, const QString& folder);
 // Exit status of the program the last scexe call ran (0 after a normal end;
 // -1 after a crash or when it did not start).
 int LastExitStatus();
 
-// Current date and time as the session log and file headers show them
-// (the locale's short date and long time format).
+// Dates and times shown to the user and written into "Erzeugt am" lines, in
+// the German locale's short date and long time format as the desktop of the
+// system shows them ("14.12.2026", "09:05:03").
+QString DatumText(const QDate& date);
+QString ZeitText(const QTime& time);
+// The current date and time so ("14.12.2026 09:05:03").
 QString NowText();
+
+// The text of an error for the user: the German message of the file layer
+// when it has one, otherwise what() (UTF-8).
+QString Meldung(const std::exception& error);
 
 // Runs an event handler; an exception that leaves it is reported as an
 // error box instead of ending the program. Returns false after an error.

@@ -1,5 +1,7 @@
 #include "shell/scripted_dialogs.h"
 
+#include "common/paths.h"
+
 namespace zephlo {
 
 QStringList ScriptedDialogs::messages() const {
@@ -36,7 +38,12 @@ QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& request) {
     return call.chosen;
 }
 
-QString ScriptedDialogs::openFile(const FileDialogSpec& request) { return nextFile(Kind::OpenFile, request); }
+QString ScriptedDialogs::openFile(const FileDialogSpec& request) {
+    const QString chosen = nextFile(Kind::OpenFile, request);
+    if (chosen.isEmpty() || file_exists(chosen.toStdString())) return chosen;
+    calls_.back().refused = true;
+    return {};
+}
 QString ScriptedDialogs::saveFile(const FileDialogSpec& request) { return nextFile(Kind::SaveFile, request); }
 
 QString ScriptedDialogs::chooseFolder(const QString& title, const QString& startDir) {

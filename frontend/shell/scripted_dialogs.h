@@ -21,11 +21,14 @@ public:
         int answer = 0;       // the button answered
         QString chosen;       // the file or folder answered
         bool scripted = true; // false when no answer was queued
+        bool refused = false; // an open dialog given a file that does not exist
     };
 
     // Queue answers. A question with nothing queued is answered No (or Cancel
     // when it has no No button, Ok for OK-only boxes); a file or folder dialog
-    // with nothing queued is cancelled; the print dialogs are cancelled.
+    // with nothing queued is cancelled; the print dialogs are cancelled. An
+    // open dialog refuses a file that does not exist, as the real one does:
+    // the call is marked refused and the dialog counts as cancelled.
     void answer(int button) { buttons_.push_back(button); }
     void choose(const QString& path) { files_.push_back(path); }  // empty text: Cancel
     void confirmPrint(bool ok) { prints_.push_back(ok); }

@@ -1,11 +1,11 @@
 #include "shell/statbaru.h"
 
+#include "shell/platform.h"
+
 #include <QCoreApplication>
-#include <QDate>
-#include <QLocale>
+#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTime>
 #include <qdrawutil.h>
 
 namespace zephlo {
@@ -61,7 +61,6 @@ TEStatusBar::TEStatusBar(QWidget* parent) : TMyCustomPanel(parent) {
         p->SetBevelOuter(TBevel::bvLowered);
         p->SetBevelInner(TBevel::bvNone);
     }
-    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &TEStatusBar::Tick);
     layoutPanels();
 }
@@ -87,7 +86,7 @@ void TEStatusBar::SetWidthTime(int w) { widthTime_ = w; layoutPanels(); }
 void TEStatusBar::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (enabled)
-        timer_.start(interval_ == 0 ? kShortestIntervalMs : interval_);
+        timer_.start(interval_ == 0 ? kIntervalForZeroMs : interval_);
     else
         timer_.stop();
 }
@@ -100,9 +99,9 @@ void TEStatusBar::SetUpdateInterval(quint16 ms) {
 
 void TEStatusBar::Tick() {
     emit OnTimer();
-    const QLocale locale;
-    date_->SetCaption(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    time_->SetCaption(locale.toString(QTime::currentTime(), QLocale::LongFormat));
+    const QDateTime now = QDateTime::currentDateTime();
+    date_->SetCaption(DatumText(now.date()));
+    time_->SetCaption(ZeitText(now.time()));
 }
 
 void TEStatusBar::resizeEvent(QResizeEvent* event) {

@@ -66,7 +66,8 @@ public:
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
     // Sets the interval and (re)starts the timer, which also enables the bar.
-    // 0 means the shortest interval of the timer service (10 ms).
+    // 0 (the main window's setting) ticks every 500 ms: the display shows
+    // whole seconds, and an idle front end should not wake more often.
     void SetUpdateInterval(quint16 ms);
     quint16 UpdateInterval() const { return interval_; }
     bool TimerActive() const { return timer_.isActive(); }
@@ -78,7 +79,7 @@ public:
     // One tick: OnTimer, then date and time refreshed.
     void Tick();
 
-    static constexpr int kShortestIntervalMs = 10;
+    static constexpr int kIntervalForZeroMs = 500;
 
 signals:
     void OnTimer();

@@ -108,6 +108,8 @@ void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& file
     write_file_atomic(resolve_path(ToPath(fileName)), text);
 }
 
+QString FeldGetrimmt(const QString& text, int length) { return TrimBlanks(text.left(length)); }
+
 void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p) {
     qsizetype next = 2;  // title and date are skipped
     // The trimmed value of the next line (columns 70 to 79), or nothing at the end.
@@ -129,7 +131,7 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p) {
     if (!(v = wert())) return;
     p.Modell = TrimBlanks(v->left(1)).toLower();
     if (!(v = wert())) return;
-    p.KonfigurationsPrefix = Feld(*v, kPrefixLaenge);
+    p.KonfigurationsPrefix = FeldGetrimmt(*v, kPrefixLaenge);
     if (!(v = wert())) return;
     p.istart = ganzzahl(*v);
     if (!(v = wert())) return;
@@ -146,20 +148,20 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p) {
         p.eeps = TrimBlanks(v->left(1)).toLower();
     }
     if (!(v = wert())) return;
-    p.abbr = Feld(v->toLower(), kAbbrLaenge);
+    p.abbr = FeldGetrimmt(v->toLower(), kAbbrLaenge);
     if (p.Modell == QLatin1String("a")) {
         if (!(v = wert())) return;
         p.nik = ganzzahl(*v);
     }
     if (!(v = wert())) return;
-    p.AusgabePrefix = Feld(*v, kPrefixLaenge);
+    p.AusgabePrefix = FeldGetrimmt(*v, kPrefixLaenge);
     if (p.MitWindfeld()) {
         if (!(v = wert())) return;
-        p.WindfeldPrefix = Feld(*v, kPrefixLaenge);
+        p.WindfeldPrefix = FeldGetrimmt(*v, kPrefixLaenge);
     }
     if (p.MitKonzentration()) {
         if (!(v = wert())) return;
-        p.KonzentrationsPrefix = Feld(*v, kPrefixLaenge);
+        p.KonzentrationsPrefix = FeldGetrimmt(*v, kPrefixLaenge);
     }
 }
 

@@ -42,6 +42,9 @@ struct TSteuerParameter {
 constexpr int kPrefixLaenge = 8;
 constexpr int kAbbrLaenge = 5;
 inline QString Feld(const QString& text, int length) { return text.left(length); }
+// A value read from a file: cut to its field, then trimmed, so that a blank
+// at the cut does not stay in the field ("abcdefg xy" gives "abcdefg").
+QString FeldGetrimmt(const QString& text, int length);
 
 TSteuerParameter DefaultStroemungsWerte();
 TSteuerParameter DefaultAusbreitungsWerte();

@@ -211,6 +211,7 @@ void LeseKonzSchicht(const QString& name, std::string& substanz, std::vector<TKo
 }
 
 LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log) {
+    if (!file_exists(ToPath(name))) return LaufLogStatus::Fehlt;
     const IniFile ini(ToPath(name));
     auto zahl = [&ini](const char* section, const char* key, const char* def, long double ersatz) {
         long double v = 0;

@@ -87,7 +87,7 @@ struct TLaufLog {
     long double Href = 100;           // reference height, m
     long double x0 = 0, y0 = 0;       // map origin
 };
-enum class LaufLogStatus { Ok, KeineAnemometerhoehe, KeineGeschwindigkeit };
+enum class LaufLogStatus { Ok, Fehlt, KeineAnemometerhoehe, KeineGeschwindigkeit };
 LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log);
 // Prefix of direction d under "Ausgabedatei" (first 8 characters); false
 // when the key is missing ("abcde"). An empty value is a prefix like any other.

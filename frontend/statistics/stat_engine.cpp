@@ -85,6 +85,11 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     const QString logName = ImProgrammordner(prg, E.LOGEdit);
     Log = TLaufLog{};
     switch (LeseLaufLog(logName, Log)) {
+    case LaufLogStatus::Fehlt: {
+        const QString text = QStringLiteral("LOG-Datei ") + logName + QStringLiteral(" existiert nicht !");
+        Fehler(u, QStringLiteral("StatKennDLG: ") + text, QStringLiteral("FEHLER: ") + text);
+        return;
+    }
     case LaufLogStatus::KeineAnemometerhoehe:
         Fehler(u, QStringLiteral("StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"),
                QStringLiteral("FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"));

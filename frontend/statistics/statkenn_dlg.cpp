@@ -141,6 +141,10 @@ TStatKennDLG::TStatKennDLG(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* haupt = new QVBoxLayout(this);
     Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Tabs"));
+    // Every tab caption whole and side by side: no scroll arrows, no "...".
+    Tabs->setUsesScrollButtons(false);
+    Tabs->setElideMode(Qt::ElideNone);
     haupt->addWidget(Tabs);
 
     // "Dateien/Vorbelastung"
@@ -154,6 +158,7 @@ TStatKennDLG::TStatKennDLG(QWidget* parent) : QDialog(parent) {
     f1->addRow(QStringLiteral("Ausgabedatei"), OutEdit);
     f1->addRow(QStringLiteral("Windstatistik:"), WndEdit);
     f1->addRow(QStringLiteral("Pfad für zwk-Dateien"), DirEdit);
+    for (QLineEdit* e : {LOGEdit, OutEdit, WndEdit, DirEdit}) e->setMinimumWidth(320);
     CBEinzelWert = new QCheckBox(QStringLiteral("Einzelwerte in Datei schreiben"), t1);
     CBRechenWerteausDatei = new QCheckBox(QStringLiteral("Rechenwerte der Geschwindigkeit aus Datei lesen"), t1);
     f1->addRow(CBEinzelWert);
@@ -300,6 +305,20 @@ TStatKennDLG::TStatKennDLG(QWidget* parent) : QDialog(parent) {
         e->installEventFilter(this);
 
     FormCreate();
+
+    // The size that shows every tab and every field, also those that the
+    // check boxes hide: the dialog keeps it (a fixed dialog).
+    const QList<QWidget*> wahlweise = {LabelXmin, LabelXmax, SExmin, SExmax, LabelYmin, LabelYmax, SEymin, SEymax,
+                                       GroupX, GroupY, IndexEdit, GroupParameter};
+    QList<bool> versteckt;
+    for (QWidget* w : wahlweise) {
+        versteckt << w->isHidden();
+        w->setVisible(true);
+    }
+    layout()->invalidate();
+    const QSize voll = sizeHint().expandedTo(minimumSizeHint());
+    for (int k = 0; k < wahlweise.size(); ++k) wahlweise[k]->setHidden(versteckt[k]);
+    setFixedSize(voll);
 }
 
 TStatKennDLG::~TStatKennDLG() {
@@ -497,14 +516,17 @@ void TStatKennDLG::SchreibeEGXDatei(const QString& name) {
     }
 }
 
-QString TStatKennDLG::OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir) {
+// The pickers share one filter list; a file to be written is chosen with the
+// save dialog, which also takes a name that does not exist yet.
+QString TStatKennDLG::OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir,
+                                  bool speichern) {
     FileDialogSpec dialogRequest;
     dialogRequest.title = title;
     dialogRequest.filter = QString::fromUtf8(kFilter);
     dialogRequest.filterIndex = filter;
     dialogRequest.fileName = fileName;
     dialogRequest.initialDir = dir;
-    return dialogs().openFile(dialogRequest);
+    return speichern ? dialogs().saveFile(dialogRequest) : dialogs().openFile(dialogRequest);
 }
 
 void TStatKennDLG::LOGEditDblClick() {
@@ -517,7 +539,7 @@ void TStatKennDLG::WndEditDblClick() {
 }
 void TStatKennDLG::OutEditDblClick() {
     const QString f = OeffneDatei(QStringLiteral("Ausgabedatei für Statistische Kennwerte"), 4, QStringLiteral("*.skw"),
-                                  PrgDir + QStringLiteral("/AUS"));
+                                  PrgDir + QStringLiteral("/AUS"), true);
     if (!f.isEmpty()) OutEdit->setText(f);
 }
 void TStatKennDLG::IndexEditDblClick() {
@@ -535,7 +557,8 @@ void TStatKennDLG::Button1Click() {
     if (!f.isEmpty() && LeseEGXDatei(f)) ZeigeZeitfunktion();
 }
 void TStatKennDLG::Button2Click() {
-    const QString f = OeffneDatei(QStringLiteral("EGX-Datei speichern ..."), 3, QStringLiteral("*.egn;*.egb;*.egr"), QString());
+    const QString f =
+        OeffneDatei(QStringLiteral("EGX-Datei speichern ..."), 3, QStringLiteral("*.egn;*.egb;*.egr"), QString(), true);
     if (!f.isEmpty()) SchreibeEGXDatei(f);
 }
 void TStatKennDLG::Button3Click() {

@@ -105,7 +105,8 @@ public slots:
 private:
     void FormCreate();
     void Fokus(QWidget* w);
-    QString OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir);
+    QString OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir,
+                        bool speichern = false);
     bool mayClose_ = true;
 };
 

@@ -66,6 +66,40 @@ TEST_F(IniFileTest, ReadsWithoutRegardToCaseAndKeepsValues) {
     EXPECT_FALSE(fs::exists(dir_ + "/none.ini"));  // reading creates nothing
 }
 
+TEST_F(IniFileTest, CrLfAndLoneCrEndLines) {
+    // The same log with each kind of line end (and a mixture): every key is
+    // found, and a written key gets the file's own line end.
+    const std::string base = kLog;
+    struct Case {
+        const char* name;
+        std::string eol;
+    } cases[] = {{"crlf", "\r\n"}, {"lf", "\n"}, {"cr", "\r"}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (size_t pos = 0;;) {
+            const size_t end = base.find("\r\n", pos);
+            if (end == std::string::npos) break;
+            text += base.substr(pos, end - pos) + c.eol;
+            pos = end + 2;
+        }
+        const std::string path = dir_ + "/" + c.name + ".log";
+        write_file_atomic(path, text);
+        IniFile ini(path);
+        EXPECT_EQ(ini.read_string("Anstroemung", "Anemometerhoehe", "x"), "10.0") << c.name;
+        EXPECT_EQ(ini.read_string("Anstroemung", "Name", ""), "M\xFC" "ller") << c.name;
+        EXPECT_EQ(ini.read_string("Konfiguration", "x0", "def"), "3500000.0") << c.name;
+        EXPECT_EQ(ini.read_sections(), (std::vector<std::string>{"Anstroemung", "Konfiguration"})) << c.name;
+        ini.write_string("Ausgabedatei", "Winkel0", "k_0");
+        EXPECT_EQ(read_file(path), text + "[Ausgabedatei]" + c.eol + "Winkel0=k_0" + c.eol) << c.name;
+    }
+    write_file_atomic(dir_ + "/mixed.ini", "[A]\rx=1\r\ny=2\nz=3\r\r[B]\rw=4");
+    IniFile mixed(dir_ + "/mixed.ini");
+    EXPECT_EQ(mixed.read_string("A", "x", ""), "1");
+    EXPECT_EQ(mixed.read_string("A", "y", ""), "2");
+    EXPECT_EQ(mixed.read_string("A", "z", ""), "3");
+    EXPECT_EQ(mixed.read_string("B", "w", ""), "4");
+}
+
 TEST_F(IniFileTest, IntegersAndBooleans) {
     struct Case {
         const char* text;

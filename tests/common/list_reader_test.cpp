@@ -140,6 +140,24 @@ TEST(ListReader, ErrorsNameFileLineAndExpectation) {
     EXPECT_NE(error_of([&] { big.read_int(); }).find("t, line 1: expected an integer"), std::string::npos);
 }
 
+TEST(ListReader, GermanMessagesForTheFrontEnd) {
+    auto german_of = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const FileError& e) {
+            return e.german();
+        }
+        return "(no error)";
+    };
+    ListReader in("EIN/abc.inp", "1 Gr\xf6\xdf" "e\n");
+    EXPECT_EQ(in.read_int(), 1);
+    EXPECT_EQ(german_of([&] { in.read_real(); }), "EIN/abc.inp, Zeile 1: eine Zahl erwartet, gefunden 'Gr\xc3\xb6\xc3\x9f" "e'");
+    ListReader r("EIN/qurel.tab", "1 2\n3\n");
+    EXPECT_EQ(german_of([&] { r.read_ints(4); }), "EIN/qurel.tab, Dateiende nach Zeile 2: eine ganze Zahl erwartet");
+    ListReader leer("t", "");
+    EXPECT_EQ(german_of([&] { leer.read_int(); }), "t: eine ganze Zahl erwartet, die Datei ist leer");
+}
+
 TEST(ListReader, OpensFilesOfAnyCase) {
     char tmpl[] = "/tmp/zephlo_lr_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);

@@ -24,6 +24,19 @@ TEST(Text, Latin1AndUtf8) {
     for (const auto& c : cases) EXPECT_EQ(utf8_to_latin1(c.utf8), c.latin1) << c.utf8;
 }
 
+TEST(Text, QuotedFoundTextIsShortUtf8) {
+    const struct {
+        std::string latin1;
+        std::string quoted;
+    } cases[] = {
+        {"x1", "'x1'"},
+        {"Gr\xf6\xdf" "e", "'Gr\xc3\xb6\xc3\x9f" "e'"},
+        {std::string(40, 'a'), "'" + std::string(40, 'a') + "'"},
+        {std::string(39, 'a') + "\xfc" + std::string(500, 'b'), "'" + std::string(39, 'a') + "\xc3\xbc...'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quote_found(c.latin1), c.quoted) << c.latin1.size();
+}
+
 TEST(Text, NamesBetweenFilesAndPaths) {
     // A name from a file (Latin-1) becomes a UTF-8 path and back.
     EXPECT_EQ(path_from_file_text("Pr\xFC" "f, ordner/Stra\xDF" "e.inp"),

@@ -484,6 +484,30 @@ TEST_F(GraphicsWindowTest, ToolControlFilesNameTheResultTheFoldersAndTheBase) {
     EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles) {
+    startMainWindow();
+    tools();
+    // The control file of wslice32 cannot be written: a folder of its name.
+    QDir(env.prgDir()).mkdir(QStringLiteral("~WSLICEV.~IN"));
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    EXPECT_EQ(env.dialogs().messages(),
+              QStringList{QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + env.path(QStringLiteral("AUS/wind.zwu")) +
+                          QStringLiteral(" !")});
+    QDir(env.prgDir()).rmdir(QStringLiteral("~WSLICEV.~IN"));
+
+    // A geometry file that wslice32 wrote but that cannot be read.
+    env.dialogs().clear();
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
+                                              "for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    EXPECT_TRUE(env.dialogs().messages()[0].startsWith(env.path(QStringLiteral("AUS/wind.zwu")) +
+                                                       QStringLiteral(" enthält kein lesbares Rechengitter")))
+        << env.dialogs().messages()[0].toStdString();
+}
+
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
     startMainWindow();
     tools(false, true);  // no cslice32
@@ -779,6 +803,37 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
         laufend.end();
     }
     EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+
+    // Abbrechen pressed while the page is drawn stops the job: the events are
+    // served between the drawing commands.
+    env.dialogs().clear();
+    drucker.setPrintRange(QPrinter::AllPages);
+    env.dialogs().confirmPrint(true);
+    bool gedrueckt = false;
+    QTimer druecken;
+    QObject::connect(&druecken, &QTimer::timeout, [&] {
+        if (gedrueckt || !PriDLG->isVisible()) return;
+        gedrueckt = true;
+        QTest::mouseClick(PriDLG->BitBtn2, Qt::LeftButton);
+    });
+    druecken.start(0);
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ..."));
+    druecken.stop();
+    EXPECT_TRUE(gedrueckt);
+    EXPECT_TRUE(PriDLG->Abgebrochen());
+    EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+    EXPECT_FALSE(PriDLG->isVisible());
+}
+
+TEST(GraphPainter, DrawingStopsWhenAskedTo) {
+    std::vector<Zeichenbefehl> befehle(5);
+    for (auto& b : befehle) b.art = Zeichenbefehl::Art::Linie;
+    QImage bild(20, 20, QImage::Format_RGB32);
+    QPainter p(&bild);
+    int gefragt = 0;
+    EXPECT_EQ(Ausfuehren(p, befehle, [&] { return ++gefragt <= 3; }), 3u);
+    EXPECT_EQ(gefragt, 4);
+    EXPECT_EQ(Ausfuehren(p, befehle), 5u);
 }
 
 TEST_F(GraphicsWindowTest, ExportsBitmapAndMetafileAndRefusesOtherNames) {

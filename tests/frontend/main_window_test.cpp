@@ -297,6 +297,12 @@ TEST_F(MainWindowTest, SessionFormsAboutBoxAndWindowCommands) {
     EXPECT_TRUE(AboutBox->isVisible());
     EXPECT_FALSE(AboutBox->isModal());
     EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("Infos"));
+    // Title and close only: an X11 window manager offers no minimise/maximise.
+    const Qt::WindowFlags flags = AboutBox->windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(AboutBox->minimumSize(), AboutBox->maximumSize());
     EXPECT_EQ(AboutBox->Version->text(), QStringLiteral("Version 1.36 32bit"));
     EXPECT_EQ(AboutBox->ProductName->text(), QStringLiteral("WinZephlo"));
     AboutBox->close();
@@ -316,6 +322,7 @@ TEST_F(MainWindowTest, PrefixPickerTakesNameOfChosenFile) {
     ASSERT_NE(EFileDlg, nullptr);
     EXPECT_EQ(EFileDlg->windowTitle(), QStringLiteral("EFileDlg"));
     EXPECT_EQ(EFileDlg->Edit1->text(), QStringLiteral("KONF"));
+    env.writeFile("EIN/STROEM.INP", "x");
     env.dialogs().choose(env.prgDir() + "/EIN/STROEM.INP");
     // Shown modally; the test drives it through the modal-dialog hook.
     whenModal([](QWidget* w) {

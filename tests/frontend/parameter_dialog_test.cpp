@@ -93,14 +93,16 @@ TEST_F(ParameterDialogTest, FillOkAndDefaults) {
     again.AbbruchButton->click();
     EXPECT_EQ(AktuelleParameter, DefaultStroemung);
 
-    // A correction-step count beyond the items of a parameter file chooses
-    // the last item, so OK stores a count the model knows.
-    AktuelleParameter = DefaultAusbreitung;
-    AktuelleParameter.nik = 5;
-    TParameterDlg third(mainWindow());
-    EXPECT_EQ(third.RGAdvektionsschema->ItemIndex(), 2);
-    third.OKButtonClick();
-    EXPECT_EQ(AktuelleParameter.nik, 2);
+    // A correction-step count outside the items of a parameter file chooses
+    // the nearest item, so OK stores a count the model knows.
+    for (const auto& [gelesen, item] : {std::pair{5, 2}, {-1, 0}, {-2147483647 - 1, 0}, {1, 1}}) {
+        AktuelleParameter = DefaultAusbreitung;
+        AktuelleParameter.nik = gelesen;
+        TParameterDlg third(mainWindow());
+        EXPECT_EQ(third.RGAdvektionsschema->ItemIndex(), item) << gelesen;
+        third.OKButtonClick();
+        EXPECT_EQ(AktuelleParameter.nik, item) << gelesen;
+    }
 }
 
 TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
@@ -155,6 +157,7 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
 
 TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
     TParameterDlg dlg(mainWindow());
+    env.writeFile("AUS/wind90.zwu", "x");
     env.dialogs().choose(env.path("AUS/wind90.zwu"));
     dlg.WaehlePrefix(dlg.Edit9);
     EXPECT_EQ(dlg.Edit9->text(), QStringLiteral("wind90"));
@@ -165,6 +168,8 @@ TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
 
     // A name with umlauts is taken; one that Latin-1 cannot hold is refused
     // and the edit keeps its prefix.
+    env.writeFile("EIN/Straße.inp", "x");
+    env.writeFile("AUS/čas.zwu", "x");
     env.dialogs().choose(env.path("EIN/Straße.inp"));
     dlg.WaehlePrefix(dlg.Edit6);
     EXPECT_EQ(dlg.Edit6->text(), QStringLiteral("Straße"));

@@ -1,11 +1,20 @@
 // Platform layers of the front end without a window: program start, memory
 // status, settings folder and file, the dialog seam and the error guard.
 #include "harness/gui_harness.h"
+#include "common/paths.h"
+#include "editor/konf_file.h"
+#include "shell/application.h"
 #include "shell/dialogs.h"
 #include "shell/platform.h"
 #include "shell/shell_settings.h"
 
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -49,6 +58,36 @@ TEST(Scexe, FailedStartShowsMessage) {
         EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Plain);
         EXPECT_EQ(env.dialogs().calls()[0].text, QStringLiteral("scexe: Fehler bei CreateProcess!"));
     }
+}
+
+TEST(GermanTexts, QtDialogsSpeakGerman) {
+    auto* app = dynamic_cast<ZephloApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(app->GermanTranslationsLoaded());
+    QFileDialog open(nullptr, QStringLiteral("Öffnen"));
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList labels;
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto* label = open.findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        labels << label->text();
+    }
+    EXPECT_EQ(labels, QStringList({"Suchen in:", "Datei&name:", "Dateien des Typs:"}));
+    auto* box = open.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->button(QDialogButtonBox::Open)->text(), QStringLiteral("&Öffnen"));
+    EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    QColorDialog colour;
+    EXPECT_EQ(colour.windowTitle(), QStringLiteral("Farbauswahl"));
+    // The standard buttons of the front end's own dialogs.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    // Session log and file headers: German date and time.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(NowText())
+                    .hasMatch())
+        << NowText().toStdString();
 }
 
 TEST(MemoryStatus, AvailablePlusFreeSwap) {
@@ -114,22 +153,50 @@ TEST(DialogSeam, FiltersBecomeQtNameFilters) {
 TEST(DialogSeam, ScriptedAnswersAndDefaults) {
     FrontEndEnvironment env;
     env.dialogs().answer(Yes);
-    env.dialogs().choose("/tmp/a.inp");
+    env.writeFile("EIN/a.inp", "x");
+    env.dialogs().choose(env.path("EIN/a.inp"));
     EXPECT_TRUE(dialogs().askYesNo(MsgType::Warning, "Überschreiben?"));
     EXPECT_FALSE(dialogs().askYesNo(MsgType::Warning, "Nochmal?"));  // nothing queued: No
     EXPECT_EQ(dialogs().message(MsgType::Error, "Fehler", OkOnly), Ok);
     FileDialogSpec request;
     request.title = "Bitmap laden";
-    EXPECT_EQ(dialogs().openFile(request), QStringLiteral("/tmp/a.inp"));
+    EXPECT_EQ(dialogs().openFile(request), env.path("EIN/a.inp"));
     EXPECT_EQ(dialogs().saveFile(request), QString());  // nothing queued: cancelled
+    // An open dialog refuses a name that does not exist; a save dialog takes it.
+    env.dialogs().choose(env.path("EIN/neu.inp"));
+    env.dialogs().choose(env.path("EIN/neu.inp"));
+    EXPECT_EQ(dialogs().openFile(request), QString());
+    EXPECT_TRUE(env.dialogs().calls().last().refused);
+    EXPECT_EQ(dialogs().saveFile(request), env.path("EIN/neu.inp"));
+    EXPECT_FALSE(env.dialogs().calls().last().refused);
     const auto& calls = env.dialogs().calls();
-    ASSERT_EQ(calls.size(), 5);
+    ASSERT_EQ(calls.size(), 7);
     EXPECT_TRUE(calls[0].scripted);
     EXPECT_FALSE(calls[1].scripted);
     EXPECT_EQ(calls[3].kind, ScriptedDialogs::Kind::OpenFile);
     EXPECT_EQ(calls[3].request.title, QStringLiteral("Bitmap laden"));
     EXPECT_FALSE(calls[4].scripted);
     EXPECT_TRUE(env.dialogs().allAnswersUsed());
+}
+
+TEST(Guard, FileErrorsSpeakGermanAndQuoteShortly) {
+    FrontEndEnvironment env;
+    QDir(env.prgDir()).mkpath("AUS/Ordner.inp");
+    const QString ordner = env.path("AUS/Ordner.inp");
+    const QString fehlt = env.path("AUS/fehlt/neu.ini");
+    EXPECT_FALSE(Guarded("test", [&] { read_file(ToPath(ordner)); }));
+    EXPECT_FALSE(Guarded("test", [&] { write_file_atomic(ToPath(fehlt), "x"); }));
+    // A configuration whose first word is long Latin-1 text.
+    const std::string lang = "Gr\xf6\xdf" "e" + std::string(200, 'x');
+    EXPECT_FALSE(Guarded("test", [&] {
+        KonfDaten k;
+        ReadKonfText("EIN/k.inp", lang + " 3 1 0\n", k);
+    }));
+    EXPECT_EQ(env.dialogs().messages().join('\n').toStdString(),
+              QStringList({"Die Datei " + ordner + " kann nicht gelesen werden: es ist ein Ordner.",
+                           "Die Datei " + fehlt + " kann nicht geschrieben werden: Datei oder Ordner existiert nicht.",
+                           "EIN/k.inp, Zeile 1: Zellenzahl nx von 2 bis 29 erwartet, gefunden 'Größe" +
+                               QString(35, 'x') + "...'"}).join('\n').toStdString());
 }
 
 TEST(Guard, ExceptionBecomesErrorBox) {

@@ -1,10 +1,12 @@
 // The status bar component: bevels, timer switching and click forwarding.
 #include "shell/statbaru.h"
 
+#include "shell/platform.h"
+
 #include <QApplication>
 #include <QDate>
-#include <QLocale>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,10 +66,10 @@ TEST(StatusBar, TimerSwitching) {
     EXPECT_EQ(bar.TimerIntervalMs(), 500);
     bar.SetEnabled(false);
     EXPECT_FALSE(bar.TimerActive());
-    // 0 is the shortest interval of the timer service, not a busy loop.
+    // 0 (the main window's setting) is half a second, not a busy loop.
     bar.SetUpdateInterval(0);
     EXPECT_TRUE(bar.TimerActive());
-    EXPECT_EQ(bar.TimerIntervalMs(), TEStatusBar::kShortestIntervalMs);
+    EXPECT_EQ(bar.TimerIntervalMs(), 500);
 }
 
 TEST(StatusBar, TickCallsOwnerThenShowsDateAndTime) {
@@ -79,8 +81,12 @@ TEST(StatusBar, TickCallsOwnerThenShowsDateAndTime) {
     });
     bar.Tick();
     EXPECT_EQ(dateAtHook, QString());  // the owner runs first
-    EXPECT_EQ(bar.DatePanel()->Caption(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    EXPECT_FALSE(bar.TimePanel()->Caption().isEmpty());
+    // German date and time, whatever the locale of the environment.
+    EXPECT_EQ(bar.DatePanel()->Caption(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(bar.TimePanel()->Caption()).hasMatch())
+        << bar.TimePanel()->Caption().toStdString();
+    EXPECT_EQ(DatumText(QDate(2026, 12, 4)), QStringLiteral("04.12.2026"));
+    EXPECT_EQ(ZeitText(QTime(9, 5, 3)), QStringLiteral("09:05:03"));
     EXPECT_EQ(bar.Caption(), QStringLiteral("Freier Speicher : 1kByte    "));
     // A running timer ticks by itself.
     int ticks = 0;

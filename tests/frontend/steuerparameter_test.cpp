@@ -153,11 +153,20 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_EQ(p.z0ein, -7);
     EXPECT_EQ(p.AusgabePrefix, QStringLiteral("?"));
 
-    // Values longer than the 10 columns are cut; prefixes to 8 characters.
+    // Values longer than the 10 columns are cut; prefixes to 8 characters,
+    // the stop criterion to 5, and a blank at the cut is dropped.
+    const struct {
+        const char* value;
+        const char* prefix;
+    } cuts[] = {{"abcdefghijklmn", "abcdefgh"}, {"abcdefg xy", "abcdefg"}, {"  abc", "abc"}, {"abcdefg   ", "abcdefg"}};
+    for (const auto& c : cuts) {
+        p = sentinel();
+        LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p);
+        EXPECT_EQ(p.AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;
+    }
     p = sentinel();
-    lines = L1(test::WithValue(stroem, "Ausgabedateien", "abcdefghijklmn")).split('\n');
-    LeseSteuerparameter(lines, p);
-    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("abcdefgh"));
+    LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", "1234 67")).split('\n'), p);
+    EXPECT_EQ(p.abbr, QStringLiteral("1234"));
 
     EXPECT_THROW(LeseSteuerparameterdatei(env.path("EIN/none.ini"), p), std::exception);
 }

@@ -15,6 +15,9 @@
 #include "statistics/statkenn_dlg.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,10 +107,18 @@ TEST_F(StatistikDialogTest, TimeFunctionFilesAndFolderChooser) {
     d->FormShow();
     d->F2Edit->setText("0.5");
     ASSERT_TRUE(d->EditExit(d->F2Edit));
+    // Saving takes a new name (the save dialog; an open dialog would refuse it).
     const QString egn = env.prgDir() + "/EIN/zeit.egn";
     env.dialogs().choose(egn);
     d->Button2Click();
     EXPECT_TRUE(env.exists(egn));
+    EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(env.dialogs().calls().last().request.title, QStringLiteral("EGX-Datei speichern ..."));
+    // So does the choice of the statistics file.
+    env.dialogs().choose(env.prgDir() + "/AUS/neu.skw");
+    d->OutEditDblClick();
+    EXPECT_EQ(d->OutEdit->text(), env.prgDir() + "/AUS/neu.skw");
+    EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::SaveFile);
     d->Button3Click();
     env.dialogs().choose(egn);
     d->Button1Click();
@@ -129,6 +140,78 @@ TEST_F(StatistikDialogTest, TimeFunctionFilesAndFolderChooser) {
     env.dialogs().choose(QString());  // cancel: the text from before the chooser opened
     d->DirEditDblClick();
     EXPECT_EQ(d->DirEdit->text(), QStringLiteral("/daten/ergebnisse"));
+}
+
+// Every visible child inside the dialog, no two visible siblings overlapping,
+// every caption whole.
+void PruefeLayout(QWidget* dialog, const QString& wo) {
+    const QRect innen = dialog->rect();
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || w->isWindow() || qobject_cast<QTabBar*>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            continue;  // the parts of composite widgets
+        const QString name = wo + " " + w->metaObject()->className() + " " + w->objectName();
+        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(innen.contains(r)) << name.toStdString();
+        const QFontMetrics fm(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w))
+            EXPECT_LE(fm.horizontalAdvance(l->text()), l->contentsRect().width()) << name.toStdString() << " " << l->text().toStdString();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            EXPECT_LE(b->sizeHint().width(), b->width()) << name.toStdString() << " " << b->text().toStdString();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            EXPECT_LE(fm.horizontalAdvance(g->title()) + 16, g->width()) << name.toStdString();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_GE(e->height(), e->minimumSizeHint().height()) << name.toStdString();
+        if (!w->parentWidget()) continue;
+        for (QObject* o : w->parentWidget()->children()) {
+            auto* s = qobject_cast<QWidget*>(o);
+            if (!s || s == w || !s->isVisibleTo(dialog) || s->isWindow()) continue;
+            EXPECT_FALSE(w->geometry().intersects(s->geometry()))
+                << name.toStdString() << " overlaps " << s->metaObject()->className() << " " << s->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(StatistikDialogTest, EveryTabAndFieldShowsAtTheSizeItOpensWith) {
+    TStatKennDLG* d = dialog();
+    QSize erste;
+    for (int mal = 0; mal < 2; ++mal) {
+        d->show();
+        processEvents();
+        if (mal == 0) erste = d->size();
+        EXPECT_EQ(d->size(), erste);  // the second call opens as large as the first
+        // All four tab captions whole, side by side, without scroll arrows.
+        QTabBar* bar = d->Tabs->tabBar();
+        for (int k = 0; k < bar->count(); ++k) {
+            EXPECT_LE(bar->tabRect(k).right(), d->Tabs->width()) << k;
+            EXPECT_GE(bar->tabRect(k).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(k))) << k;
+        }
+        // Every field in both states of the check boxes that show and hide them.
+        // (a) index windows and traffic parameters shown, (b) the index file.
+        for (bool alle : {true, false}) {
+            d->CBxalle->setChecked(!alle);
+            d->CByalle->setChecked(!alle);
+            d->CBausDatei->setChecked(!alle);
+            d->CBVerkehrserzeuteTurbulenz->setChecked(alle);
+            d->CBxalleClick();
+            d->CByalleClick();
+            d->CBausDateiClick();
+            d->CBVerkehrserzeuteTurbulenzClick();
+            for (int k = 0; k < d->Tabs->count(); ++k) {
+                d->Tabs->setCurrentIndex(k);
+                processEvents();
+                PruefeLayout(d, d->Tabs->tabText(k) + (alle ? " (a)" : " (b)"));
+            }
+        }
+        if (qEnvironmentVariableIsSet("ZEPHLO_SCREENSHOTS")) {
+            for (int k = 0; k < d->Tabs->count(); ++k) {
+                d->Tabs->setCurrentIndex(k);
+                processEvents();
+                d->grab().save(qEnvironmentVariable("ZEPHLO_SCREENSHOTS") + QStringLiteral("/statkenn%1.png").arg(k));
+            }
+        }
+        d->AbbruchClick();
+        processEvents();
+    }
 }
 
 TEST_F(StatistikDialogTest, OkStepsAndSettings) {

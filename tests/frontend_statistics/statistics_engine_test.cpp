@@ -396,6 +396,8 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
     };
     const QString zwk = prg + "/aus/konz_150.ZWK";
     const Fall faelle[] = {
+        {"no run log", [](EngineTest& t) { remove_file(ToPath(t.prg + "/konz.LOG")); },
+         "StatKennDLG: LOG-Datei " + prg + "/konz.LOG existiert nicht !", "FEHLER: LOG-Datei " + prg + "/konz.LOG existiert nicht !"},
         {"no anemometer height", [](EngineTest& t) { write_file_atomic(ToPath(t.prg + "/konz.LOG"), "[Anstroemung]\nGeschwindigkeit=3\n"); },
          "StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei",
          "FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},

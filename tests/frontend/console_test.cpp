@@ -1,0 +1,140 @@
+// The console window of a started program: output shown as it comes, the
+// front end painted but deaf to the user while it waits, closing the console
+// ends the program.
+#include "harness/gui_harness.h"
+#include "shell/konsole.h"
+#include "shell/platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace zephlo {
+namespace {
+
+class Zaehler : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), paints % 2 ? Qt::white : Qt::lightGray);
+    }
+};
+
+class KonsoleTest : public test::GuiTest {
+protected:
+    // Puts the probe in as "zephlo32" with the given print behaviour.
+    void probe(const char* printTxt) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPHLO_PROBE_PROGRAM), env.prgDir() + "/zephlo32"));
+        env.writeFile("print.txt", printTxt);
+    }
+    // Calls poll every 20 ms while scexe waits.
+    bool runPolling(const std::function<void()>& poll) {
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, poll);
+        timer.start();
+        return scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir());
+    }
+};
+
+TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
+    TZEPHLOMain* main = startMainWindow();
+    probe("5 150 150\n");
+    auto* zaehler = new Zaehler;
+    zaehler->setMinimumSize(200, 100);
+    main->AddMdiChild(zaehler)->raise();
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, zaehler, [zaehler] { zaehler->update(); });
+    repaint.start(20);
+    processEvents();
+
+    QMenuBar* bar = main->menuBar();
+    const QPoint ausfuehren = bar->actionGeometry(main->Ausfuehren1->menuAction()).center();
+    bool sahZeileImLauf = false, geklickt = false, popupImLauf = false;
+    int paintsBeiZeile1 = -1, paintsZuletzt = -1;
+    const bool started = runPolling([&] {
+        TKonsole* k = Konsole();
+        if (!k || env.exists("ran.txt")) return;
+        if (k->Text().contains("Zeile 1") && !k->Text().contains("Zeile 5")) {
+            sahZeileImLauf = true;
+            if (paintsBeiZeile1 < 0) paintsBeiZeile1 = zaehler->paints;
+        }
+        paintsZuletzt = zaehler->paints;
+        if (QApplication::activePopupWidget()) popupImLauf = true;
+        if (sahZeileImLauf && !geklickt) {
+            geklickt = true;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, ausfuehren);
+            QTest::keyClick(main, Qt::Key_A, Qt::AltModifier);
+        }
+    });
+    ASSERT_TRUE(started);
+    // Returned after the end: the probe writes ran.txt last.
+    EXPECT_TRUE(env.exists("ran.txt"));
+    EXPECT_EQ(LastExitStatus(), 0);
+    EXPECT_TRUE(sahZeileImLauf);
+    EXPECT_TRUE(geklickt);
+    EXPECT_FALSE(popupImLauf);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The main window kept painting while the program ran.
+    EXPECT_GE(paintsZuletzt - paintsBeiZeile1, 5) << paintsBeiZeile1 << " " << paintsZuletzt;
+
+    TKonsole* k = Konsole();
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->Text(), QStringLiteral("Zeile 1\nZeile 2\nZeile 3\nZeile 4\nZeile 5\nEnde"));
+    EXPECT_EQ(k->windowTitle(), QStringLiteral("zephlo32"));
+    EXPECT_EQ(k->pos(), QPoint(200, 30));
+    EXPECT_TRUE(QFontInfo(k->TextFeld()->font()).fixedPitch());
+    EXPECT_FALSE(k->isVisible());  // a program that ended with status 0 closes its console
+
+    // After the run the front end takes input again.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ausfuehren);
+    processEvents();
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
+    probe("1 0 20000\n");
+    bool geschlossen = false;
+    ASSERT_TRUE(runPolling([&] {
+        TKonsole* k = Konsole();
+        if (!geschlossen && k && k->Text().contains("Zeile 1")) {
+            geschlossen = true;
+            k->close();
+        }
+    }));
+    EXPECT_TRUE(geschlossen);
+    EXPECT_FALSE(env.exists("ran.txt"));  // ended before its last step
+    EXPECT_EQ(LastExitStatus(), -1);
+}
+
+TEST(KonsoleZeilen, LineEndsAndEncodings) {
+    TKonsole k;
+    struct Fall {
+        std::vector<QByteArray> stuecke;
+        QString text;
+    } faelle[] = {
+        {{"a\r", "\nb\rc\n", "d"}, "a\nb\nc\nd"},
+        {{"Pr\xc3\xbc", "fung\n"}, QStringLiteral("Prüfung")},
+        {{"Gr\xf6\xdf", "e\r\n"}, QStringLiteral("Größe")},
+        {{"x\r"}, "x"},
+    };
+    for (const Fall& f : faelle) {
+        k.Beginne("p");
+        for (const QByteArray& s : f.stuecke) k.Ausgabe(s);
+        k.Abschliessen();
+        EXPECT_EQ(k.Text(), f.text);
+    }
+}
+
+}  // namespace
+}  // namespace zephlo
