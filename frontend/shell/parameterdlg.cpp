@@ -49,7 +49,9 @@ TParameterDlg::TParameterDlg(QWidget* parent) : QDialog(parent) {
     SpinEdit2 = spin(this, 1, 9999, 60);
 
     Startparameter = new QGroupBox(QStringLiteral("Startparameter"), this);
-    Edit1 = spin(Startparameter, 1, 9999, 1);
+    // The model refuses inflow roughness lengths above 500 cm (its profile
+    // turns non-finite long before 9999 cm).
+    Edit1 = spin(Startparameter, 1, 500, 1);
     Edit2 = new QLineEdit(Startparameter);
     Edit3 = new QLineEdit(Startparameter);
     Edit4 = new QLineEdit(Startparameter);

@@ -67,6 +67,10 @@ TEST_F(ParameterDialogTest, FillOkAndDefaults) {
     EXPECT_EQ(dlg.SpinEdit1->value(), 3600);
     EXPECT_EQ(dlg.SpinEdit2->value(), 9999);
     EXPECT_EQ(dlg.Edit1->value(), 13);
+    // A roughness length the model would refuse cannot be entered.
+    dlg.Edit1->setValue(9999);
+    EXPECT_EQ(dlg.Edit1->value(), 500);
+    dlg.Edit1->setValue(13);
     EXPECT_EQ(dlg.Edit2->text(), QStringLiteral("100.0"));
     EXPECT_EQ(dlg.Edit3->text(), QStringLiteral("10.00"));
     EXPECT_EQ(dlg.Edit5->text(), QStringLiteral("-1.25"));
