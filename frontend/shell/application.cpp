@@ -9,9 +9,21 @@
 
 namespace zephlo {
 
-ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+// Qt's own dialogs write dates with the system locale (the file dialog's
+// "Änderungsdatum" column), which Qt takes from the environment when it first
+// needs it: ask for German date and time texts before the application exists.
+// Numbers keep their locale.
+int& WithGermanTimeTexts(int& argc) {
+    qputenv("LC_TIME", "de_DE.UTF-8");
+    return argc;
+}
+}  // namespace
+
+ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(WithGermanTimeTexts(argc), argv) {
     setApplicationName(QStringLiteral("WinZephlo"));
-    setApplicationDisplayName(QStringLiteral("WinZephlo"));
+    // No display name: on X11 Qt appends it to every window title, and the
+    // windows are to show their captions alone.
     // "Arial" of the forms; "Fixedsys"/"System" map to DejaVu Sans Mono.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"));

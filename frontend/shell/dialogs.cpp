@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -11,8 +13,22 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 
 namespace zephlo {
+
+void FitFileDialog(QFileDialog& dialog) {
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        const int scrollBar = sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar);
+        sidebar->setMinimumWidth(sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + scrollBar);
+    }
+}
 
 QStringList QtNameFilters(const QString& filter) {
     QStringList result;
@@ -76,8 +92,12 @@ public:
     QString saveFile(const FileDialogSpec& request) override { return fileDialog(request, true); }
 
     QString chooseFolder(const QString& title, const QString& startDir) override {
-        return QFileDialog::getExistingDirectory(DialogParent(), title, startDir,
-                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        QFileDialog dlg(DialogParent(), title, startDir);
+        dlg.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dlg.setFileMode(QFileDialog::Directory);
+        FitFileDialog(dlg);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+        return dlg.selectedFiles().first();
     }
 
     bool printDialog(QPrinter& printer, bool selectionOnly) override {
@@ -110,6 +130,7 @@ private:
         dlg.setDirectory(request.initialDir.isEmpty() ? QDir::currentPath() : request.initialDir);
         if (!request.fileName.isEmpty() && !request.fileName.contains(QLatin1Char('*')))
             dlg.selectFile(request.fileName);
+        FitFileDialog(dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
         return dlg.selectedFiles().first();
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -68,5 +69,11 @@ QWidget* DialogParent();
 // Converts a filter of the form "A (*.a)|*.a|B|*.b;*.c" into Qt's name
 // filters ("A (*.a)", "B (*.b *.c)"); "*.*" becomes "*".
 QStringList QtNameFilters(const QString& filter);
+
+// Qt's own file dialog sizes its detail columns and its side bar for short
+// English texts; the German captions, sizes and dates in the fonts used here
+// would be cut. Lets those columns follow their contents and widens the side
+// bar to its entries. The name column keeps its width and stays adjustable.
+void FitFileDialog(QFileDialog& dialog);
 
 }  // namespace zephlo

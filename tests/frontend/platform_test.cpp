@@ -17,6 +17,14 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -83,11 +91,69 @@ TEST(GermanTexts, QtDialogsSpeakGerman) {
     // The standard buttons of the front end's own dialogs.
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    // Qt's own date texts (the file dialog's date column) follow the system locale.
+    EXPECT_EQ(QLocale::system().toString(QDate(2026, 12, 14), QLocale::ShortFormat), QStringLiteral("14.12.26"));
     // Session log and file headers: German date and time.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                     .match(NowText())
                     .hasMatch())
         << NowText().toStdString();
+}
+
+// The detail columns (size, type, date) and the side bar of the file dialog
+// show their whole texts, captions included, for a folder as the program
+// folder holds: a sub-folder and a result file of some hundred kilobytes.
+TEST(GermanTexts, FileDialogShowsWholeTexts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("EIN")));
+    QFile result(dir.filePath(QStringLiteral("ausbr.zwk")));
+    ASSERT_TRUE(result.open(QIODevice::WriteOnly));
+    result.write(QByteArray(128816, '\0'));
+    result.close();
+    // Qt keeps the dialog's column widths and side bar width between runs:
+    // start from its own widths, as on a fresh machine.
+    {
+        QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
+        kept.remove(QStringLiteral("FileDialog/treeViewHeader"));
+        kept.remove(QStringLiteral("FileDialog/sidebarWidth"));
+    }
+    QFileDialog dlg(nullptr, QStringLiteral("Öffnen"), dir.path());
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setViewMode(QFileDialog::Detail);
+    FitFileDialog(dlg);
+    dlg.show();
+    auto* tree = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* sidebar = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(sidebar, nullptr);
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model->rowCount(root) == 2 &&
+               !model->data(model->index(dir.filePath(QStringLiteral("ausbr.zwk")), 0).siblingAtColumn(1)).toString().isEmpty();
+    }));
+    QCoreApplication::processEvents();
+    QHeaderView* header = tree->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_LE(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column), header->sectionSize(column)) << caption.toStdString();
+        EXPECT_LT(header->fontMetrics().horizontalAdvance(caption), header->sectionSize(column)) << caption.toStdString();
+    }
+    EXPECT_LE(sidebar->sizeHintForColumn(0), sidebar->viewport()->width());
+    dlg.close();
+}
+
+// Window titles are the captions alone: Qt appends a display name set by the
+// program to every title, so the program sets none and the display name
+// follows the application name.
+TEST(WindowTitles, NoDisplayNameIsAppended) {
+    const QString name = QCoreApplication::applicationName();
+    EXPECT_EQ(name, QStringLiteral("WinZephlo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Probe"));
+    QCoreApplication::setApplicationName(name);
 }
 
 TEST(MemoryStatus, AvailablePlusFreeSwap) {
