@@ -10,17 +10,18 @@
 namespace zephlo {
 
 namespace {
-// Qt's own dialogs write dates with the system locale (the file dialog's
-// "Änderungsdatum" column), which Qt takes from the environment when it first
-// needs it: ask for German date and time texts before the application exists.
-// Numbers keep their locale.
-int& WithGermanTimeTexts(int& argc) {
+// Qt's own dialogs write dates and file type names with the system locale
+// (the file dialog's "Änderungsdatum" and "Typ" columns), which Qt takes from
+// the environment when it first needs it: ask for German date, time and
+// message texts before the application exists. Numbers keep their locale.
+int& WithGermanTexts(int& argc) {
     qputenv("LC_TIME", "de_DE.UTF-8");
+    qputenv("LC_MESSAGES", "de_DE.UTF-8");
     return argc;
 }
 }  // namespace
 
-ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(WithGermanTimeTexts(argc), argv) {
+ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(WithGermanTexts(argc), argv) {
     setApplicationName(QStringLiteral("WinZephlo"));
     // No display name: on X11 Qt appends it to every window title, and the
     // windows are to show their captions alone.

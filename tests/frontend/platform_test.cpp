@@ -93,6 +93,8 @@ TEST(GermanTexts, QtDialogsSpeakGerman) {
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
     // Qt's own date texts (the file dialog's date column) follow the system locale.
     EXPECT_EQ(QLocale::system().toString(QDate(2026, 12, 14), QLocale::ShortFormat), QStringLiteral("14.12.26"));
+    // ... and so do the names of file types in its type column.
+    EXPECT_TRUE(QLocale().uiLanguages().value(0).startsWith(QStringLiteral("de"))) << QLocale().uiLanguages().join(' ').toStdString();
     // Session log and file headers: German date and time.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                     .match(NowText())
