@@ -297,8 +297,10 @@ TWinkDLG::TWinkDLG(TKonfDLG* w, QWidget* parent) : QDialog(parent), win_(w) {
     connect(Button3, &QPushButton::clicked, this, [this] {
         Guarded("Neu", [this] {
             if (!win_) return;
-            win_->NewKonf();
-            if (!win_) return;
+            if (!win_->NewKonf()) {
+                reject();  // the window closes after this dialog
+                return;
+            }
             Winkel->setValue(RoundEven(win_->K.Drehung * 180 / kPiKonf) + 90);
             shownWinkel_ = Winkel->value();
             // The reference fields keep their texts, which OK then applies.

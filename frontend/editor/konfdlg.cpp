@@ -177,7 +177,10 @@ bool TKonfDLG::NewKonf() {
     TGrenzDLG* dlg = GrenzDLG();
     dlg->Refill(*this);
     if (dlg->exec() != QDialog::Accepted) {
-        CloseKonf();
+        if (inGridDialog_)
+            closeAfterGridDialog_ = true;
+        else
+            CloseKonf();
         return false;
     }
     K.LaengeX = dlg->SELx->value();
@@ -704,7 +707,13 @@ void TKonfDLG::CheckBorderRowsItem() {
 void TKonfDLG::ShowGridParams() {
     if (!K.GitterVorhanden) return;
     TWinkDLG dlg(this, ZEPHLOMain);
+    inGridDialog_ = true;
     dlg.exec();
+    inGridDialog_ = false;
+    if (closeAfterGridDialog_) {
+        closeAfterGridDialog_ = false;
+        CloseKonf();
+    }
 }
 
 void TKonfDLG::PrintImage(QPrinter& printer) {

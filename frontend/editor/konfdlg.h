@@ -171,6 +171,11 @@ private:
 
     QString KonfName_;
     bool EigeneDatei_ = false;
+    // While the grid-parameter dialog runs, a cancelled domain dialog closes
+    // the window only after that dialog: the window must outlive the dialog's
+    // event loop and the popup menu that opened it.
+    bool inGridDialog_ = false;
+    bool closeAfterGridDialog_ = false;
     QColor markFarbe_{255, 255, 0};
     // Transient mouse state.
     QPoint press_, prevPress_, mouse_, prevMouse_;

@@ -20,6 +20,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -121,6 +122,35 @@ TEST_F(EditorUser, DialogEditsFollowedByCancelAreAskedAboutOnClose) {
 // Values that fill their field: the angle of the dialog, a substance value
 // of 10000 or more and an east edge dragged beyond 10000 m; small substance
 // values and a roughness of 2.5 cm survive the dialog's OK and a save.
+// "Neu ..." of the grid-parameter dialog with the domain dialog cancelled
+// closes the window, but only once the grid-parameter dialog and the popup
+// menu that opened it are done: deleted while their event loop still runs,
+// the window took the menu with it and the program crashed on the next event.
+TEST_F(EditorUser, CancelledNewDomainClosesTheWindowAfterTheGridDialog) {
+    env.writeFile(QStringLiteral("EIN/strasse.inp"), read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp"));
+    startMainWindow();
+    QPointer<TKonfDLG> w = open(QStringLiteral("EIN/strasse.inp"));
+    ASSERT_FALSE(w.isNull());
+    bool keptDuringDialog = false;
+    gridParams(w, [this, &w, &keptDuringDialog](TWinkDLG* g) {
+        whenModal([](QWidget* d) {
+            auto* grenz = qobject_cast<TGrenzDLG*>(d);
+            ASSERT_NE(grenz, nullptr);
+            grenz->reject();
+        });
+        g->Button3->click();
+        // What the dialog's event loop does next: deletions asked for in it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptDuringDialog = !w.isNull();
+        if (g->isVisible()) g->reject();
+    });
+    EXPECT_TRUE(keptDuringDialog);
+    processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(mainWindow()->ActiveChildAs<TKonfDLG>(), nullptr);
+}
+
 TEST_F(EditorUser, ValuesThatFillTheirFieldAndSmallValuesReadBack) {
     KonfDaten k = Domain(5, 5, 3, 50, 50, 30);
     k.Zelle(3, 3).Level = 2;
