@@ -113,13 +113,13 @@ TEST(GermanTexts, FileDialogShowsWholeTexts) {
     ASSERT_TRUE(result.open(QIODevice::WriteOnly));
     result.write(QByteArray(128816, '\0'));
     result.close();
-    // Qt keeps the dialog's column widths and side bar width between runs:
-    // start from its own widths, as on a fresh machine.
-    {
-        QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
-        kept.remove(QStringLiteral("FileDialog/treeViewHeader"));
-        kept.remove(QStringLiteral("FileDialog/sidebarWidth"));
-    }
+    // Qt keeps the dialog's column widths and side bar width between runs in
+    // the user's settings: start from an empty settings folder, as on a fresh
+    // machine, without touching the user's own.
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QFileDialog dlg(nullptr, QStringLiteral("Öffnen"), dir.path());
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setViewMode(QFileDialog::Detail);
