@@ -317,6 +317,18 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // Writes the control file and runs the model with its console output
+    // captured; hands back the error output.
+    int run(const Values& v, std::string* err = nullptr) {
+        write(dir_ / "zephlo.ini", control_text(v));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = run_model();
+        testing::internal::GetCapturedStdout();
+        const std::string e = testing::internal::GetCapturedStderr();
+        if (err) *err = e;
+        return status;
+    }
     fs::path old_, dir_;
 };
 
@@ -402,12 +414,8 @@ TEST_F(DriverRun, BadInputEndsWithStatus1AndWritesNothing) {
         SCOPED_TRACE(c.name);
         Values v;
         c.set(v);
-        write(dir_ / "zephlo.ini", control_text(v));
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(run_model(), 1);
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        EXPECT_EQ(run(v, &err), 1);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_TRUE(printable(err)) << err;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "AUS"), fs::directory_iterator()), 1);
@@ -465,10 +473,7 @@ TEST_F(DriverRun, StepCountsCriteriaAndFollowUpTimeLimit) {
         v.isteps = c.isteps;
         v.abbr = c.abbr;
         v.wind = "abc";
-        write(dir_ / "zephlo.ini", control_text(v));
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(run_model(), 0);
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(run(v), 0);
         const std::string log = read(dir_ / "AUS" / "abc.prs");
         EXPECT_EQ(count_step_lines(log), c.step_lines) << log;
         const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
@@ -487,12 +492,9 @@ TEST_F(DriverRun, Latin1PrefixesOpenAndWriteUtf8Names) {
     v.konf = "stra\xdf" "e";
     v.aus = "d\xfcs";
     v.isteps = "2";
-    write(dir_ / "zephlo.ini", control_text(v));
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run_model(), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string err;
+    EXPECT_EQ(run(v, &err), 0);
+    EXPECT_EQ(err, "");
     for (const char* ext : {"zwu", "zwt", "uvw", "tur", "prs"})
         EXPECT_TRUE(fs::exists(dir_ / "AUS" / (std::string("d\xc3\xbcs.") + ext))) << ext;
     for (const auto& entry : fs::directory_iterator(dir_ / "AUS"))
@@ -506,10 +508,7 @@ TEST_F(DriverRun, Latin1PrefixesOpenAndWriteUtf8Names) {
     v.istart = "0";
     v.wind = "d\xfcs";
     v.isteps = "1";
-    write(dir_ / "zephlo.ini", control_text(v));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run_model(), 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run(v), 0);
     ModelState r;
     r.run.files.wind_in = (dir_ / "AUS" / "d\xc3\xbcs.zwu").string();
     float time = 0, limit = 0;
@@ -526,10 +525,7 @@ TEST_F(DriverRun, FollowUpFlowRunAfterAPassageWasRemovedStaysFinite) {
     v.konf = "strasse";
     v.aus = "strasse";
     v.isteps = "100";
-    write(dir_ / "zephlo.ini", control_text(v));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(run_model(), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run(v), 0);
 
     // The passage through the block is closed again: the stored flow through
     // it must not enter the follow-up run.
@@ -538,10 +534,7 @@ TEST_F(DriverRun, FollowUpFlowRunAfterAPassageWasRemovedStaysFinite) {
     v.wind = "strasse";
     v.aus = "folge";
     v.isteps = "3";
-    write(dir_ / "zephlo.ini", control_text(v));
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run_model(), 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run(v), 0);
     ModelState r;
     r.run.files.wind_in = (dir_ / "AUS" / "folge.zwu").string();
     float time = 0, limit = 0;
@@ -559,10 +552,7 @@ TEST_F(DriverRun, DamagedBinaryInputEndsTheRunAndKeepsOlderResults) {
     fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / "qurel.tab", dir_ / "EIN" / "qurel.tab");
     Values flow;
     flow.isteps = "3";
-    write(dir_ / "zephlo.ini", control_text(flow));
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(run_model(), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run(flow), 0);
 
     // 6 x 5 x 6 cells: 9 x 8 x 8 grid lines; column (4, 4) is item 28 of record 4.
     struct Case {
@@ -600,12 +590,8 @@ TEST_F(DriverRun, DamagedBinaryInputEndsTheRunAndKeepsOlderResults) {
         v.wind = "bad";
         v.aus = "out";
         v.isteps = "5";
-        write(dir_ / "zephlo.ini", control_text(v));
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(run_model(), 1);
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        std::string err;
+        EXPECT_EQ(run(v, &err), 1);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(read(dir_ / "AUS" / "out.zwk"), "earlier result");
         EXPECT_FALSE(fs::exists(dir_ / "AUS" / "out.pra"));
