@@ -39,16 +39,21 @@ float cell_air_mass(const ModelState& s, int i, int j, int k) { return s.dz(k) *
 
 // Substance the step adds to what the domain has held: at step 1 the airborne
 // mass of the start (positive values), in every step what the sources emit.
+// The sources are fixed for the run, so their rate is summed once.
 void book_held_mass(ModelState& s, float dt) {
-    double held = s.run.step == 1 ? 0.0 : s.c_mass_held;
-    for (int i = 2; i <= s.ni - 2; ++i)
-        for (int j = 2; j <= s.nj - 2; ++j)
-            for (int k = 2; k <= s.nk - 2; ++k) {
-                const double m = cell_air_mass(s, i, j, k);
-                if (s.run.step == 1 && s.c(i, j, k) > 0.0f) held += static_cast<double>(s.c(i, j, k)) * m;
-                held += static_cast<double>(dt) * s.source(i, j, k) * m;
-            }
-    s.c_mass_held = held;
+    if (s.run.step == 1) {
+        double start = 0.0, rate = 0.0;
+        for (int i = 2; i <= s.ni - 2; ++i)
+            for (int j = 2; j <= s.nj - 2; ++j)
+                for (int k = 2; k <= s.nk - 2; ++k) {
+                    const double m = cell_air_mass(s, i, j, k);
+                    if (s.c(i, j, k) > 0.0f) start += static_cast<double>(s.c(i, j, k)) * m;
+                    rate += static_cast<double>(s.source(i, j, k)) * m;
+                }
+        s.c_mass_held = start;
+        s.c_emission_rate = rate;
+    }
+    s.c_mass_held += static_cast<double>(dt) * s.c_emission_rate;
 }
 
 std::string mg_m3(float c) { return trim_blanks(fmt_e(static_cast<double>(c) * kMixingRatioToMgM3, 12, 4)); }

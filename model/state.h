@@ -139,6 +139,7 @@ struct ModelState {
     // values only) plus everything the sources emitted since, kg: no cell of a
     // sound run can hold more.
     double c_mass_held = 0.0;
+    double c_emission_rate = 0.0;  // what the sources emit per second, kg/s (fixed for the run)
     // Work storage of the dispersion step (concentration.cpp, smolarkiewicz.cpp).
     Real3 c_work;                // c*, working concentration; 0 outside the computed cells
     Real3 c_coef_w, c_coef_e, c_coef_s, c_coef_n, c_coef_b, c_coef_t;  // implicit coefficients (step 1)
