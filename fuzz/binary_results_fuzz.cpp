@@ -49,13 +49,7 @@ void model_run(const std::string& control) {
     try {
         zephlo::ModelState s;
         zephlo::set_up_run(s);
-        s.run.step = 1;
-        s.run.dt = zephlo::time_step(s);
-        s.run.time += s.run.dt;
-        if (s.run.flow)
-            zephlo::advance_flow(s);
-        else
-            zephlo::concentration_step(s);
+        fuzz::run_steps(s, 1);
     } catch (const std::exception&) {
         // A refused file ends the program with its message.
     }

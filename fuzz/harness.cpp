@@ -145,7 +145,9 @@ std::string dispersion_control() {
                          {"Binaer-Eingabedatei Windfeld (prefix)", "klein"}});
 }
 
-void steps(zephlo::ModelState& s, int n) {
+}  // namespace
+
+void run_steps(zephlo::ModelState& s, int n) {
     for (int step = 1; step <= n; ++step) {
         s.run.step = step;
         s.run.dt = zephlo::time_step(s);
@@ -157,8 +159,6 @@ void steps(zephlo::ModelState& s, int n) {
     }
 }
 
-}  // namespace
-
 std::vector<std::pair<std::string, std::string>> make_small_results() {
     fs::current_path(program_folder());
     write_file("EIN/klein.inp", small_configuration());
@@ -166,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> make_small_results() {
         write_file("zephlo.ini", flow_control("e"));
         zephlo::ModelState s;
         zephlo::set_up_run(s);
-        steps(s, 3);
+        run_steps(s, 3);
         zephlo::write_wind_file(s, "AUS/klein.zwu", s.run.time, s.run.time_limit);
         zephlo::write_turbulence_file(s, "AUS/klein.zwt", s.run.time, s.run.time_limit, true);
     }
@@ -174,14 +174,14 @@ std::vector<std::pair<std::string, std::string>> make_small_results() {
         write_file("zephlo.ini", flow_control("k"));
         zephlo::ModelState s;
         zephlo::set_up_run(s);
-        steps(s, 3);
+        run_steps(s, 3);
         zephlo::write_turbulence_file(s, "AUS/kleink.zwt", s.run.time, s.run.time_limit, false);
     }
     {
         write_file("zephlo.ini", dispersion_control());
         zephlo::ModelState s;
         zephlo::set_up_run(s);
-        steps(s, 3);
+        run_steps(s, 3);
         zephlo::write_concentration_file(s, "AUS/klein.zwk", s.run.time, s.run.time_limit);
     }
     fs::remove("zephlo.ini");

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace zephlo {
+struct ModelState;
+}
+
 namespace fuzz {
 
 // The program folder (absolute, without trailing "/").
@@ -51,6 +55,9 @@ std::string small_configuration();
 // Control file with the values from column 70 on; lines of `values` after
 // the first two header lines, then the trailer of the delivered files.
 std::string control_file(const std::vector<std::pair<std::string, std::string>>& lines);
+
+// Runs time steps 1 to n of a set-up run, as the driver does.
+void run_steps(zephlo::ModelState& s, int n);
 
 // Makes AUS/klein.zwu, AUS/klein.zwt (E-epsilon closure, after a few flow
 // steps), AUS/kleink.zwt (mixing-length closure) and AUS/klein.zwk (after a

@@ -31,13 +31,7 @@ fuzz::Baseline g_base;
 // One step when the grid is small enough to keep the fuzzer fast.
 void first_step(zephlo::ModelState& s) {
     if (static_cast<long>(s.ni) * s.nj * s.nk > 20000) return;
-    s.run.step = 1;
-    s.run.dt = zephlo::time_step(s);
-    s.run.time += s.run.dt;
-    if (s.run.flow)
-        zephlo::advance_flow(s);
-    else
-        zephlo::concentration_step(s);
+    fuzz::run_steps(s, 1);
 }
 
 }  // namespace
