@@ -74,34 +74,28 @@ float get_finite(RecordReader& f, const char* what) {
     return v;
 }
 
+// One value of a field; `where` names its place, formed only for a refusal.
+template <typename Where>
+float get_finite_at(RecordReader& f, const char* what, Where where) {
+    const float v = f.get_real();
+    if (!std::isfinite(v))
+        bad_record(f, std::string("expected finite values of ") + what + ", found " + show(v) + " at " + where());
+    return v;
+}
+
 void get_finite(RecordReader& f, Real1& a, int n, const char* what) {
-    for (int i = 1; i <= n; ++i) {
-        a(i) = f.get_real();
-        if (!std::isfinite(a(i)))
-            bad_record(f, std::string("expected finite values of ") + what + ", found " + show(a(i)) + " at " +
-                              std::to_string(i));
-    }
+    for (int i = 1; i <= n; ++i) a(i) = get_finite_at(f, what, [&] { return std::to_string(i); });
 }
 
 void get_finite(RecordReader& f, Real2& a, int imax, int jmax, const char* what) {
     for (int j = 1; j <= jmax; ++j)
-        for (int i = 1; i <= imax; ++i) {
-            a(i, j) = f.get_real();
-            if (!std::isfinite(a(i, j)))
-                bad_record(f, std::string("expected finite values of ") + what + ", found " + show(a(i, j)) +
-                                  " at " + cell(i, j));
-        }
+        for (int i = 1; i <= imax; ++i) a(i, j) = get_finite_at(f, what, [&] { return cell(i, j); });
 }
 
 void get_finite(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const char* what) {
     for (int k = 1; k <= kmax; ++k)
         for (int j = 1; j <= jmax; ++j)
-            for (int i = 1; i <= imax; ++i) {
-                a(i, j, k) = f.get_real();
-                if (!std::isfinite(a(i, j, k)))
-                    bad_record(f, std::string("expected finite values of ") + what + ", found " +
-                                      show(a(i, j, k)) + " at " + cell(i, j, k));
-            }
+            for (int i = 1; i <= imax; ++i) a(i, j, k) = get_finite_at(f, what, [&] { return cell(i, j, k); });
 }
 
 // Grid lines of one axis (record 3): finite and increasing; z(1), the
