@@ -37,11 +37,11 @@ std::string trim(const std::string& text) {
     return trim_right(text.substr(b));
 }
 
-// The found text comes from the file (Latin-1): it is shown as UTF-8 with
+// The found text comes from the file (Latin-1): it is quoted as UTF-8 with
 // control characters escaped (a NUL would end the message).
 [[noreturn]] void bad_value(const ListReader& control, const std::string& expected, const std::string& found) {
     throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
-                    expected + " in columns from 70, found '" + console_text(latin1_to_utf8(found)) + "'");
+                    expected + " in columns from 70, found " + console_text(quote_found(found)));
 }
 
 // Integer read from a fixed field: blanks are ignored, an empty field is 0.
