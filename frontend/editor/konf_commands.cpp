@@ -40,7 +40,7 @@ void SpeicherFehler(const QString& name, const std::exception& e) {
 
 QString Datei(bool save, const char* title, const QString& filter, int index, const char* name,
               const QString& dir = QString()) {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QString::fromUtf8(title);
     dialogRequest.filter = filter;
     dialogRequest.filterIndex = index;
@@ -67,7 +67,7 @@ void KonfigurationNeu() {
 }
 
 void KonfigurationOeffnen() {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Konfigurationdatei öffen");
     dialogRequest.filter = TZEPHLOMain::OpenDialogFilter;
     dialogRequest.filterIndex = 3;
@@ -103,7 +103,7 @@ void KonfigurationSpeichernUnterAktiv() {
 }
 
 bool KonfigurationSpeichernUnter(TKonfDLG* window) {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Konfigurationsdatei speichern unter");
     dialogRequest.filter = TZEPHLOMain::SaveDialogFilter;
     dialogRequest.filterIndex = 3;

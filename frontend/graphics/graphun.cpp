@@ -194,7 +194,7 @@ bool TGraphDLG::ErgebnisOeffnen() {
     Daten.WindDa = false;
     Anzeige.PfeileZeigen = false;
     Daten.WKomponenteDa = true;
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.filter = QStringLiteral("Ergebnisdateien (*.inp, *.zwu, *.zwk, *.skw)|*.inp;*.zwu;*.zwk;*.skw");
     dialogRequest.filterIndex = 1;
     dialogRequest.fileName = QStringLiteral("*.inp;*.zwu;*.zwk;*.skw");
@@ -754,7 +754,7 @@ void GrafikDrucken() {
 void GrafikExportieren() {
     TGraphDLG* w = AktivesGrafikfenster();
     if (!w) return;
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Exportieren");
     dialogRequest.filter = QStringLiteral("Windows-Metadateien (*.wmf)|*.wmf|Windows-Bitmaps (*.bmp)|*.bmp");
     dialogRequest.filterIndex = 1;

@@ -260,7 +260,7 @@ void TLUTDialog::AequidistantButtonClick() {
 void TLUTDialog::DefaultfarbeButtonClick() { DefaultFarbe(LUT); }
 
 void TLUTDialog::LadenButtonClick() {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.filter = QStringLiteral("LUT Datei (*.lut)|*.lut");
     dialogRequest.fileName = QStringLiteral("*.lut");
     const QString name = dialogs().openFile(dialogRequest);
@@ -279,7 +279,7 @@ void TLUTDialog::SichernButtonClick() {
         dialogs().warning(QStringLiteral("Unzulässiger Skalierungswert!"));
         return;
     }
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.filter = QStringLiteral("LUT-Datei (*.lut)|*.lut");
     dialogRequest.fileName = LUTDateiName;
     QString name = dialogs().saveFile(dialogRequest);

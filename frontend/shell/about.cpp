@@ -79,7 +79,7 @@ bool TEFileDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void TEFileDlg::Edit1DblClick() {
     QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.filter = QStringLiteral("Konfigurationsdatei (*.inp)|*.inp");
     request.fileName = QStringLiteral("*.inp");
     const QString name = dialogs().openFile(request);

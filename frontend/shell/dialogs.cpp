@@ -88,8 +88,8 @@ public:
         return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
     }
 
-    QString openFile(const FileDialogSpec& request) override { return fileDialog(request, false); }
-    QString saveFile(const FileDialogSpec& request) override { return fileDialog(request, true); }
+    QString openFile(const FileDialogRequest& request) override { return fileDialog(request, false); }
+    QString saveFile(const FileDialogRequest& request) override { return fileDialog(request, true); }
 
     QString chooseFolder(const QString& title, const QString& startDir) override {
         QFileDialog dlg(DialogParent(), title, startDir);
@@ -115,7 +115,7 @@ public:
     }
 
 private:
-    static QString fileDialog(const FileDialogSpec& request, bool save) {
+    static QString fileDialog(const FileDialogRequest& request, bool save) {
         QFileDialog dlg(DialogParent(), request.title);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -26,7 +26,7 @@ constexpr int OkCancel = Ok | Cancel;
 // "Name (*.ext)|*.ext|Other (*.x)|*.x", the filter chosen by its 1-based index,
 // the preset file name (often "*.ext") and the initial folder (empty: the
 // current folder).
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString title;
     QString filter;
     int filterIndex = 1;
@@ -40,8 +40,8 @@ public:
     // Shows a message box; returns the button chosen (Ok for OK-only boxes).
     virtual int message(MsgType type, const QString& text, int buttons) = 0;
     // Returns the chosen file's full path, or an empty text when cancelled.
-    virtual QString openFile(const FileDialogSpec& request) = 0;
-    virtual QString saveFile(const FileDialogSpec& request) = 0;
+    virtual QString openFile(const FileDialogRequest& request) = 0;
+    virtual QString saveFile(const FileDialogRequest& request) = 0;
     // Returns the chosen folder, or an empty text when cancelled.
     virtual QString chooseFolder(const QString& title, const QString& startDir) = 0;
     // The print dialog; true when confirmed. With selectionOnly only the

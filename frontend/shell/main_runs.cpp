@@ -82,7 +82,7 @@ void zeigeParameterDialog(TZEPHLOMain* main) {
 void TZEPHLOMain::ParBearbeitenClick() { zeigeParameterDialog(this); }
 
 void TZEPHLOMain::ParOeffnenClick() {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Parameterdatei öffen");
     dialogRequest.filter = OpenDialogFilter;
     dialogRequest.filterIndex = 2;
@@ -103,7 +103,7 @@ void TZEPHLOMain::ParSpeichernClick() {
 }
 
 void TZEPHLOMain::ParSpeichernUnterClick() {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Parameterdatei speichern unter");
     dialogRequest.filter = SaveDialogFilter;
     dialogRequest.filterIndex = 2;

@@ -245,7 +245,7 @@ bool TParameterDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TParameterDlg::WaehlePrefix(QLineEdit* edit) {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.filter = kPrefixFilter;
     if (edit == Edit6) {
         dialogRequest.initialDir = PrgDir + QStringLiteral("/EIN");

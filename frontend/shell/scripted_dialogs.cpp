@@ -26,7 +26,7 @@ int ScriptedDialogs::message(MsgType type, const QString& text, int buttons) {
     return call.answer;
 }
 
-QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& request) {
+QString ScriptedDialogs::nextFile(Kind kind, const FileDialogRequest& request) {
     Call call{kind, MsgType::Plain, 0, request.title, request, 0, {}, true};
     if (!files_.empty()) {
         call.chosen = files_.front();
@@ -38,16 +38,16 @@ QString ScriptedDialogs::nextFile(Kind kind, const FileDialogSpec& request) {
     return call.chosen;
 }
 
-QString ScriptedDialogs::openFile(const FileDialogSpec& request) {
+QString ScriptedDialogs::openFile(const FileDialogRequest& request) {
     const QString chosen = nextFile(Kind::OpenFile, request);
     if (chosen.isEmpty() || file_exists(chosen.toStdString())) return chosen;
     calls_.back().refused = true;
     return {};
 }
-QString ScriptedDialogs::saveFile(const FileDialogSpec& request) { return nextFile(Kind::SaveFile, request); }
+QString ScriptedDialogs::saveFile(const FileDialogRequest& request) { return nextFile(Kind::SaveFile, request); }
 
 QString ScriptedDialogs::chooseFolder(const QString& title, const QString& startDir) {
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = title;
     request.initialDir = startDir;
     return nextFile(Kind::Folder, request);

@@ -17,7 +17,7 @@ public:
         MsgType type = MsgType::Plain;
         int buttons = 0;
         QString text;        // message text or dialog title
-        FileDialogSpec request;  // file dialogs
+        FileDialogRequest request;  // file dialogs
         int answer = 0;       // the button answered
         QString chosen;       // the file or folder answered
         bool scripted = true; // false when no answer was queued
@@ -40,14 +40,14 @@ public:
     bool allAnswersUsed() const { return buttons_.empty() && files_.empty() && prints_.empty(); }
 
     int message(MsgType type, const QString& text, int buttons) override;
-    QString openFile(const FileDialogSpec& request) override;
-    QString saveFile(const FileDialogSpec& request) override;
+    QString openFile(const FileDialogRequest& request) override;
+    QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startDir) override;
     bool printDialog(QPrinter& printer, bool selectionOnly) override;
     bool printerSetup(QPrinter& printer) override;
 
 private:
-    QString nextFile(Kind kind, const FileDialogSpec& request);
+    QString nextFile(Kind kind, const FileDialogRequest& request);
     bool nextPrint(Kind kind);
 
     std::deque<int> buttons_;

@@ -130,7 +130,7 @@ void TBatchDLG::StartenClick() {
 }
 
 void TBatchDLG::JobListeDblClick() {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = QStringLiteral("Ini-Dateiliste laden ...");
     dialogRequest.filter = QStringLiteral("Ini-Dateilisten (*.LST)|*.LST");
     const QString chosen = dialogs().openFile(dialogRequest);

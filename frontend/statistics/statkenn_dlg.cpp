@@ -520,7 +520,7 @@ void TStatKennDLG::SchreibeEGXDatei(const QString& name) {
 // save dialog, which also takes a name that does not exist yet.
 QString TStatKennDLG::OeffneDatei(const QString& title, int filter, const QString& fileName, const QString& dir,
                                   bool speichern) {
-    FileDialogSpec dialogRequest;
+    FileDialogRequest dialogRequest;
     dialogRequest.title = title;
     dialogRequest.filter = QString::fromUtf8(kFilter);
     dialogRequest.filterIndex = filter;

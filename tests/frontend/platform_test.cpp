@@ -226,7 +226,7 @@ TEST(DialogSeam, ScriptedAnswersAndDefaults) {
     EXPECT_TRUE(dialogs().askYesNo(MsgType::Warning, "Überschreiben?"));
     EXPECT_FALSE(dialogs().askYesNo(MsgType::Warning, "Nochmal?"));  // nothing queued: No
     EXPECT_EQ(dialogs().message(MsgType::Error, "Fehler", OkOnly), Ok);
-    FileDialogSpec request;
+    FileDialogRequest request;
     request.title = "Bitmap laden";
     EXPECT_EQ(dialogs().openFile(request), env.path("EIN/a.inp"));
     EXPECT_EQ(dialogs().saveFile(request), QString());  // nothing queued: cancelled

@@ -16,7 +16,7 @@
 
 namespace zephlo::test {
 
-struct FlowSpec {
+struct FlowLayout {
     std::vector<float> x, y, z;          // grid lines of the configuration
     std::vector<std::vector<int>> rows;  // building levels, northernmost row first
     float rotation = 0.0f;
@@ -38,7 +38,7 @@ inline std::string fixed(float v) {
 // Temporary program folder with EIN (configuration, transfer table) and AUS.
 class FlowCase {
 public:
-    explicit FlowCase(const FlowSpec& layout) {
+    explicit FlowCase(const FlowLayout& layout) {
         char tmpl[] = "/tmp/zephlo-flow-XXXXXX";
         dir_ = mkdtemp(tmpl);
         namespace fs = std::filesystem;

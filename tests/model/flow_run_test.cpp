@@ -19,7 +19,7 @@ namespace zephlo {
 namespace {
 
 using test::FlowCase;
-using test::FlowSpec;
+using test::FlowLayout;
 
 // Net outflow through the lateral sides and the sum of |flux| for scale.
 void boundary_fluxes(const ModelState& s, double* net, double* gross) {
@@ -73,8 +73,8 @@ void run_steps(ModelState& s, int steps) {
             }
 }
 
-FlowSpec open_spec(int n, char closure) {
-    FlowSpec f;
+FlowLayout open_layout(int n, char closure) {
+    FlowLayout f;
     f.x = test::lines(0.0f, 5.0f, n);
     f.y = test::lines(0.0f, 5.0f, n);
     f.z = {0.0f, 2.0f, 5.0f, 9.0f, 14.0f, 20.0f, 28.0f, 40.0f, 60.0f};
@@ -110,7 +110,7 @@ void report_lowest_layers(const ModelState& s, char closure) {
 
 // With the mixing-length closure every column equals every other.
 TEST(Homogeneous, MixingLengthDomainStaysHorizontallyHomogeneous) {
-    const FlowSpec layout = open_spec(8, 'k');
+    const FlowLayout layout = open_layout(8, 'k');
     FlowCase fc(layout);
     ModelState s;
     test::set_up(s, fc);
@@ -127,7 +127,7 @@ TEST(Homogeneous, MixingLengthDomainStaysHorizontallyHomogeneous) {
 // values by the sign of a transverse wind that is only rounding here, which
 // leaves differences of a few 10^-4 of the wind speed.
 TEST(Homogeneous, EEpsDomainStaysHomogeneousAcrossTheFlow) {
-    FlowSpec layout = open_spec(8, 'e');
+    FlowLayout layout = open_layout(8, 'e');
     layout.winku = 180.0f;  // along +x
     FlowCase fc(layout);
     ModelState s;
@@ -141,8 +141,8 @@ TEST(Homogeneous, EEpsDomainStaysHomogeneousAcrossTheFlow) {
 }
 
 // A cube of 3 x 3 cells and 3 layers in the middle of a square domain.
-FlowSpec cube_spec(float winku) {
-    FlowSpec f;
+FlowLayout cube_layout(float winku) {
+    FlowLayout f;
     const int n = 15;
     f.x = test::lines(0.0f, 4.0f, n);
     f.y = test::lines(0.0f, 4.0f, n);
@@ -157,8 +157,8 @@ FlowSpec cube_spec(float winku) {
 }
 
 TEST(FlowRun, CubeFlowIsSymmetricAndTurnsWithTheWind) {
-    FlowCase fx(cube_spec(180.0f));  // toward +x
-    FlowCase fy(cube_spec(90.0f));   // toward +y
+    FlowCase fx(cube_layout(180.0f));  // toward +x
+    FlowCase fy(cube_layout(90.0f));   // toward +y
     ModelState a, b;
     test::set_up(a, fx);
     test::set_up(b, fy);
@@ -221,7 +221,7 @@ bool read_finite_wind(const std::string& path, float& time, float& time_limit) {
     return true;
 }
 
-RunResult run_program(const FlowSpec& layout) {
+RunResult run_program(const FlowLayout& layout) {
     FlowCase fc(layout);
     RunResult r;
     test::in_folder(fc.dir(), [&] {
@@ -243,7 +243,7 @@ RunResult run_program(const FlowSpec& layout) {
 class ProgramRun : public ::testing::TestWithParam<char> {};
 
 TEST_P(ProgramRun, ReachesStationarity) {
-    FlowSpec layout = cube_spec(200.0f);
+    FlowLayout layout = cube_layout(200.0f);
     layout.closure = GetParam();
     layout.steps = 2000;
     const RunResult r = run_program(layout);
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
 // A field that is no longer finite ends the run at once, naming step, field
 // and cell, whichever field went first.
 TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
-    FlowSpec layout = cube_spec(200.0f);
+    FlowLayout layout = cube_layout(200.0f);
     FlowCase fc(layout);
     ModelState base;
     test::set_up(base, fc);
@@ -293,10 +293,10 @@ TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
 // grid lines (a cell of zero width). Either the reader refuses them or the
 // run ends on its first non-finite value; neither writes a result.
 TEST(FlowGuard, UnsoundConfigurationsEndWithStatusOneAndNoResults) {
-    FlowSpec rough = cube_spec(200.0f);
-    FlowSpec flat = cube_spec(200.0f);
+    FlowLayout rough = cube_layout(200.0f);
+    FlowLayout flat = cube_layout(200.0f);
     flat.x[5] = flat.x[4];
-    for (const FlowSpec* layout : {&rough, &flat}) {
+    for (const FlowLayout* layout : {&rough, &flat}) {
         FlowCase fc(*layout);
         test::in_folder(fc.dir(), [&] {
             if (layout == &rough) {  // ground roughness -10 cm, the inflow profile keeps 10 cm
@@ -324,7 +324,7 @@ TEST(FlowGuard, UnsoundConfigurationsEndWithStatusOneAndNoResults) {
 }
 
 TEST(FlowRun, TimeLimitEndsTheRun) {
-    FlowSpec layout = cube_spec(200.0f);
+    FlowLayout layout = cube_layout(200.0f);
     layout.abbr = "60";
     layout.steps = 2000;
     const RunResult r = run_program(layout);

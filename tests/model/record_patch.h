@@ -11,6 +11,8 @@
 
 namespace zephlo::test {
 
+// Overwrites item `item` (1-based, as the model's messages count) of record
+// `record` (1-based) with the 4 bytes at value4.
 inline void patch_record(const std::string& path, int record, int item, const void* value4) {
     std::string data = read_file(path);
     size_t pos = 0;

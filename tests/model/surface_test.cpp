@@ -150,7 +150,7 @@ TEST(SurfaceWallFriction, BuildingThroughTheWholeHeight) {
 // The same in whole flow steps with both closures: every field stays finite.
 TEST(SurfaceWallFriction, FlowRunWithABuildingThroughTheWholeHeight) {
     for (const char closure : {'e', 'k'}) {
-        test::FlowSpec f;
+        test::FlowLayout f;
         f.x = test::lines(0.0f, 5.0f, 6);
         f.y = test::lines(0.0f, 5.0f, 6);
         f.z = {0.0f, 2.0f, 5.0f, 9.0f, 14.0f};

@@ -175,7 +175,7 @@ inline void write_wind_file(const std::string& path, const FixtureGrid& g = Fixt
 // Overwrites the 4-byte item `index` (0-based) of record `record` (1-based)
 // of a record file with the bits of `value` (an int32_t or a float).
 template <typename T>
-inline void patch_record(const std::string& path, int record, size_t index, T value) {
+inline void patch_record_index(const std::string& path, int record, size_t index, T value) {
     static_assert(sizeof(T) == 4);
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     std::streamoff pos = 0;
@@ -230,9 +230,9 @@ inline std::vector<HeaderFault> header_faults() {
 
 inline void apply(const std::string& path, const HeaderFault& f) {
     if (f.is_int)
-        patch_record(path, f.record, f.index, f.i);
+        patch_record_index(path, f.record, f.index, f.i);
     else
-        patch_record(path, f.record, f.index, f.f);
+        patch_record_index(path, f.record, f.index, f.f);
 }
 
 }  // namespace tooltest
