@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "common/fixed_format.h"
-#include "common/text.h"
 #include "model/routines.h"
-#include "model/run_failure.h"
-#include "model/run_log.h"
+#include "model/run_guards.h"
 #include "model/scalar_exchange.h"
 #include "model/smolarkiewicz.h"
 #include "model/tridiag.h"
@@ -32,62 +29,6 @@ void outflow_boundaries(ModelState& s) {
             if (s.u(2, j, k) < 0.0f) c(1, j, k) = std::fmax(2.0f * c(2, j, k) - c(3, j, k), 0.0f);
             if (s.u(ni - 1, j, k) > 0.0f) c(ni - 1, j, k) = std::fmax(2.0f * c(ni - 2, j, k) - c(ni - 3, j, k), 0.0f);
         }
-}
-
-// Air mass of a computed cell, kg, as the step values count it.
-float cell_air_mass(const ModelState& s, int i, int j, int k) { return s.dz(k) * (kDensity * s.dx(i)) * s.dy(j); }
-
-// Substance the step adds to what the domain has held: at step 1 the airborne
-// mass of the start (positive values), in every step what the sources emit.
-// The sources are fixed for the run, so their rate is summed once.
-void book_held_mass(ModelState& s, float dt) {
-    if (s.run.step == 1) {
-        double start = 0.0, rate = 0.0;
-        for (int i = 2; i <= s.ni - 2; ++i)
-            for (int j = 2; j <= s.nj - 2; ++j)
-                for (int k = 2; k <= s.nk - 2; ++k) {
-                    const double m = cell_air_mass(s, i, j, k);
-                    if (s.c(i, j, k) > 0.0f) start += static_cast<double>(s.c(i, j, k)) * m;
-                    rate += static_cast<double>(s.source(i, j, k)) * m;
-                }
-        s.c_mass_held = start;
-        s.c_emission_rate = rate;
-    }
-    s.c_mass_held += static_cast<double>(dt) * s.c_emission_rate;
-}
-
-std::string mg_m3(float c) { return trim_blanks(fmt_e(static_cast<double>(c) * kMixingRatioToMgM3, 12, 4)); }
-
-// A cell may hold at most this multiple of what the domain has ever held.
-constexpr double kHeldMargin = 10.0;
-
-// The new field of a sound run is finite, its airborne mass is not negative,
-// and no cell holds more than the domain has ever held; anything else ends
-// the run before it can claim stationarity or write results.
-void check_new_field(const ModelState& s, float m_new) {
-    const Real3& c = s.c;
-    int li = 2, lj = 2, lk = 2;  // lowest value
-    for (int i = 2; i <= s.ni - 2; ++i)
-        for (int j = 2; j <= s.nj - 2; ++j)
-            for (int k = 2; k <= s.nk - 2; ++k) {
-                const float v = c(i, j, k);
-                if (!std::isfinite(v))
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
-                                     " mg/m**3 is not finite");
-                const double mass = static_cast<double>(v) * cell_air_mass(s, i, j, k);
-                if (mass > kHeldMargin * s.c_mass_held)
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
-                                     " mg/m**3, more substance than the domain has ever held (" +
-                                     trim_blanks(fmt_e(s.c_mass_held, 12, 4)) + " kg)");
-                if (v < c(li, lj, lk)) {
-                    li = i;
-                    lj = j;
-                    lk = k;
-                }
-            }
-    if (!(m_new >= 0.0f))
-        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
-                         " mg/m**3, airborne mass " + trim_blanks(fmt_e(m_new, 12, 4)) + " kg is negative");
 }
 
 }  // namespace
@@ -120,16 +61,21 @@ void concentration_step(ModelState& s) {
     // 1. Implicit coefficients with the time step of step 1, kept for the run.
     if (s.run.step == 1) concentration_coefficients(s, dt);
 
-    book_held_mass(s, dt);
+    book_held_substance(s, dt);
 
     // 2. Sources.
     for (int i = 2; i <= ni - 2; ++i)
         for (int j = 2; j <= nj - 2; ++j)
             for (int k = 2; k <= nk - 2; ++k) cs(i, j, k) = c(i, j, k) + dt * s.source(i, j, k);
 
-    // 3. Dry deposition and gravitational settling.
+    // 3. Dry deposition and gravitational settling. The time step follows the
+    // wind, so a layer may be thinner than what deposition or settling remove
+    // in one step (vd dt or vs dt above dz): a cell then gives up what it
+    // holds and no more, and a face passes at most the content of the cell
+    // above it. Where both stay within the layer, the plain factors apply.
     const float vs = s.settling, vd = s.deposition;
     if (vs > 0.0f || vd > 0.0f) {
+        const float fall = vs * dt;  // settling distance of one step, m
         for (int i = 2; i <= ni - 2; ++i)
             for (int j = 2; j <= nj - 2; ++j) {
                 const int r = s.level(i, j);
@@ -137,12 +83,29 @@ void concentration_step(ModelState& s) {
                 // the column; the top layer of c* must stay 0 for the advection.
                 if (r > nk - 2) continue;
                 const float b = cs(i, j, r);
-                const float b1 = (1.0f - vd * dt / s.dz(r)) * b;
+                const float taken = vd * dt / s.dz(r);  // share taken by dry deposition
+                float b1, dry;
+                if (taken <= 1.0f) {
+                    b1 = (1.0f - taken) * b;
+                    dry = kDensity * vd * dt * s.dx(i) * s.dy(j) * b;
+                } else {
+                    b1 = 0.0f;
+                    dry = kDensity * s.dz(r) * s.dx(i) * s.dy(j) * b;
+                }
                 cs(i, j, r) = b1;
-                s.dep(i, j) = s.dep(i, j) + kDensity * vs * dt * s.dx(i) * s.dy(j) * b1 +
-                              kDensity * vd * dt * s.dx(i) * s.dy(j) * b;
-                for (int k = r; k <= nk - 2; ++k)
-                    cs(i, j, k) = cs(i, j, k) + (cs(i, j, k + 1) - cs(i, j, k)) * vs * dt / s.dz(k);
+                const float settled = fall <= s.dz(r) ? kDensity * vs * dt * s.dx(i) * s.dy(j) * b1
+                                                      : kDensity * s.dz(r) * s.dx(i) * s.dy(j) * b1;
+                s.dep(i, j) = s.dep(i, j) + settled + dry;
+                for (int k = r; k <= nk - 2; ++k) {
+                    if (fall <= s.dz(k) && fall <= s.dz(k + 1)) {
+                        cs(i, j, k) = cs(i, j, k) + (cs(i, j, k + 1) - cs(i, j, k)) * vs * dt / s.dz(k);
+                    } else {
+                        // Heights of the air column that leave the cell through
+                        // its bottom face and enter it through its top face.
+                        const float out = std::fmin(fall, s.dz(k)), in = std::fmin(fall, s.dz(k + 1));
+                        cs(i, j, k) = cs(i, j, k) + (in * cs(i, j, k + 1) - out * cs(i, j, k)) / s.dz(k);
+                    }
+                }
             }
     }
 
@@ -245,7 +208,7 @@ void concentration_step(ModelState& s) {
             }
     s.c_max = c_max;
     s.c_change_max = dc_max;
-    check_new_field(s, m_new);
+    check_concentration_field(s, m_new);
     s.c_rel_change = std::fabs(m_new - m_old) / (m_new + 1.0e-30f);
 
     // 7. Outflow boundaries on the new field.

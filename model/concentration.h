@@ -3,11 +3,11 @@
 // (declared in model/routines.h) applies, with s.run.step, s.run.dt and
 // s.run.nik, the sources, deposition and settling, the advection, implicit
 // diffusion by alternating directions, the step values s.c_max,
-// s.c_change_max, s.c_rel_change and the outflow boundaries. A new field that
-// is not finite, holds a negative airborne mass or a cell with more than ten
-// times what the domain has ever held (s.c_mass_held) throws RunFailure
-// (model/run_failure.h); c then already holds the new field, but neither the
-// step values nor the outflow boundaries are set.
+// s.c_change_max, s.c_rel_change and the outflow boundaries. Deposition and
+// settling take from a cell at most what it holds. The dispersion guard of
+// model/run_guards.h checks the new field in every step and throws
+// RunFailure; c then already holds the new field, but neither s.c_rel_change
+// nor the outflow boundaries are set.
 //
 // The implicit coefficients s.c_coef_* are computed at step 1 with the time
 // step of step 1 and kept for the run.

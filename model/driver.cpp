@@ -9,7 +9,7 @@
 #include "common/paths.h"
 #include "model/control_file.h"
 #include "model/routines.h"
-#include "model/run_failure.h"
+#include "model/run_guards.h"
 
 namespace zephlo {
 

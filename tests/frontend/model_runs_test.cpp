@@ -385,24 +385,23 @@ TEST_F(ModelRunTest, ParameterFileWrittenByTheDialogIsReadByTheModel) {
         EXPECT_NE(prs.find(text), std::string::npos) << text;
 }
 
-// A run that blows up is reported as failed, not as finished, and writes no
-// result.
+// A run that the model's guard ends is reported as failed, not as finished,
+// and writes no result.
 TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
-    setParameters("s", "quellen", "quellen", "quellen", 3);
+    // A 0.5 m column between 100 m cells: the dispersion step leaves cells
+    // beside it below zero, and the guard ends the run in step 2.
+    env.writeFile(QStringLiteral("EIN/duenn.inp"),
+                  read_file(std::string(ZEPHLO_SOURCE_DIR) + "/tests/model/data/duenn.inp"));
+    setParameters("s", "duenn", "duenn", "duenn", 500);
+    AktuelleParameter.winku = 240;
+    AktuelleParameter.abbr = QStringLiteral("300");
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
     ASSERT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: ")));
-    ASSERT_TRUE(env.exists("AUS/quellen.zwu"));
+    ASSERT_TRUE(env.exists("AUS/duenn.zwu"));
 
-    // A deposition velocity of 10 m/s takes the lowest air cells below zero
-    // ((1 - vd dt / dz) = -1.7 with dt 0.27 s and dz 1 m): the field explodes
-    // within a few steps.
-    std::string inp = env.readFile(QStringLiteral("EIN/quellen.inp"));
-    const std::string substance = "NOx    1.00    0.00    0.00";
-    const size_t at = inp.find(substance);
-    ASSERT_NE(at, std::string::npos);
-    inp.replace(at, substance.size(), "NOx    1.00    0.00   10.00");
-    env.writeFile(QStringLiteral("EIN/steil.inp"), inp);
-    setParameters("a", "steil", "steil", "quellen", 50);
+    setParameters("a", "duenn", "duenn", "duenn", 50);
+    AktuelleParameter.nik = 2;
+    AktuelleParameter.abbr = QStringLiteral("20");
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
     EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")))
@@ -410,9 +409,9 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
     int finished = 0;  // only the flow run
     for (const QString& line : sessionLog()) finished += line.startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: "));
     EXPECT_EQ(finished, 1);
-    EXPECT_FALSE(env.exists("AUS/steil.zwk"));
-    EXPECT_FALSE(env.exists("AUS/steil.kon"));
-    EXPECT_NE(env.readFile(QStringLiteral("AUS/steil.pra")).find(" zephlo32: Fehler: step 5, cell ("), std::string::npos);
+    EXPECT_FALSE(env.exists("AUS/duenn.zwk"));
+    EXPECT_FALSE(env.exists("AUS/duenn.kon"));
+    EXPECT_NE(env.readFile(QStringLiteral("AUS/duenn.pra")).find(" zephlo32: Fehler: step 2, cell ("), std::string::npos);
 }
 
 }  // namespace

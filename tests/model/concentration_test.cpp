@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "dispersion_grid.h"
 #include "model/concentration.h"
 #include "model/routines.h"
-#include "model/run_failure.h"
+#include "model/run_guards.h"
 
 namespace zephlo {
 namespace {
@@ -171,19 +172,61 @@ TEST(Concentration, OutflowBoundariesExtrapolateAndInflowKeeps) {
     for (int i = 2; i <= t.ni - 2; ++i) EXPECT_EQ(t.c(i, t.nj - 1, 2), 0.0f);
 }
 
-// The new field is checked after the step values: a value that is not
-// finite, a negative airborne mass, or a cell holding more than ten times
-// what the domain has ever held (start plus emissions) ends the run.
+// Deposition and settling that would remove more than a cell holds in one
+// step (vd dt or vs dt above the layer thickness) take what it holds: no cell
+// goes below zero and the deposit holds exactly what the air lost.
+TEST(Concentration, DepositionAndSettlingTakeAtMostWhatACellHolds) {
+    struct Case {
+        const char* name;
+        float vs, vd;
+    } cases[] = {
+        {"deposition 3 m in a 1 m layer", 0.0f, 1.5f},
+        {"settling 1.5 m through 1 m and 2 m layers", 0.75f, 0.0f},
+        {"both", 0.75f, 1.5f},
+        {"settling 5 m, through every layer", 2.5f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Layers of 1, 2 and 4 m, top layer 4 m.
+        ModelState s = test::make_box({2.0f, 2.0f, 2.0f}, {2.0f, 2.0f, 2.0f}, {1.0f, 2.0f, 4.0f, 4.0f});
+        s.settling = k.vs;
+        s.deposition = k.vd;
+        const float dt = 2.0f;
+        s.c(3, 3, 2) = 4.0e-6f;  // lowest air cell, far more than above it
+        s.c(3, 3, 3) = 1.0e-6f;
+        s.c(3, 3, 4) = 1.0e-6f;
+        double before = 0.0;
+        for (int k2 = 2; k2 <= 4; ++k2) before += 1.29 * 4.0 * s.dz(k2) * s.c(3, 3, k2);
+        step(s, 1, dt);
+        double after = 0.0;
+        for (int k2 = 2; k2 <= s.nk - 1; ++k2) {
+            EXPECT_GE(s.c(3, 3, k2), 0.0f) << k2;
+            after += 1.29 * 4.0 * s.dz(k2) * s.c(3, 3, k2);
+        }
+        EXPECT_NEAR(before - after, s.dep(3, 3), 1e-6 * before);
+        EXPECT_GT(s.dep(3, 3), 0.0f);
+        if (k.vs == 0.0f) {  // the lowest cell gave up all it held
+            EXPECT_EQ(s.c(3, 3, 2), 0.0f);
+            EXPECT_FLOAT_EQ(s.dep(3, 3), 1.29f * 1.0f * 4.0f * 4.0e-6f);
+        }
+    }
+}
+
+// The new field is checked after the step values: a concentration or a
+// deposit that is not finite, a cell below zero by more than 1/1000 of the
+// step's largest concentration, a cell holding more than ten times what the
+// domain has ever held (start plus emissions), or a negative airborne mass
+// ends the run.
 TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
     struct Case {
         const char* name;
         float value;          // put into cell (5, 3, 4) before step 2
-        const char* message;  // expected after "step 2, cell (5, 3, 4): concentration "
+        const char* message;  // expected in the message
     };
     const Case cases[] = {
         {"not finite", std::nanf(""), " mg/m**3 is not finite"},
-        {"exploding", 1.0f, " mg/m**3, more substance than the domain has ever held ("},
-        {"negative", -1.0e-3f, " mg/m**3, airborne mass "},
+        {"exploding", 1.0f, " mg/m**3, more than 10 times the substance the domain has ever held ("},
+        {"negative", -1.0e-3f, " mg/m**3, below zero by more than 1/1000 of the step's largest concentration ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,12 +245,63 @@ TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
             EXPECT_EQ(m.rfind("step 2, cell (", 0), 0u) << m;
         }
     }
+    // A deposit that is not finite names its column.
+    {
+        ModelState s = test::make_uniform_box(6, 4, 5, 2.0f);
+        s.source(3, 3, 3) = 1.0e-6f;
+        step(s, 1, 1.0f);
+        s.dep(6, 2) = std::numeric_limits<float>::infinity();
+        EXPECT_THROW(
+            try { step(s, 2, 1.0f); } catch (const RunFailure& e) {
+                EXPECT_EQ(std::string(e.what()), "step 2, column (6, 2): deposit Infinity kg is not finite");
+                throw;
+            },
+            RunFailure);
+    }
     // A sound field well inside the limits passes: the whole emission in one
     // cell is allowed.
     ModelState s = test::make_uniform_box(6, 4, 5, 2.0f);
     s.source(3, 3, 3) = 1.0e-6f;
     for (int n = 1; n <= 5; ++n) EXPECT_NO_THROW(step(s, n, 1.0f, 2));
     EXPECT_FLOAT_EQ(s.c(3, 3, 3), 5.0e-6f);
+}
+
+// The guard's margins themselves: a field just inside passes, one just beyond
+// ends the run, for the held mass (ten times), the share below zero (1/1000
+// of the step's largest concentration) and the airborne mass (0).
+TEST(Concentration, GuardMarginsAreTenTimesTheHeldMassAndAThousandthBelowZero) {
+    ModelState s = test::make_uniform_box(4, 4, 4, 2.0f);
+    const double air = 1.29 * 2.0 * 2.0 * 2.0;  // kg in a cell
+    s.run.step = 7;
+    s.c_mass_held = 1.0e-6 * air;  // as if one cell had ever held 1e-6
+    s.c_max = 1.0e-6f;
+    struct Case {
+        float high, low;  // cell (3, 3, 3) and cell (4, 4, 4)
+        float m_new;
+        const char* fails;  // text of the failure, or nullptr
+    };
+    const Case cases[] = {
+        {9.99e-6f, -0.99e-9f, 0.0f, nullptr},
+        {10.01e-6f, 0.0f, 0.0f, "step 7, cell (3, 3, 3): concentration 0.1291E+02 mg/m**3, more than 10 times"},
+        {1.0e-6f, -1.01e-9f, 0.0f, "step 7, cell (4, 4, 4): concentration -0.1303E-02 mg/m**3, below zero by more"},
+        {1.0e-6f, 0.0f, -1.0e-30f, "step 7, cell (2, 2, 2): concentration 0.0000E+00 mg/m**3, airborne mass"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fails ? k.fails : "passes");
+        s.c.fill(0.0f);
+        s.c(3, 3, 3) = k.high;
+        s.c(4, 4, 4) = k.low;
+        if (!k.fails) {
+            EXPECT_NO_THROW(check_concentration_field(s, k.m_new));
+            continue;
+        }
+        try {
+            check_concentration_field(s, k.m_new);
+            ADD_FAILURE() << "not caught";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(k.fails, 0), 0u) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct Control {
     std::string out = "ausbr";
     std::string wind = "quellen";
     std::string conc;
+    std::string uv0 = "3.00";  // new flow runs
 };
 
 std::string control_text(const Control& c) {
@@ -47,7 +48,7 @@ std::string control_text(const Control& c) {
     if (c.model == 's' && c.istart == 1) {
         t += value_line("z0ein  (Rauhigkeitslaenge fuer 1d-Initialisierung in cm)", "10");
         t += value_line("zanem  (Anemometerhoehe in m)", "10.0");
-        t += value_line("uv0    (Windgeschwindigkeit in m/s in Anemometerhoehe)", "3.00");
+        t += value_line("uv0    (Windgeschwindigkeit in m/s in Anemometerhoehe)", c.uv0);
         t += value_line("winku  (Windrichtung in Grad gegen N in Anemometerhoehe)", "240.00");
         t += value_line("dtdz   (Schichtung in K/100m, 0: neutral, >0: stabil, <0: labil)", "0.00");
         t += value_line("eeps   (Schliessung, e: E-eps-Modell, k: K-Modell)", "k");
@@ -111,6 +112,40 @@ protected:
         for (size_t p = log.find('\n', h); p != std::string::npos && p + 1 < log.size(); p = log.find('\n', p + 1))
             if (log.compare(p + 1, 10, "          ") != 0 && std::isdigit(static_cast<unsigned char>(log[p + 10]))) ++n;
         return n;
+    }
+
+    // Concentrations of the computed cells and the deposit of a result.
+    struct Field {
+        float c_max = 0, lowest = 0, deposit_max = 0;
+        bool finite = true;
+    };
+    static Field field(const std::string& prefix) {
+        float t = 0, limit = 0;
+        const ModelState s = read_concentration(prefix, t, limit);
+        Field f;
+        f.c_max = s.c_max;
+        for (int i = 2; i <= s.ni - 2; ++i)
+            for (int j = 2; j <= s.nj - 2; ++j)
+                for (int k = 2; k <= s.nk - 2; ++k) {
+                    f.lowest = std::fmin(f.lowest, s.c(i, j, k));
+                    f.finite = f.finite && std::isfinite(s.c(i, j, k));
+                }
+        for (int i = 1; i <= s.ni - 1; ++i)
+            for (int j = 1; j <= s.nj - 1; ++j) {
+                f.deposit_max = std::fmax(f.deposit_max, s.dep(i, j));
+                f.finite = f.finite && std::isfinite(s.dep(i, j));
+            }
+        return f;
+    }
+
+    // A copy of quellen.inp with another substance line.
+    static void write_substance(const std::string& konf, const std::string& line) {
+        std::string inp = read_file(file("EIN/quellen.inp"));
+        const std::string substance = "NOx    1.00    0.00    0.00";
+        const size_t at = inp.find(substance);
+        ASSERT_NE(at, std::string::npos);
+        inp.replace(at, substance.size(), line);
+        write_file_atomic(file("EIN/" + konf + ".inp"), inp);
     }
 
     static test::TempDir* dir_;
@@ -209,36 +244,90 @@ TEST_F(ExampleRuns, FollowUpRunsContinueTheStoredTimeAndLimit) {
     EXPECT_LT(tn - tw, 3 * 5.0f + 0.01f);
 }
 
-TEST_F(ExampleRuns, BlownUpRunEndsWithoutStationarityOrResults) {
-    // A deposition velocity of 10 m/s, the highest one accepted, takes the
-    // lowest air cells below zero in one step ((1 - vd dt / dz) < -1), so the
-    // field explodes.
-    std::string inp = read_file(file("EIN/quellen.inp"));
-    const std::string substance = "NOx    1.00    0.00    0.00";
-    const size_t at = inp.find(substance);
-    ASSERT_NE(at, std::string::npos);
-    inp.replace(at, substance.size(), "NOx    1.00    0.00   10.00");
-    write_file_atomic(file("EIN/steil.inp"), inp);
+// The time step follows the wind only, so deposition can ask for more than
+// the lowest air cell holds (vd dt / dz above 1). The cell then gives up what
+// it holds and no more: the run stays sound, with no cell below zero, and its
+// peak stays below that of the same run without deposition.
+TEST_F(ExampleRuns, DepositionFasterThanTheTimeStepTakesAtMostWhatACellHolds) {
+    Control slow;
+    slow.model = 's';
+    slow.abbr = "300";
+    slow.uv0 = "0.30";
+    slow.out = "langsam";
+    ASSERT_EQ(run(slow), 0);
+    struct Case {
+        const char* substance;
+        const char* wind;
+        const char* abbr;
+    };
+    const Case cases[] = {
+        {"NOx    1.00    0.00    0.32", "langsam", "s"},   // dt 3.16 s: vd dt / dz = 1.01 in the 1 m layers
+        {"NOx    1.00    0.00   10.00", "quellen", "s"},   // dt 0.27 s: 2.7
+        {"NOx    1.00    0.00   10.00", "quellen", "20"},
+        {"NOx    1.00    0.05   10.00", "quellen", "20"},  // with settling
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.substance) + ", wind " + k.wind + ", " + k.abbr);
+        write_substance("absetz", k.substance);
+        Control c;
+        c.konf = "absetz";
+        c.wind = k.wind;
+        c.abbr = k.abbr;
+        c.out = "absetz";
+        ASSERT_EQ(run(c), 0);
+        EXPECT_NE(read_file(file("AUS/absetz.pra")).find(" erreicht !\n"), std::string::npos);
+        const Field f = field("absetz");
+        c.konf = "quellen";
+        c.out = "ohne";
+        ASSERT_EQ(run(c), 0);
+        const Field without = field("ohne");
+        EXPECT_TRUE(f.finite);
+        EXPECT_GE(f.lowest, 0.0f);
+        EXPECT_GT(f.c_max, 0.0f);
+        EXPECT_LE(f.c_max, without.c_max);
+        EXPECT_GT(f.deposit_max, 0.0f);
+    }
+}
+
+// A 0.5 m column between 100 m cells: the step leaves cells beside it below
+// zero, from 1.5/1000 of the peak in step 2 to twice the peak later on. The
+// guard ends the run at the first such step, whether it ends by stationarity
+// or by a time limit: message with step and cell on the console and in the
+// run log, exit status 1, no tables and no result files, earlier results of
+// the same name unchanged.
+TEST_F(ExampleRuns, FieldBelowZeroEndsTheRunWithoutResults) {
+    fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "tests" / "model" / "data" / "duenn.inp", file("EIN/duenn.inp"),
+                  fs::copy_options::overwrite_existing);
+    Control flow;
+    flow.model = 's';
+    flow.konf = "duenn";
+    flow.abbr = "300";
+    flow.out = "duenn";
+    ASSERT_EQ(run(flow), 0);
 
     for (const char* abbr : {"s", "20"}) {
+        SCOPED_TRACE(abbr);
         Control c;
-        c.out = "steil";
+        c.out = "duenn";
         c.abbr = abbr;
         ASSERT_EQ(run(c), 0);  // an earlier sound result of the same name
-        const std::string zwk = read_file(file("AUS/steil.zwk")), kon = read_file(file("AUS/steil.kon"));
-        c.konf = "steil";
+        const std::string zwk = read_file(file("AUS/duenn.zwk")), kon = read_file(file("AUS/duenn.kon"));
+        c.konf = "duenn";
+        c.wind = "duenn";
+        c.nik = 2;
         std::string console;
-        EXPECT_EQ(run(c, &console), 1) << abbr;
-        const std::string log = read_file(file("AUS/steil.pra"));
+        EXPECT_EQ(run(c, &console), 1);
+        const std::string log = read_file(file("AUS/duenn.pra"));
         for (const std::string& text : {console, log}) {
-            const size_t m = text.find(" zephlo32: Fehler: step ");
+            const size_t m = text.find(" zephlo32: Fehler: step 2, cell (5, 4, 3): concentration -");
             ASSERT_NE(m, std::string::npos) << text;
-            EXPECT_NE(text.find(", cell (", m), std::string::npos) << text;
-            EXPECT_NE(text.find(" mg/m**3", m), std::string::npos) << text;
+            EXPECT_NE(text.find(" mg/m**3, below zero by more than 1/1000 of the step's largest concentration (", m),
+                      std::string::npos)
+                << text;
             EXPECT_EQ(text.find("erreicht"), std::string::npos) << text;
         }
-        EXPECT_EQ(read_file(file("AUS/steil.zwk")), zwk);
-        EXPECT_EQ(read_file(file("AUS/steil.kon")), kon);
+        EXPECT_EQ(read_file(file("AUS/duenn.zwk")), zwk);
+        EXPECT_EQ(read_file(file("AUS/duenn.kon")), kon);
 
         c.out = "neu";
         EXPECT_EQ(run(c), 1);

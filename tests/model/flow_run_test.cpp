@@ -13,7 +13,7 @@
 #include "flow_case.h"
 #include "common/paths.h"
 #include "model/result_files.h"
-#include "model/run_failure.h"
+#include "model/run_guards.h"
 
 namespace zephlo {
 namespace {

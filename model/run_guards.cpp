@@ -1,0 +1,145 @@
+#include "model/run_guards.h"
+
+#include <cmath>
+
+#include "common/fixed_format.h"
+#include "common/text.h"
+#include "model/run_log.h"
+
+namespace zephlo {
+
+std::string step_and_cell(const ModelState& s, int i, int j, int k) {
+    return "step " + std::to_string(s.run.step) + ", cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " +
+           std::to_string(k) + ")";
+}
+
+namespace {
+
+std::string number(double v) { return trim_blanks(fmt_e(v, 12, 4)); }
+
+std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit : std::string(); }
+
+[[noreturn]] void not_finite(const std::string& place, const char* name, float v, const char* unit) {
+    throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
+}
+
+void check_field(const ModelState& s, const Real3& a, const char* name, const char* unit) {
+    for (int k = 1; k <= a.n3(); ++k)
+        for (int j = 1; j <= a.n2(); ++j)
+            for (int i = 1; i <= a.n1(); ++i)
+                if (!std::isfinite(a(i, j, k))) not_finite(step_and_cell(s, i, j, k), name, a(i, j, k), unit);
+}
+
+std::string step_and_column(const ModelState& s, int i, int j) {
+    return "step " + std::to_string(s.run.step) + ", column (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+}
+
+void check_field(const ModelState& s, const Real2& a, const char* name, const char* unit) {
+    for (int j = 1; j <= a.n2(); ++j)
+        for (int i = 1; i <= a.n1(); ++i)
+            if (!std::isfinite(a(i, j))) not_finite(step_and_column(s, i, j), name, a(i, j), unit);
+}
+
+// Layers 1 to nk - 1, as the wind result stores the profile.
+void check_profile(const ModelState& s, const Real1& a, const char* name) {
+    for (int k = 1; k <= s.nk - 1 && k <= a.size(); ++k)
+        if (!std::isfinite(a(k)))
+            not_finite("step " + std::to_string(s.run.step) + ", layer " + std::to_string(k), name, a(k), "m/s");
+}
+
+void check_value(const ModelState& s, float v, const char* name, const char* unit) {
+    if (!std::isfinite(v)) not_finite("step " + std::to_string(s.run.step), name, v, unit);
+}
+
+// Air mass of a computed cell, kg, as the step values count it.
+double cell_air_mass(const ModelState& s, int i, int j, int k) {
+    return s.dz(k) * (kAirDensity * s.dx(i)) * s.dy(j);
+}
+
+std::string mg_m3(float c) { return number(static_cast<double>(c) * kMixingRatioToMgM3); }
+
+}  // namespace
+
+void check_flow_fields(const ModelState& s) {
+    check_field(s, s.u, "u", "m/s");
+    check_field(s, s.v, "v", "m/s");
+    check_field(s, s.w, "w", "m/s");
+    check_field(s, s.p, "pressure", "Pa");
+    check_field(s, s.km, "K_m", "m**2/s");
+    check_field(s, s.kh, "K_h", "m**2/s");
+    if (s.run.eeps) {
+        check_field(s, s.e, "E", "m**2/s**2");
+        check_field(s, s.eps, "epsilon", "m**2/s**3");
+        check_field(s, s.s2, "shear production", "1/s**2");
+        check_field(s, s.n2, "N**2", "1/s**2");
+    }
+    // The surface layer as the turbulence result stores it: f_m at the north
+    // (v) and east (u) face of each column, f_m, f_h and u* of the column.
+    check_field(s, s.fm_vface, "f_m at the north face", "");
+    check_field(s, s.fm_uface, "f_m at the east face", "");
+    check_field(s, s.fm_ground, "f_m", "");
+    check_field(s, s.fh_ground, "f_h", "");
+    check_field(s, s.ustar_ground, "u*", "m/s");
+    check_value(s, s.n2_run, "N**2 of the run", "1/s**2");
+    // The wind result's inflow profile and scalars.
+    check_profile(s, s.u_in, "inflow u");
+    check_profile(s, s.v_in, "inflow v");
+    check_value(s, s.ref_speed, "wind speed at the anemometer", "m/s");
+    check_value(s, s.div_criterion, "divergence criterion", "1/s");
+}
+
+void book_held_substance(ModelState& s, float dt) {
+    // The sources are fixed for the run, so their rate is summed once.
+    if (s.run.step == 1) {
+        double start = 0.0, rate = 0.0;
+        for (int i = 2; i <= s.ni - 2; ++i)
+            for (int j = 2; j <= s.nj - 2; ++j)
+                for (int k = 2; k <= s.nk - 2; ++k) {
+                    const double m = cell_air_mass(s, i, j, k);
+                    if (s.c(i, j, k) > 0.0f) start += static_cast<double>(s.c(i, j, k)) * m;
+                    rate += static_cast<double>(s.source(i, j, k)) * m;
+                }
+        s.c_mass_held = start;
+        s.c_emission_rate = rate;
+    }
+    s.c_mass_held += static_cast<double>(dt) * s.c_emission_rate;
+}
+
+void check_concentration_field(const ModelState& s, float m_new) {
+    const Real3& c = s.c;
+    int li = 2, lj = 2, lk = 2;  // lowest value
+    for (int i = 2; i <= s.ni - 2; ++i)
+        for (int j = 2; j <= s.nj - 2; ++j)
+            for (int k = 2; k <= s.nk - 2; ++k) {
+                const float v = c(i, j, k);
+                if (!std::isfinite(v))
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
+                                     " mg/m**3 is not finite");
+                if (static_cast<double>(v) * cell_air_mass(s, i, j, k) > kHeldMargin * s.c_mass_held)
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(v) +
+                                     " mg/m**3, more than " + std::to_string(std::lround(kHeldMargin)) +
+                                     " times the substance the domain has ever held (" +
+                                     number(s.c_mass_held) + " kg)");
+                if (v < c(li, lj, lk)) {
+                    li = i;
+                    lj = j;
+                    lk = k;
+                }
+            }
+    const float lowest = c(li, lj, lk);
+    if (lowest < -kNegativeShare * s.c_max)
+        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(lowest) +
+                         " mg/m**3, below zero by more than 1/" + std::to_string(std::lround(1.0f / kNegativeShare)) +
+                         " of the step's largest concentration (" +
+                         mg_m3(s.c_max) + " mg/m**3)");
+    if (!(m_new >= 0.0f))
+        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(lowest) + " mg/m**3, airborne mass " +
+                         number(m_new) + " kg is negative");
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int i = 1; i <= s.ni - 1; ++i)
+            if (!std::isfinite(s.dep(i, j)))
+                throw RunFailure("step " + std::to_string(s.run.step) + ", column (" + std::to_string(i) + ", " +
+                                 std::to_string(j) + "): deposit " + number(s.dep(i, j)) + " kg is not finite");
+}
+
+}  // namespace zephlo
