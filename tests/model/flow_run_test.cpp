@@ -254,8 +254,8 @@ TEST_P(ProgramRun, ReachesStationarity) {
 
 INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
 
-// A field that is no longer finite ends the run at once, naming step, field
-// and cell, whichever field went first.
+// A value that is not finite in any field the result files hold ends the run
+// at once, naming step, field and place, whichever field went first.
 TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
     FlowLayout layout = cube_layout(200.0f);
     FlowCase fc(layout);
@@ -263,20 +263,42 @@ TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
     test::set_up(base, fc);
     test::flow_step(base);
     test::flow_step(base);
-    struct Case { Real3 ModelState::*field; const char* name; };
-    const Case cases[] = {{&ModelState::u, "u"},    {&ModelState::v, "v"},   {&ModelState::w, "w"},
-                          {&ModelState::p, "pressure"}, {&ModelState::km, "K_m"}, {&ModelState::kh, "K_h"},
-                          {&ModelState::e, "E"},    {&ModelState::eps, "epsilon"}};
+    using Poison = void (*)(ModelState&, float);
+    struct Case {
+        Poison poison;
+        const char* message;  // start of the message
+    };
+    const Case cases[] = {
+        {[](ModelState& s, float x) { s.u(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): u "},
+        {[](ModelState& s, float x) { s.v(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): v "},
+        {[](ModelState& s, float x) { s.w(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): w "},
+        {[](ModelState& s, float x) { s.p(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): pressure "},
+        {[](ModelState& s, float x) { s.km(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_m "},
+        {[](ModelState& s, float x) { s.kh(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_h "},
+        {[](ModelState& s, float x) { s.e(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): E "},
+        {[](ModelState& s, float x) { s.eps(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): epsilon "},
+        {[](ModelState& s, float x) { s.s2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): shear production "},
+        {[](ModelState& s, float x) { s.n2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): N**2 "},
+        {[](ModelState& s, float x) { s.fm_vface(5, 7) = x; }, "step 2, column (5, 7): f_m at the north face "},
+        {[](ModelState& s, float x) { s.fm_uface(5, 7) = x; }, "step 2, column (5, 7): f_m at the east face "},
+        {[](ModelState& s, float x) { s.fm_ground(5, 7) = x; }, "step 2, column (5, 7): f_m "},
+        {[](ModelState& s, float x) { s.fh_ground(5, 7) = x; }, "step 2, column (5, 7): f_h "},
+        {[](ModelState& s, float x) { s.ustar_ground(5, 7) = x; }, "step 2, column (5, 7): u* "},
+        {[](ModelState& s, float x) { s.n2_run = x; }, "step 2: N**2 of the run "},
+        {[](ModelState& s, float x) { s.u_in(4) = x; }, "step 2, layer 4: inflow u "},
+        {[](ModelState& s, float x) { s.v_in(4) = x; }, "step 2, layer 4: inflow v "},
+        {[](ModelState& s, float x) { s.ref_speed = x; }, "step 2: wind speed at the anemometer "},
+        {[](ModelState& s, float x) { s.div_criterion = x; }, "step 2: divergence criterion "},
+    };
     for (const Case& c : cases) {
         for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
             ModelState s = base;
-            (s.*c.field)(5, 7, 4) = bad;
+            c.poison(s, bad);
             try {
                 check_flow_fields(s);
-                ADD_FAILURE() << c.name << " not caught";
+                ADD_FAILURE() << c.message << " not caught";
             } catch (const RunFailure& e) {
-                EXPECT_EQ(std::string(e.what()).rfind(std::string("step 2, cell (5, 7, 4): ") + c.name + " ", 0), 0u)
-                    << e.what();
+                EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
                 EXPECT_NE(std::string(e.what()).find("is not finite"), std::string::npos) << e.what();
             }
         }
@@ -287,6 +309,24 @@ TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
     s.u(6, 6, 5) = std::numeric_limits<float>::quiet_NaN();
     EXPECT_THROW(test::flow_step(s), RunFailure);
     EXPECT_FALSE(s.run.stationary);
+    // A ground roughness of -0 (as a stored result may hold it) gives a
+    // surface layer that is not finite; with the mixing-length closure the
+    // wind stays finite.
+    {
+        FlowLayout l = cube_layout(200.0f);
+        l.closure = 'k';
+        FlowCase f(l);
+        ModelState r;
+        test::set_up(r, f);
+        test::flow_step(r);
+        r.z0(4, 4) = -0.0f;
+        try {
+            test::flow_step(r);
+            ADD_FAILURE() << "not caught";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("step 2, column (4, 4): f_m ", 0), 0u) << e.what();
+        }
+    }
 }
 
 // Inputs a new user may try: a negative ground roughness, and two equal x
