@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include "shell/zroutines.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -132,7 +134,9 @@ private:
             dlg.selectFile(request.fileName);
         FitFileDialog(dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-        return dlg.selectedFiles().first();
+        // A name typed with blanks at its end is taken without them: such a
+        // file would hide from every filter and could not be named again.
+        return save ? TrimBlanks(dlg.selectedFiles().first()) : dlg.selectedFiles().first();
     }
 };
 
