@@ -141,7 +141,17 @@ bool remove_file(const std::string& path) {
     return ::unlink(real.c_str()) == 0;
 }
 
-void write_file_atomic(const std::string& path, const std::string& content) {
+namespace {
+
+// A file written completely under a temporary name beside its target, not yet
+// renamed over it.
+struct TempFile {
+    std::string path;    // as the caller named it (for messages)
+    std::string target;  // resolved
+    std::string temp;
+};
+
+TempFile write_temp(const std::string& path, const std::string& content) {
     if (path.empty()) throw FileError("cannot write a file without a name", "Eine Datei ohne Namen kann nicht geschrieben werden.");
     std::string target = resolve_path(path);
     size_t slash = target.rfind('/');
@@ -158,10 +168,15 @@ void write_file_atomic(const std::string& path, const std::string& content) {
         throw FileError(path + ": cannot write, a folder of that name exists",
                         nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
 
+    // The temporary name repeats at most the first 64 bytes of the target's
+    // name (cut at a character boundary), so that a target whose name the
+    // file system just takes does not fail for a longer temporary name.
+    size_t keep = std::min<size_t>(base.size(), 64);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base + temp_suffix();
+        temp = dir + "." + base.substr(0, keep) + temp_suffix();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) {
             int err = errno;
@@ -179,13 +194,41 @@ void write_file_atomic(const std::string& path, const std::string& content) {
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
     if (!ok) {
         ::unlink(temp.c_str());
         throw FileError(path + ": cannot write: " + errno_text(err), nicht_schreibbar(path, grund(err)));
+    }
+    return {path, target, temp};
+}
+
+void rename_temp(const TempFile& f) {
+    if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(f.temp.c_str());
+        throw FileError(f.path + ": cannot write: " + errno_text(err), nicht_schreibbar(f.path, grund(err)));
+    }
+}
+
+}  // namespace
+
+void write_file_atomic(const std::string& path, const std::string& content) { rename_temp(write_temp(path, content)); }
+
+void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<TempFile> written;
+    try {
+        for (const auto& [path, content] : files) written.push_back(write_temp(path, content));
+    } catch (const FileError&) {
+        for (const TempFile& f : written) ::unlink(f.temp.c_str());
+        throw;
+    }
+    // Every file is complete on disk: only the renames are left.
+    for (size_t n = 0; n < written.size(); ++n) {
+        try {
+            rename_temp(written[n]);
+        } catch (const FileError&) {
+            for (size_t m = n + 1; m < written.size(); ++m) ::unlink(written[m].temp.c_str());
+            throw;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // File names matched without regard to case, and atomic replacement of files.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zephlo {
 
@@ -20,6 +22,12 @@ bool remove_file(const std::string& path);       // true when a file was removed
 // renames it over the target (an existing file of another case is replaced,
 // not duplicated). Throws FileError; on failure the old file is unchanged.
 void write_file_atomic(const std::string& path, const std::string& content);
+
+// Writes a set of files that belong together (name and content each): all of
+// them are written under temporary names first, and only when every one is
+// complete are they renamed over their targets. When one cannot be written,
+// none is replaced and no temporary file stays; throws that file's FileError.
+void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
 
 // Reads a whole file (any case). Throws FileError when it cannot be read.
 std::string read_file(const std::string& path);

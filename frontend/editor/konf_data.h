@@ -24,6 +24,9 @@ constexpr Real kMaxKoordinate = 1e9L;     // map coordinates, m
 constexpr Real kMaxGitterweite = 1e6L;    // grid-line positions, m
 constexpr Real kMaxWinkel = 1000000;      // rotation, degrees (the range of the grid dialog)
 
+// A map coordinate the editor holds: finite and within the bound above.
+inline bool KoordinateZulaessig(Real v) { return v >= -kMaxKoordinate && v <= kMaxKoordinate; }
+
 struct TGitterLinie {
     Real Modell = 0;     // metres from the grid origin along the axis
     Real Anzeige = 0;    // display units
@@ -43,6 +46,11 @@ struct TQuelle {
     Real Staerke = 0;
     std::string Kommentar;
 };
+
+// A source lies in the grid when its cell exists (1..nx, 1..ny, 1..nz).
+inline bool QuelleImGitter(const TQuelle& q, int nx, int ny, int nz) {
+    return q.I >= 1 && q.J >= 1 && q.K >= 1 && q.I <= nx && q.J <= ny && q.K <= nz;
+}
 
 struct TPasspunkt {
     Real xPixel = 0, yPixel = 0, xKoordinate = 0, yKoordinate = 0;

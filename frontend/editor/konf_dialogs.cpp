@@ -78,6 +78,8 @@ bool Latin1Pruefen(const QString& text, const QString& what) {
     return false;
 }
 
+bool KoordinatenText(const QString& text, long double& v) { return TextToReal(text, v) && KoordinateZulaessig(v); }
+
 TGrenzDLG* GrenzDLG() { return Instance(gGrenz, "TGrenzDLG"); }
 TZChaDLG* ZChaDLG() { return Instance(gZCha, "TZChaDLG"); }
 TZSelDLG* ZSelDLG() { return Instance(gZSel, "TZSelDLG"); }
@@ -297,10 +299,12 @@ TWinkDLG::TWinkDLG(TKonfDLG* w, QWidget* parent) : QDialog(parent), win_(w) {
     connect(Button3, &QPushButton::clicked, this, [this] {
         Guarded("Neu", [this] {
             if (!win_) return;
-            if (!win_->NewKonf()) {
+            const NeueDomaene r = win_->NewKonf();
+            if (r == NeueDomaene::Abgebrochen) {
                 reject();  // the window closes after this dialog
                 return;
             }
+            if (r == NeueDomaene::Beibehalten) return;
             Winkel->setValue(RoundEven(win_->K.Drehung * 180 / kPiKonf) + 90);
             shownWinkel_ = Winkel->value();
             // The reference fields keep their texts, which OK then applies.
@@ -334,9 +338,7 @@ void TWinkDLG::accept() {
     long double x0 = 0, y0 = 0;
     // A reference coordinate that is no number is refused instead of taking
     // the position of the offending character as a coordinate.
-    auto coordinate = [](const QString& text, long double& v) {
-        return TextToReal(text, v) && std::fabs(v) <= kMaxKoordinate;
-    };
+    auto coordinate = [](const QString& text, long double& v) { return KoordinatenText(text, v); };
     if (!coordinate(Edit1->text(), x0) || !coordinate(Edit2->text(), y0)) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Referenzkoordinaten !"), OkOnly);
         (coordinate(Edit1->text(), x0) ? Edit2 : Edit1)->setFocus();

@@ -25,6 +25,10 @@ class TKonfDLG;
 // character Latin-1 cannot carry.
 bool Latin1Pruefen(const QString& text, const QString& what);
 
+// A map coordinate typed into a dialog: a number within the bound the editor
+// holds for map coordinates (kMaxKoordinate). False for any other text.
+bool KoordinatenText(const QString& text, long double& v);
+
 class TGrenzDLG : public QDialog {
     Q_OBJECT
 public:

@@ -76,7 +76,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         const std::string word = NthWord(w, line1, kBlank);
         Real& ref = w == 5 ? k.RefX : k.RefY;
         ref = TextToReal(word, v) ? v : 0;
-        if (!(std::fabs(ref) <= kMaxKoordinate))
+        if (!KoordinateZulaessig(ref))
             throw FileError(name + ", Zeile 1: Referenzkoordinate von -1E9 bis 1E9 m erwartet, gefunden " + quote_found(word));
     }
 
@@ -173,7 +173,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
         // Sources outside the grid would address cells that do not exist.
-        if (s.I < 1 || s.J < 1 || s.K < 1 || s.I > k.nx || s.J > k.ny || s.K > k.nz) continue;
+        if (!QuelleImGitter(s, k.nx, k.ny, k.nz)) continue;
         k.Quellen.push_back(std::move(s));
     }
 }
@@ -208,8 +208,8 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     };
     const Real alpha = k.WinkelGrad();
     if (!(std::fabs(alpha) <= kMaxWinkel)) NichtSchreibbar(name, "Die Drehung der x-Achse", alpha);
-    if (!(std::fabs(k.RefX) <= kMaxKoordinate)) NichtSchreibbar(name, "Die Referenzkoordinate x", k.RefX);
-    if (!(std::fabs(k.RefY) <= kMaxKoordinate)) NichtSchreibbar(name, "Die Referenzkoordinate y", k.RefY);
+    if (!KoordinateZulaessig(k.RefX)) NichtSchreibbar(name, "Die Referenzkoordinate x", k.RefX);
+    if (!KoordinateZulaessig(k.RefY)) NichtSchreibbar(name, "Die Referenzkoordinate y", k.RefY);
     auto axis = [&](const std::array<TGitterLinie, kMaxLinien>& l, int n, const char* what) {
         for (int i = 0; i <= n; ++i)
             if (!(std::fabs(l[i].Modell) <= kMaxGitterweite))
@@ -295,7 +295,7 @@ std::string ReferenzText(const KonfDaten& k, const std::string& konfName) {
 bool PasspunkteBrauchbar(const std::array<TPasspunkt, 3>& points) {
     for (const TPasspunkt& p : points)
         for (Real v : {p.xPixel, p.yPixel, p.xKoordinate, p.yKoordinate})
-            if (!(std::fabs(v) <= kMaxKoordinate)) return false;
+            if (!KoordinateZulaessig(v)) return false;
     KonfDaten probe;
     probe.Passpunkte = points;
     probe.UpdatePassDeterminants();

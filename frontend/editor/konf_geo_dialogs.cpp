@@ -111,11 +111,19 @@ void TPassDLG::ShowPosition(Vec2 display, Vec2 map, bool pixelFest, bool koordFe
 void TPassDLG::OKButtonClick() {
     TKonfDLG* w = AktivesKonfFenster();
     if (!w) return;
+    // Map coordinates are held to the bound of every other map coordinate of
+    // the editor; the point is not taken and the edit keeps the focus.
+    long double x = 0, y = 0;
+    if (!KoordinatenText(Edit1->text(), x) || !KoordinatenText(Edit2->text(), y)) {
+        dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Koordinaten !"), OkOnly);
+        (KoordinatenText(Edit1->text(), x) ? Edit2 : Edit1)->setFocus();
+        return;
+    }
     TPasspunkt& p = Puffer[static_cast<size_t>(std::clamp(Punkt, 1, 3) - 1)];
     p.xPixel = Number(xPixel->text());
     p.yPixel = Number(yPixel->text());
-    p.xKoordinate = Number(Edit1->text());
-    p.yKoordinate = Number(Edit2->text());
+    p.xKoordinate = x;
+    p.yKoordinate = y;
     ++Punkt;
     w->PixelFest = w->KoordFest = false;
     GroupBox1->setTitle(QString::number(Punkt) + QStringLiteral(". Paßpunkt"));

@@ -157,7 +157,10 @@ bool ApplyPassung(KonfDaten& k, const std::array<TPasspunkt, 3>& points) {
 }
 
 void GeorefZuruecksetzen(KonfDaten& k) {
-    if (k.GitterVorhanden) k.GridToModel();
+    // The metre values are taken from the display only through control points
+    // that give a transform; otherwise the last ones taken stay, so that the
+    // reset always gives back a grid that can be saved.
+    if (k.GitterVorhanden && PasspunkteBrauchbar(k.Passpunkte)) k.GridToModel();
     k.ResetGeoref();
     if (k.GitterVorhanden) k.GridToDisplay();
 }

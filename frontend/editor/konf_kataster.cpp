@@ -170,7 +170,7 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
         const Real refY = in.real("RefY");
         const Real winkel = in.real("Drehwinkel");
         for (Real v : {refX, refY})
-            if (!(std::fabs(v) <= kMaxKoordinate)) in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, v));
+            if (!KoordinateZulaessig(v)) in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, v));
         if (!(std::fabs(winkel) <= kMaxWinkel))
             in.fail("Drehwinkel von -1000000 bis 1000000 Grad", RealToText(0, 2, winkel));
         k.RefX = refX;
@@ -216,7 +216,7 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
                 p.X = in.real("X-Koordinate");
                 p.Y = in.real("Y-Koordinate");
                 for (Real c : {p.X, p.Y})
-                    if (!(std::fabs(c) <= kMaxKoordinate)) in.fail("Koordinaten von -1E9 bis 1E9 m", RealToText(0, 1, c));
+                    if (!KoordinateZulaessig(c)) in.fail("Koordinaten von -1E9 bis 1E9 m", RealToText(0, 1, c));
                 in.readln();
                 g.Punkte.push_back(p);
             }

@@ -1,7 +1,9 @@
 #pragma once
-// The editor's reader of text files: values are read across blanks and line
-// ends like the text-file reader of the original editor, whole lines with
-// readln. Errors throw FileError naming the file, the line and what was
+// The reader of the editor's text files (the graphics use it as well): a
+// value is the next run of characters between blanks, tabs and line ends,
+// found across as many line ends as it takes; readln hands back the rest of
+// the current line and moves to the start of the next. Lines may end in LF or
+// CR LF. Errors throw FileError naming the file, the line and what was
 // expected. Numbers are parsed independently of the locale.
 #include "common/errors.h"
 #include "common/list_reader.h"
@@ -14,8 +16,8 @@
 
 namespace zephlo {
 
-// Reads a text like the text-file reader of the editor: values are read
-// across blanks and line ends, readln moves to the start of the next line.
+// Reads a text held in memory line by line: values across blanks and line
+// ends, whole lines with readln.
 class TextScanner {
 public:
     TextScanner(const std::string& name, const std::string& text) : name_(name) {

@@ -173,7 +173,7 @@ bool TKonfDLG::TextViewShown() const { return !Memo1->isHidden(); }
 
 // ---- files ----
 
-bool TKonfDLG::NewKonf() {
+NeueDomaene TKonfDLG::NewKonf() {
     TGrenzDLG* dlg = GrenzDLG();
     dlg->Refill(*this);
     if (dlg->exec() != QDialog::Accepted) {
@@ -181,7 +181,20 @@ bool TKonfDLG::NewKonf() {
             closeAfterGridDialog_ = true;
         else
             CloseKonf();
-        return false;
+        return NeueDomaene::Abgebrochen;
+    }
+    // Sources outside the new grid address cells that will not exist: they go
+    // only when the user agrees; otherwise nothing changes.
+    const auto aussen = std::count_if(K.Quellen.begin(), K.Quellen.end(), [dlg](const TQuelle& q) {
+        return !QuelleImGitter(q, dlg->SENx->value(), dlg->SENy->value(), dlg->SENz->value());
+    });
+    if (aussen > 0) {
+        const QString text =
+            aussen == 1 ? QStringLiteral("1 Quelle liegt außerhalb des neuen Rechengitters und wird gelöscht.")
+                        : QString::number(aussen) +
+                              QStringLiteral(" Quellen liegen außerhalb des neuen Rechengitters und werden gelöscht.");
+        if (!dialogs().askYesNo(MsgType::Warning, text + QStringLiteral(" Trotzdem fortfahren?")))
+            return NeueDomaene::Beibehalten;
     }
     K.LaengeX = dlg->SELx->value();
     K.LaengeY = dlg->SELy->value();
@@ -193,7 +206,7 @@ bool TKonfDLG::NewKonf() {
     K.ModelToDisplayExtents();
     K.AllocCells();
     K.Quellen.erase(std::remove_if(K.Quellen.begin(), K.Quellen.end(),
-                                   [this](const TQuelle& q) { return q.I > K.nx || q.J > K.ny || q.K > K.nz; }),
+                                   [this](const TQuelle& q) { return !QuelleImGitter(q, K.nx, K.ny, K.nz); }),
                     K.Quellen.end());
     K.RefX = K.RefY = 0;
     const Vec2 u = K.WorldToPixel({0, 0});
@@ -207,7 +220,7 @@ bool TKonfDLG::NewKonf() {
     K.z0Wand = dlg->SEz0wand->value();
     Geaendert = true;
     PaintBox1->update();
-    return true;
+    return NeueDomaene::Angelegt;
 }
 
 void TKonfDLG::LoadKonf(const QString& name) {
@@ -255,12 +268,11 @@ void TKonfDLG::LoadBitmap() {
 }
 
 void TKonfDLG::SaveKonf(const QString& name) {
-    // A value the file cannot carry is reported for the user's file, before
-    // the scratch copy is written.
-    if (K.GitterVorhanden) {
-        K.GridToModel();
-        CheckKonfWritable(ToPath(name), K);
-    }
+    // What cannot be saved is reported for the user's file, before the
+    // scratch copy is written.
+    if (!K.GitterVorhanden) throw FileError(ToPath(name) + ": keine Konfiguration zum Speichern");
+    K.GridToModel();
+    CheckKonfWritable(ToPath(name), K);
     if (!TextViewShown()) WriteKonfFile(PrgDir + QStringLiteral("/~konf.inp"));
     WriteKonfFile(name);
     Memo1->document()->setModified(false);

@@ -43,6 +43,11 @@ private:
 // Ctrl: the Ctrl key held with no button.
 enum class ShiftState { None, Left, CtrlLeft, AltLeft, ShiftLeft, Right, Ctrl, Other };
 
+// How NewKonf ended: a new domain was laid out; the domain dialog was
+// cancelled (the window closes); or the user kept the sources that would lie
+// outside the new grid, and the window stays as it was.
+enum class NeueDomaene { Angelegt, Abgebrochen, Beibehalten };
+
 class TKonfDLG : public QWidget {
     Q_OBJECT
 public:
@@ -81,10 +86,10 @@ public:
     void SetTextFont(const QFont& font);
     void SetDrawSettings(int penWidth, const QColor& colour);
 
-    // Files. NewKonf returns false when the domain dialog was cancelled (the
-    // window is then closed). LoadKonf, SaveKonf and WriteKonfFile throw
-    // FileError on errors of the file itself.
-    bool NewKonf();
+    // Files. NewKonf asks before it drops sources that lie outside the new
+    // grid. LoadKonf, SaveKonf and WriteKonfFile throw FileError on errors of
+    // the file itself.
+    NeueDomaene NewKonf();
     void LoadKonf(const QString& name);
     void SaveKonf(const QString& name);
     void WriteKonfFile(const QString& name);

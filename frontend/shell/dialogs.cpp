@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include "shell/zroutines.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -13,8 +15,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 namespace zephlo {
 
@@ -23,6 +28,34 @@ void FitFileDialog(QFileDialog& dialog) {
         QHeaderView* header = tree->header();
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        // Long type names ("Einfaches Textdokument") push the last column
+        // (the date) out of the view: the dialog grows by what is missing, as
+        // far as the screen allows, and then the name column gives way down
+        // to the width its names need.
+        QPointer<QTreeView> view(tree);
+        auto fit = [view, &dialog] {
+            if (!view || !dialog.isVisible()) return;
+            QHeaderView* h = view->header();
+            int missing = h->length() - view->viewport()->width();
+            if (missing <= 0) return;
+            if (const QScreen* screen = dialog.screen()) {
+                const QRect area = screen->availableGeometry();
+                const int grow = std::min(missing, std::max(area.width() - dialog.frameGeometry().width(), 0));
+                if (grow > 0) {
+                    dialog.resize(dialog.width() + grow, dialog.height());
+                    missing -= grow;
+                    // Kept on the screen: moved left by what now sticks out.
+                    const int out = dialog.frameGeometry().right() - area.right();
+                    if (out > 0) dialog.move(std::max(dialog.x() - out, area.left()), dialog.y());
+                }
+            }
+            if (missing <= 0) return;
+            const int needed = std::max(static_cast<QAbstractItemView*>(view.data())->sizeHintForColumn(0), h->sectionSizeHint(0));
+            if (h->sectionSize(0) > needed) h->resizeSection(0, std::max(needed, h->sectionSize(0) - missing));
+        };
+        auto later = [&dialog, fit] { QTimer::singleShot(0, &dialog, fit); };
+        QObject::connect(header, &QHeaderView::sectionResized, &dialog, later);
+        QObject::connect(header, &QHeaderView::geometriesChanged, &dialog, later);
     }
     if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
         const int scrollBar = sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sidebar);
@@ -132,7 +165,9 @@ private:
             dlg.selectFile(request.fileName);
         FitFileDialog(dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-        return dlg.selectedFiles().first();
+        // A name typed with blanks at its end is taken without them: such a
+        // file would hide from every filter and could not be named again.
+        return save ? TrimBlanks(dlg.selectedFiles().first()) : dlg.selectedFiles().first();
     }
 };
 

@@ -53,10 +53,12 @@ void SchreibeStatEinstellungen(const QString& datei, const TStatEinstellungen& e
     QDir().mkpath(QFileInfo(datei).absolutePath());
     IniFile ini(ToPath(datei));
     ini.set_deferred(true);
-    ini.write_string(kSektion, "LOGEdit", ToL1(e.LOGEdit));
-    ini.write_string(kSektion, "OUTEdit", ToL1(e.OUTEdit));
-    ini.write_string(kSektion, "IndexEdit", ToL1(e.IndexEdit));
-    ini.write_string(kSektion, "WndEdit", ToL1(e.WndEdit));
+    // The file names as the file's Latin-1 text, so that they read back as
+    // entered (a name Latin-1 cannot hold is refused, not stored as "?").
+    ini.write_string(kSektion, "LOGEdit", DateiText(e.LOGEdit));
+    ini.write_string(kSektion, "OUTEdit", DateiText(e.OUTEdit));
+    ini.write_string(kSektion, "IndexEdit", DateiText(e.IndexEdit));
+    ini.write_string(kSektion, "WndEdit", DateiText(e.WndEdit));
     ini.write_string(kSektion, "Edit1", ToL1(e.Edit1));
     ini.write_string(kSektion, "Edit2", ToL1(e.Edit2));
     ini.write_string(kSektion, "Edit5", ToL1(e.Edit5));

@@ -71,6 +71,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     // left by an earlier computation that was never written goes now.
     if (!KopfDatei.isEmpty()) remove_file(ToPath(KopfDatei));
     KopfDatei.clear();
+    MitEinzelwerten = false;
+    Einzelwerte.clear();
     struct KopfWeg {
         QString& pfad;
         bool behalten = false;
@@ -144,7 +146,7 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
 
     // Geometry head, from the result of the first sector. It goes into a file
     // of its own in the program folder, never beside a path the user chose,
-    // and is joined with the values by SchreibeSKW, so that the statistics
+    // and is joined with the values by SchreibeAusgaben, so that the statistics
     // file is replaced only by a complete one.
     std::string prefix1;
     SektorPrefix(logName, Richtungsname(Wind.w), prefix1);
@@ -350,9 +352,8 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     r.Perzentil = E.Perzentil;
     r.I2V = I2V;
 
-    std::unique_ptr<AtomicFile> ezw;
-    if (E.CBEinzelWert && Wind.w == 10)
-        ezw = std::make_unique<AtomicFile>(resolve_path(ToPath(ChangeExt(StatistikPfad(prg, name), QStringLiteral("EZW")))));
+    // The single values are kept until the outputs are written as one set.
+    MitEinzelwerten = E.CBEinzelWert && Wind.w == 10;
 
     const long long m = static_cast<long long>(Punktliste.size());
     std::vector<float> c(static_cast<size_t>(n));
@@ -364,10 +365,10 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
         u.nachrichten();
         if (u.abgebrochen()) {
             u.gibFrei();
-            return;  // the single values are dropped with ezw
+            return;  // the single values are dropped with the rest
         }
         ++berechnet;
-        if (ezw) ezw->append(EinzelwertBlock(p, berechnet));
+        if (MitEinzelwerten) Einzelwerte += EinzelwertBlock(p, berechnet);
         for (int L = 0; L < n; ++L)
             c[static_cast<size_t>(L)] = SektorListe[static_cast<size_t>(L)][static_cast<size_t>(p.ZellIndex)].Konz;
         if (BerechnePunkt(r, c.data(), p.JMW, p.PerzentilWert, paare_) == PunktErgebnis::UeberlaufKonz) {
@@ -376,7 +377,6 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
             return;
         }
     }
-    if (ezw) ezw->commit();
     kopfWeg.behalten = true;
 }
 
@@ -473,27 +473,24 @@ std::string TStatKennwerte::StatistikAnhang(const QString& jetzt, const QString&
     return t;
 }
 
-void TStatKennwerte::SchreibePKT(const QString& prgDir, const QString& name) const {
-    try {
-        write_file_atomic(resolve_path(ToPath(ChangeExt(StatistikPfad(prgDir, name), QStringLiteral("PKT")))),
-                          PunktlisteText());
-    } catch (const std::exception&) {
-        // The command logs its end regardless; nothing is shown.
-    }
-}
-
-void TStatKennwerte::SchreibeSKW(const QString& prgDir, const QString& name, const QString& jetzt,
-                                 const QString& version) {
+void TStatKennwerte::SchreibeAusgaben(const QString& prgDir, const QString& name, const QString& jetzt,
+                                      const QString& version) {
     const QString pfad = StatistikPfad(prgDir, name);
-    try {
-        std::string text = read_file(ToPath(KopfDatei));
-        if (!text.empty() && text.back() != '\n') text += "\n";
-        write_file_atomic(resolve_path(ToPath(pfad)), text + StatistikAnhang(jetzt, version));
-    } catch (const std::exception&) {
-        // Swallowed like every write error of the outputs.
-    }
-    if (!KopfDatei.isEmpty()) remove_file(ToPath(KopfDatei));
-    KopfDatei.clear();
+    struct KopfWeg {
+        QString& pfad;
+        ~KopfWeg() {
+            if (!pfad.isEmpty()) remove_file(ToPath(pfad));
+            pfad.clear();
+        }
+    } kopfWeg{KopfDatei};
+    std::string text = read_file(ToPath(KopfDatei));
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    std::vector<std::pair<std::string, std::string>> dateien;
+    dateien.emplace_back(resolve_path(ToPath(ChangeExt(pfad, QStringLiteral("PKT")))), PunktlisteText());
+    dateien.emplace_back(resolve_path(ToPath(pfad)), text + StatistikAnhang(jetzt, version));
+    if (MitEinzelwerten)
+        dateien.emplace_back(resolve_path(ToPath(ChangeExt(pfad, QStringLiteral("EZW")))), Einzelwerte);
+    write_files_atomic(dateien);
 }
 
 }  // namespace zephlo::statistik

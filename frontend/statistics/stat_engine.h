@@ -3,8 +3,8 @@
 // wind statistics and, through cslice32, the geometry and one concentration
 // layer per direction, has vprof32 compute the reference speed, and forms the
 // annual mean and the percentile of every selected cell (TStatKennwerte::
-// BerechneKennwerte). Then the point list and the statistics file are written
-// (SchreibePKT, SchreibeSKW). No windows: the dialog supplies a TStatUmgebung
+// BerechneKennwerte). Then the point list, the statistics file and the single
+// values are written together (SchreibeAusgaben). No windows: the dialog supplies a TStatUmgebung
 // for boxes, the session log, program starts, progress and the cancel flag.
 #include "graphics/result_files.h"
 #include "statistics/stat_dateien.h"
@@ -72,6 +72,8 @@ public:
     std::array<std::vector<TKonzZelle>, kMaxSektoren> SektorListe;
     std::vector<TIndex> Indexliste;
     std::vector<TStatPunkt> Punktliste;
+    bool MitEinzelwerten = false;            // the single values (".EZW") are written
+    std::string Einzelwerte;                 // their text
     long double Uref = 0;
     long double N = 0;
 
@@ -82,7 +84,7 @@ public:
     static QString ImProgrammordner(const QString& prgDir, const QString& name);
     // The geometry head that cslice32 wrote for the last computation: a file
     // of its own in PrgDir ("~K" base name, ".~in"), read and removed by
-    // SchreibeSKW, removed at once when the computation fails. Empty when
+    // SchreibeAusgaben, removed at once when the computation fails. Empty when
     // there is none.
     QString KopfDatei;
 
@@ -98,10 +100,12 @@ public:
     // The point's block of single values (".EZW").
     std::string EinzelwertBlock(const TStatPunkt& p, int n) const;
 
-    // Write the point list and the statistics file (geometry head + appended
-    // part, replacing the file whole). Write errors are swallowed.
-    void SchreibePKT(const QString& prgDir, const QString& name) const;
-    void SchreibeSKW(const QString& prgDir, const QString& name, const QString& jetzt, const QString& version);
+    // Writes the outputs of the last computation as one set: the point list,
+    // the statistics file (geometry head + appended part) and, when they were
+    // asked for, the single values. Throws FileError naming the file that
+    // could not be written; then none of them is replaced or left behind. The
+    // geometry head is removed either way.
+    void SchreibeAusgaben(const QString& prgDir, const QString& name, const QString& jetzt, const QString& version);
 
     // Map coordinates and cell centre of a cell of the extended grid.
     struct TKoordinaten {

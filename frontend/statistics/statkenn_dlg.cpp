@@ -1,6 +1,7 @@
 #include "statistics/statkenn_dlg.h"
 
 #include "common/paths.h"
+#include "editor/konf_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
@@ -401,10 +402,28 @@ bool TStatKennDLG::PruefeEingabe(const QString& text, long double minimum, long 
     return true;
 }
 
+bool TStatKennDLG::PruefeName(QLineEdit* edit) {
+    if (edit == OutEdit) OutEdit->setText(TrimBlanks(OutEdit->text()));
+    if (!Latin1Pruefen(edit->text(), edit == DirEdit ? QStringLiteral("Der Ordnername") : QStringLiteral("Der Dateiname")))
+        return false;
+    if (edit == OutEdit && !OutEdit->text().isEmpty() &&
+        directory_exists(ToPath(Engine.StatistikPfad(PrgDir, OutEdit->text())))) {
+        dialogs().error(QStringLiteral("Ausgabedatei ") + OutEdit->text() +
+                        QStringLiteral(" ist ein Ordner! Bitte einen Dateinamen angeben."));
+        return false;
+    }
+    return true;
+}
+
 bool TStatKennDLG::EditExit(QLineEdit* edit) {
-    if (edit == OutEdit || edit == LOGEdit || edit == WndEdit) {
-        if (!edit->text().isEmpty()) return true;
-        dialogs().error(QStringLiteral("Leere Eingabe im Feld für Ausgabedatei nicht zulässig !"));
+    if (edit == OutEdit || edit == LOGEdit || edit == WndEdit || edit == DirEdit || edit == IndexEdit) {
+        if (edit == OutEdit) OutEdit->setText(TrimBlanks(OutEdit->text()));
+        if (edit->text().isEmpty() && edit != DirEdit && edit != IndexEdit) {
+            dialogs().error(QStringLiteral("Leere Eingabe im Feld für Ausgabedatei nicht zulässig !"));
+            Fokus(edit);
+            return false;
+        }
+        if (PruefeName(edit)) return true;
         Fokus(edit);
         return false;
     }
@@ -540,7 +559,9 @@ void TStatKennDLG::WndEditDblClick() {
 void TStatKennDLG::OutEditDblClick() {
     const QString f = OeffneDatei(QStringLiteral("Ausgabedatei für Statistische Kennwerte"), 4, QStringLiteral("*.skw"),
                                   PrgDir + QStringLiteral("/AUS"), true);
-    if (!f.isEmpty()) OutEdit->setText(f);
+    if (f.isEmpty()) return;
+    OutEdit->setText(f);
+    if (!PruefeName(OutEdit)) Fokus(OutEdit);
 }
 void TStatKennDLG::IndexEditDblClick() {
     const QString f = OeffneDatei(QStringLiteral("Index-Datei öffnen ..."), 5, QStringLiteral("*.ind"),
@@ -665,12 +686,17 @@ void TStatKennDLG::BitBtn1Click() {
             }
         }
     }
-    // 5. extension
+    // 5. extension (of the name without blanks at its ends)
+    if (mayClose_) OutEdit->setText(TrimBlanks(OutEdit->text()));
     if (mayClose_ && GetExt(OutEdit->text()).toUpper() != QStringLiteral("SKW")) {
         if (dialogs().askYesNo(MsgType::Warning, QStringLiteral(" Ausgabedatei ") + OutEdit->text() +
                                                      QStringLiteral(" hat nicht die Dateierweiterung *.SKW! Ändern?")))
             OutEdit->setText(ChangeExt(OutEdit->text(), QStringLiteral("SKW")));
     }
+    // The names go into the statistics file and the settings: each must be
+    // held by Latin-1, and the output must not be a folder.
+    for (QLineEdit* e : {OutEdit, LOGEdit, WndEdit, DirEdit, IndexEdit})
+        if (mayClose_ && !PruefeName(e)) fehlschlag(e);
     // 6. overwrite
     if (mayClose_ && file_exists(ToPath(Engine.StatistikPfad(PrgDir, OutEdit->text())))) {
         if (!dialogs().askYesNo(MsgType::Warning, QStringLiteral(" Ausgabedatei ") + FilePart(OutEdit->text()) +
@@ -741,9 +767,7 @@ void TStatKennDLG::BerechneKennwerte(const QString& name) {
     CBEinzelWert->setChecked(E.CBEinzelWert);
 }
 
-void TStatKennDLG::SchreibePKT(const QString& name) { Engine.SchreibePKT(PrgDir, name); }
-
-void TStatKennDLG::SchreibeSKW(const QString& name) { Engine.SchreibeSKW(PrgDir, name, NowText(), VersionText); }
+void TStatKennDLG::SchreibeAusgaben(const QString& name) { Engine.SchreibeAusgaben(PrgDir, name, NowText(), VersionText); }
 
 // ---- The main window's command ----
 
@@ -758,13 +782,22 @@ void StatistischeKennwerteBerechnen(TZEPHLOMain& main) {
         // computation like its own error exits: reported, nothing written.
         if (!Guarded("BerechneKennwerte", [&] { dlg->BerechneKennwerte(dlg->OutEdit->text()); })) dlg->Abgebrochen = true;
     }
-    if (dlg->Abgebrochen) {
-        SessionLog(QStringLiteral("Berechnung statistischer Kenngrößen abgebrochen am: ") + NowText());
-    } else {
-        dlg->SchreibePKT(dlg->OutEdit->text());
-        dlg->SchreibeSKW(dlg->OutEdit->text());
-        SessionLog(QStringLiteral("Berechnung statistischer Kenngrößen beendet am: ") + NowText());
+    if (!dlg->Abgebrochen) {
+        // The outputs are written together or not at all; a file that cannot
+        // be written ends the computation as failed.
+        try {
+            dlg->SchreibeAusgaben(dlg->OutEdit->text());
+        } catch (const std::exception& e) {
+            const QString text = Meldung(e);
+            dialogs().error(text);
+            SessionLog(QStringLiteral("FEHLER: ") + text);
+            dlg->Abgebrochen = true;
+        }
     }
+    if (dlg->Abgebrochen)
+        SessionLog(QStringLiteral("Berechnung statistischer Kenngrößen abgebrochen am: ") + NowText());
+    else
+        SessionLog(QStringLiteral("Berechnung statistischer Kenngrößen beendet am: ") + NowText());
     main.GibAusfuehrenFrei();
 }
 

@@ -82,6 +82,11 @@ public:
     void CBVerkehrserzeuteTurbulenzClick();
     // Leaving an edit: range check and store; false puts the focus back.
     bool EditExit(QLineEdit* edit);
+    // A file or folder name of the dialog (output, run log, wind statistics,
+    // result folder, index file): Latin-1 must hold it, as it goes into the
+    // statistics file and the settings; the output name is taken without
+    // blanks at its ends and must not name a folder. Shows the error box.
+    bool PruefeName(QLineEdit* edit);
 
     bool PruefeEingabe(const QString& text, long double minimum, long double maximum);
     void ZeigeZeitfunktion();
@@ -91,8 +96,9 @@ public:
 
     // The computation for the statistics file `name`, and the outputs.
     void BerechneKennwerte(const QString& name);
-    void SchreibePKT(const QString& name);
-    void SchreibeSKW(const QString& name);
+    // Point list, statistics file and single values as one set; throws
+    // FileError when one of them cannot be written (none is then written).
+    void SchreibeAusgaben(const QString& name);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,7 +121,8 @@ extern TSelDir* SelDir;
 
 // "&Statistische Kennwerte berechnen ...": shows the dialog and, when it was
 // accepted, runs the computation with the run commands locked, then writes
-// the point list and the statistics file.
+// the point list and the statistics file; a write error is shown and logged
+// as a failed computation.
 void StatistischeKennwerteBerechnen(TZEPHLOMain& main);
 
 }  // namespace zephlo

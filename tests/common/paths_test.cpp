@@ -153,6 +153,22 @@ TEST_F(PathsTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(read_file(p("AUS/konf.zwk")), "complete");
 }
 
+// A set of files is written whole or not at all: when one of them cannot be
+// written, the others keep their old content and no temporary file stays. A
+// name as long as the file system takes is written (its temporary is shorter).
+TEST_F(PathsTest, FileSetsAreWrittenWholeOrNotAtAll) {
+    put("AUS/stat.PKT", "old list");
+    fs::create_directories(p("AUS/stat.skw"));  // a folder in the way of the second file
+    EXPECT_THROW(write_files_atomic({{p("AUS/stat.PKT"), "new list"}, {p("AUS/stat.skw"), "new"}}), FileError);
+    EXPECT_EQ(read_file(p("AUS/stat.PKT")), "old list");
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"stat.PKT", "stat.skw"}));
+
+    const std::string lang(251, 'S');
+    write_files_atomic({{p("AUS/" + lang + ".PKT"), "list"}, {p("AUS/" + lang + ".skw"), "values"}});
+    EXPECT_EQ(read_file(p("AUS/" + lang + ".skw")), "values");
+    EXPECT_EQ(read_file(p("AUS/" + lang + ".PKT")), "list");
+}
+
 TEST_F(PathsTest, ReadFileErrorsNameTheFile) {
     try {
         read_file(p("EIN/none.inp"));

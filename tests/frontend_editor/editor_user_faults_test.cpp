@@ -371,5 +371,110 @@ TEST_F(EditorUser, GeoreferenceDialogShowsWholeCoordinates) {
     w->Geaendert = false;
 }
 
+// "Neu ..." with fewer layers: the one source above the new top is dropped
+// only after the user agreed; declined, the window stays as it was.
+TEST_F(EditorUser, NewDomainAsksBeforeSourcesOutsideTheGridAreDropped) {
+    env.writeFile(QStringLiteral("EIN/quellen.inp"), read_file(ZEPHLO_SOURCE_DIR "/data/EIN/quellen.inp"));
+    startMainWindow();
+    TKonfDLG* w = open(QStringLiteral("EIN/quellen.inp"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->K.Quellen.size(), 69u);
+    const QString frage =
+        QStringLiteral("1 Quelle liegt außerhalb des neuen Rechengitters und wird gelöscht. Trotzdem fortfahren?");
+    for (int antwort : {No, Yes}) {
+        env.dialogs().clear();
+        env.dialogs().answer(antwort);
+        gridParams(w, [this](TWinkDLG* g) {
+            whenModal([](QWidget* d) {
+                auto* grenz = qobject_cast<TGrenzDLG*>(d);
+                ASSERT_NE(grenz, nullptr);
+                grenz->SENz->setValue(10);
+                grenz->accept();
+            });
+            g->Button3->click();
+            g->accept();
+        });
+        EXPECT_EQ(env.dialogs().messages(), QStringList({frage})) << antwort;
+        EXPECT_EQ(w->K.nz, antwort == Yes ? 10 : 16);
+        EXPECT_EQ(w->K.Quellen.size(), antwort == Yes ? 68u : 69u);
+    }
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    KonfDaten k;
+    ReadKonfText("k", env.readFile(QStringLiteral("EIN/quellen.inp")), k);
+    EXPECT_EQ(k.Quellen.size(), 68u);
+    w->Geaendert = false;
+}
+
+// Map coordinates of the georeference dialog are held to the editor's bound
+// where they are typed: the point is not taken and the edit keeps the focus.
+TEST_F(EditorUser, GeoreferenceDialogRefusesCoordinatesBeyondTheBound) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
+    TPassDLG* d = PassDLG();
+    ASSERT_NE(d, nullptr);
+    struct Fall {
+        const char *x, *y;
+        bool genommen;
+    } faelle[] = {{"1e300", "0", false}, {"0", "-1e300", false}, {"1e12", "0", false}, {"0", "nan", false},
+                  {"inf", "0", false},   {"1000000001", "0", false}, {"1e9", "-1e9", true}};
+    for (const Fall& f : faelle) {
+        env.dialogs().clear();
+        const int punkt = d->Punkt;
+        d->Edit1->setText(QString::fromLatin1(f.x));
+        d->Edit2->setText(QString::fromLatin1(f.y));
+        d->OKButton->click();
+        EXPECT_EQ(d->Punkt, f.genommen ? punkt + 1 : punkt) << f.x << " " << f.y;
+        EXPECT_EQ(env.dialogs().messages(),
+                  f.genommen ? QStringList() : QStringList({QStringLiteral("Unzulässiger Wert für Koordinaten !")}))
+            << f.x << " " << f.y;
+    }
+    d->reject();
+    processEvents();
+    w->Geaendert = false;
+}
+
+// Control points that give no usable transform (as a georeference of 1e300
+// once did) leave the plan view empty; "Georeferenzierung zurücksetzen" gives
+// the grid back, and the window saves the file unchanged.
+TEST_F(EditorUser, GeoreferenceResetAlwaysGivesBackAWindowThatSaves) {
+    env.writeFile(QStringLiteral("EIN/strasse.inp"), read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp"));
+    startMainWindow();
+    TKonfDLG* w = open(QStringLiteral("EIN/strasse.inp"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    const std::string gespeichert = env.readFile(QStringLiteral("EIN/strasse.inp"));
+    w->K.GridToModel();
+    w->K.Passpunkte = {TPasspunkt{0, 0, 1e300L, 0}, TPasspunkt{100, 0, -1e300L, 0}, TPasspunkt{0, 100, 1e300L, 2e300L}};
+    w->K.UpdatePassDeterminants();
+    w->K.GridToDisplay();
+    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzierung zurücksetzen"));
+    env.dialogs().clear();
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+    EXPECT_EQ(env.readFile(QStringLiteral("EIN/strasse.inp")), gespeichert);
+    w->Geaendert = false;
+}
+
+// A window left empty by a file that is no configuration cannot be saved; the
+// message names the user's file, not the scratch copy.
+TEST_F(EditorUser, SaveErrorNamesTheUsersFile) {
+    env.writeFile(QStringLiteral("EIN/kein.inp"), "keine Konfiguration\n");
+    startMainWindow();
+    TKonfDLG* w = open(QStringLiteral("EIN/kein.inp"));
+    ASSERT_NE(w, nullptr);
+    env.dialogs().clear();
+    env.dialogs().choose(env.path(QStringLiteral("EIN/neu.inp")));  // the window has no name yet: "Speichern unter"
+    ASSERT_TRUE(trigger("&Konfiguration", "&Speichern"));
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    const QString meldung = env.dialogs().messages().first();
+    EXPECT_TRUE(meldung.contains(env.path(QStringLiteral("EIN/neu.inp")) + QStringLiteral(": keine Konfiguration zum Speichern")))
+        << meldung.toStdString();
+    EXPECT_FALSE(meldung.contains(QStringLiteral("~konf.inp"))) << meldung.toStdString();
+    EXPECT_FALSE(env.exists(QStringLiteral("EIN/neu.inp")));
+    w->Geaendert = false;
+}
+
 }  // namespace
 }  // namespace zephlo::test

@@ -18,7 +18,9 @@
 #include <QGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,6 +289,72 @@ TEST_F(StatistikDialogTest, OkStepsAndSettings) {
     EXPECT_EQ(d->Engine.x, statistik::kStandardGeschwindigkeiten);
 }
 
+// The file names of the dialog go into the statistics file and "Zephlo.ini":
+// a name Latin-1 cannot hold and an output that is a folder are refused where
+// they are entered (leaving the field, and again at OK); the output name is
+// taken without blanks at its ends; what OK stores reads back exactly.
+TEST_F(StatistikDialogTest, FileNamesAreRefusedWhereEnteredAndReadBackExactly) {
+    TStatKennDLG* d = dialog();
+    d->show();
+    processEvents();
+    const QString aus = env.prgDir() + "/AUS";
+    const QString latin1 = QStringLiteral("' enthält Zeichen, die sich in den Dateien nicht speichern lassen (nur "
+                                          "Zeichen des Latin-1-Zeichensatzes) !");
+    struct Fall {
+        QLineEdit* edit;
+        QString text, bleibt, meldung;
+    } faelle[] = {
+        {d->OutEdit, aus, aus, "Ausgabedatei " + aus + " ist ein Ordner! Bitte einen Dateinamen angeben."},
+        {d->OutEdit, aus + "/Stat€.skw", aus + "/Stat€.skw", "Der Dateiname '" + aus + "/Stat€.skw" + latin1},
+        {d->LOGEdit, "serie€.LOG", "serie€.LOG", "Der Dateiname 'serie€.LOG" + latin1},
+        {d->DirEdit, aus + "/€", aus + "/€", "Der Ordnername '" + aus + "/€" + latin1},
+        {d->OutEdit, aus + "/Leer.skw  ", aus + "/Leer.skw", {}},
+    };
+    for (const Fall& f : faelle) {
+        env.dialogs().clear();
+        f.edit->setText(f.text);
+        EXPECT_EQ(d->EditExit(f.edit), f.meldung.isEmpty()) << f.text.toStdString();
+        EXPECT_EQ(f.edit->text(), f.bleibt);
+        EXPECT_EQ(meldungen(), f.meldung.isEmpty() ? QStringList() : QStringList({f.meldung})) << f.text.toStdString();
+    }
+    // At OK: refused before anything is stored or computed.
+    for (const Fall& f : {faelle[0], faelle[1], faelle[2]}) {
+        d->OutEdit->setText(aus + "/gut.skw");
+        d->LOGEdit->setText("konz.LOG");
+        env.dialogs().clear();
+        f.edit->setText(f.text);
+        if (f.edit == d->OutEdit && !f.text.endsWith(".skw")) env.dialogs().answer(No);  // keep the name without .SKW
+        d->BitBtn1Click();
+        EXPECT_TRUE(d->isVisible()) << f.text.toStdString();
+        EXPECT_TRUE(meldungen().contains(f.meldung)) << meldungen().join('|').toStdString();
+        EXPECT_FALSE(env.exists(env.settingsFile()));
+    }
+    // Trailing blanks: no extension question, the name stored without them,
+    // and every remembered path shown again as it was entered.
+    d->AbbruchClick();
+    d->show();
+    processEvents();
+    env.dialogs().clear();
+    const QString ordner = env.prgDir() + "/AUS/Prüf, Ä ö";
+    d->DirEdit->setText(aus);
+    d->OutEdit->setText(ordner + "/Leer.skw ");
+    d->LOGEdit->setText(env.prgDir() + "/Serie ä, 1.LOG");
+    d->WndEdit->setText(env.prgDir() + "/EIN/Wind ß.wnd");
+    d->IndexEdit->setText(env.prgDir() + "/EIN/Zellen µ.ind");
+    d->BitBtn1Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(meldungen().isEmpty()) << meldungen().join('|').toStdString();
+    EXPECT_EQ(IniFile(ToPath(env.settingsFile())).read_string("StKennDLG", "OUTEdit", ""),
+              ToL1(ordner + "/Leer.skw"));
+    const QStringList vorher = {d->OutEdit->text(), d->LOGEdit->text(), d->WndEdit->text(), d->IndexEdit->text()};
+    for (QLineEdit* e : {d->OutEdit, d->LOGEdit, d->WndEdit, d->IndexEdit}) e->clear();
+    d->show();
+    processEvents();
+    EXPECT_EQ(QStringList({d->OutEdit->text(), d->LOGEdit->text(), d->WndEdit->text(), d->IndexEdit->text()}), vorher);
+    EXPECT_EQ(vorher.first(), ordner + "/Leer.skw");
+    d->AbbruchClick();
+}
+
 // ---- A whole computation over a real dispersion series ----
 
 std::string Steuerdatei(bool stroemung, int winkel) {
@@ -471,6 +539,42 @@ TEST_F(StatistikSerieTest, AbbrechenDuringThePointsWritesNothing) {
     EXPECT_FALSE(env.exists("AUS/stat.PKT"));
     EXPECT_TRUE(env.exists("KILL.ME"));
     EXPECT_TRUE(mainWindow()->StatistischeKennwerteberechnen1->isEnabled());
+}
+
+// Outputs that cannot be written: a folder in the way of the point list, and
+// a name longer than the file system takes. Each shows a message naming the
+// file and the reason, is logged as a failed computation, and leaves the
+// statistics file as it was and no point list or temporary file behind.
+TEST_F(StatistikSerieTest, OutputsThatCannotBeWrittenAreAFailedComputation) {
+    struct Fall {
+        QString name, pkt, grund;
+    } faelle[] = {
+        {"stat.skw", "stat.PKT", "ein Ordner dieses Namens existiert"},
+        {QString(252, QLatin1Char('S')) + ".skw", QString(252, QLatin1Char('S')) + ".PKT", "Name zu lang"},
+    };
+    QDir(env.prgDir() + "/AUS").mkdir("stat.PKT");
+    env.writeFile("AUS/stat.skw", "alt\n");
+    for (const Fall& f : faelle) {
+        IniFile(ToPath(env.settingsFile())).write_string("StKennDLG", "OUTEdit", ToPath(env.prgDir() + "/AUS/" + f.name));
+        env.dialogs().clear();
+        const int zeilen = static_cast<int>(sessionLog().size());
+        rechne();
+        const QString pkt = env.prgDir() + "/AUS/" + f.pkt;
+        EXPECT_EQ(env.dialogs().messages().filter("Die Datei"),
+                  QStringList({"Die Datei " + pkt + " kann nicht geschrieben werden: " + f.grund + "."}))
+            << env.dialogs().messages().join('|').toStdString();
+        const QStringList log = sessionLog().mid(zeilen);
+        EXPECT_TRUE(log.contains("FEHLER: Die Datei " + pkt + " kann nicht geschrieben werden: " + f.grund + "."));
+        EXPECT_TRUE(log.last().startsWith("Berechnung statistischer Kenngrößen abgebrochen am: ")) << log.last().toStdString();
+        EXPECT_TRUE(log.filter("beendet am").isEmpty());
+        EXPECT_TRUE(mainWindow()->StatistischeKennwerteberechnen1->isEnabled());
+    }
+    EXPECT_EQ(env.readFile("AUS/stat.skw"), "alt\n");
+    const QStringList aus = QDir(env.prgDir() + "/AUS").entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(aus.filter(QRegularExpression("\\.(skw|PKT|EZW)|^\\.", QRegularExpression::CaseInsensitiveOption))
+                    == QStringList({"stat.skw"}))
+        << aus.join(' ').toStdString();
+    EXPECT_TRUE(QDir(env.prgDir()).entryList({"*.PKT", "~K*.~in"}, QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -148,10 +148,8 @@ protected:
     }
     void rechne() {
         e.BerechneKennwerte(e.E.OutEdit, u);
-        if (!u.abbruch) {
-            e.SchreibePKT(prg, e.E.OutEdit);
-            e.SchreibeSKW(prg, e.E.OutEdit, QStringLiteral("01.02.2026 10:00:00"), QStringLiteral("Version 1.36 32bit"));
-        }
+        if (!u.abbruch)
+            e.SchreibeAusgaben(prg, e.E.OutEdit, QStringLiteral("01.02.2026 10:00:00"), QStringLiteral("Version 1.36 32bit"));
     }
     std::vector<std::string> datei(const char* name) const { return LiesZeilen(ToPath(prg + "/AUS/" + name)); }
     static double jmw(int i, int j) { return 2.0 / 3.0 * (0.25 * (12 * (i + 1) + j) + 0.75 * ((i + 1) + j)); }
