@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zephlo {
 
@@ -62,6 +63,34 @@ int Runde(double x) {
 
 QString StrTrim(double value, int width, int decimals) {
     return QString::fromLatin1(TrimBlanks(RealToText(width, decimals, value)));
+}
+
+namespace {
+const QString kKuerzung = QStringLiteral("...");
+}  // namespace
+
+QString KuerzeText(const QString& text, int breite, const TextMass& mass) {
+    if (mass.breite(text) <= breite) return text;
+    for (qsizetype n = text.size() - 1; n > 0; --n) {
+        const QString kurz = text.left(n) + kKuerzung;
+        if (mass.breite(kurz) <= breite) return kurz;
+    }
+    return kKuerzung;
+}
+
+QString KuerzePfad(const QString& vorspann, const QString& pfad, int breite, const TextMass& mass) {
+    if (mass.breite(vorspann + pfad) <= breite) return vorspann + pfad;
+    // The longest end of the path that fits after "...".
+    qsizetype ab = pfad.size();
+    for (qsizetype k = 1; k < pfad.size(); ++k)
+        if (mass.breite(vorspann + kKuerzung + pfad.mid(k)) <= breite) {
+            ab = k;
+            break;
+        }
+    if (ab == pfad.size()) return KuerzeText(vorspann + kKuerzung, breite, mass);
+    // Whole parts where a separator is left: ".../AUS/konz.zwk".
+    const qsizetype teil = pfad.indexOf(QLatin1Char('/'), ab);
+    return vorspann + kKuerzung + pfad.mid(teil >= 0 ? teil : ab);
 }
 
 int SpalteX(const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int i) {
@@ -154,18 +183,27 @@ void ZeichneNordpfeil(std::vector<Zeichenbefehl>& out, int x, int y, int g, long
 
 namespace {
 
+// Room for a text that begins dx pixels right of the text column's left
+// edge: up to 10 pixels before the column's bound.
+int Platz(const Bereich& b, int dx) {
+    return b.Spalte > 0 ? b.Spalte - 10 - dx : std::numeric_limits<int>::max();
+}
+
 // The title lines of the text column at x = tx.
 void TitelZeilen(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int tx,
                  const TextMass& mass) {
     auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
-    out.push_back(Text(tx, zeile(0), QStringLiteral("WinZEPHLO ") + VersionText, "titel"));
-    out.push_back(Text(tx, zeile(0.04),
-                       QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(a.GebietX, 7, 1) + QStringLiteral(" m"),
-                       "titel"));
-    out.push_back(Text(tx + mass.breite(QStringLiteral("Gebietsgröße: ")), zeile(0.08),
-                       QStringLiteral("y-Richtung:") + StrTrim(a.GebietY, 7, 1) + QStringLiteral(" m"), "titel"));
-    out.push_back(Text(tx, zeile(0.12), QStringLiteral("Level: ") + QString::number(d.GezeigtesLevel() + 1), "titel"));
-    out.push_back(Text(tx, zeile(0.16), QStringLiteral("Datei: ") + TrimBlanks(QString::fromStdString(d.Dateiname)),
+    auto text = [&](int dx, double f, const QString& t) {
+        out.push_back(Text(tx + dx, zeile(f), KuerzeText(t, Platz(b, dx), mass), "titel"));
+    };
+    text(0, 0, QStringLiteral("WinZEPHLO ") + VersionText);
+    text(0, 0.04, QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(a.GebietX, 7, 1) + QStringLiteral(" m"));
+    text(mass.breite(QStringLiteral("Gebietsgröße: ")), 0.08,
+         QStringLiteral("y-Richtung:") + StrTrim(a.GebietY, 7, 1) + QStringLiteral(" m"));
+    text(0, 0.12, QStringLiteral("Level: ") + QString::number(d.GezeigtesLevel() + 1));
+    out.push_back(Text(tx, zeile(0.16),
+                       KuerzePfad(QStringLiteral("Datei: "), TrimBlanks(QString::fromStdString(d.Dateiname)),
+                                  Platz(b, 0), mass),
                        "titel"));
 }
 
@@ -175,10 +213,12 @@ void Legenden(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnze
               const TextMass& mass) {
     auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
     const int g = Runde(b.H * 0.04);
+    auto titel = [&](const QString& t) { return KuerzeText(t, Platz(b, 0), mass); };
     if (d.Dateiart == 3)
-        ZeichneFarbLegende(out, tx, zeile(0.328), g, QString::fromLatin1(d.Titel), d.AktLUT, mass);
+        ZeichneFarbLegende(out, tx, zeile(0.328), g, titel(QString::fromLatin1(d.Titel)), d.AktLUT, mass);
     else if (a.WZeigen && d.WKomponenteDa)
-        ZeichneFarbLegende(out, tx, zeile(0.328), g, QStringLiteral("w-Komponente, Einheit: [m/s]"), d.AktLUT, mass);
+        ZeichneFarbLegende(out, tx, zeile(0.328), g, titel(QStringLiteral("w-Komponente, Einheit: [m/s]")), d.AktLUT,
+                           mass);
 
     if (a.PfeileZeigen)
         ZeichnePfeilLegende(out, a, tx + Runde(b.H * 0.12), b.F, zeile(0.24), g, a.Skalierungswert, mass);
@@ -195,6 +235,7 @@ std::vector<Zeichenbefehl> Zeichne(const TGraphDaten& d, TAnzeige& a, const Bere
     b.jmin = std::clamp(b.jmin, 0, d.ny);
     b.jmax = std::clamp(b.jmax, 0, d.ny);
     std::vector<Zeichenbefehl> out;
+    if (!(b.Z > 0)) return out;
     const int L = d.GezeigtesLevel();
     auto X = [&](int i) { return SpalteX(d, a, b, i); };
     auto Y = [&](int j) { return ZeileY(d, a, b, j); };

@@ -77,6 +77,9 @@ struct Bereich {
     double Z = 1;  // pixels per normalised unit
     double F = 1;  // factor of the arrow lengths
     int H = 300;   // height on which the text column is laid out
+    // Widest the text column may be, in pixels from its left edge; a longer
+    // line is shortened so that it ends 10 pixels before (0: no bound).
+    int Spalte = 0;
 };
 
 // Pixel column of x grid line i and pixel row of y grid line j.
@@ -85,7 +88,8 @@ int ZeileY(const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int j);
 // Left edge of the text column.
 int TextSpalte(const TGraphDaten& d, const TAnzeige& a, const Bereich& b);
 
-// The commands that draw the range (also sets a.GebietX and a.GebietY).
+// The commands that draw the range (also sets a.GebietX and a.GebietY);
+// none at a zoom of zero or below.
 std::vector<Zeichenbefehl> Zeichne(const TGraphDaten& d, TAnzeige& a, const Bereich& b, const TextMass& mass);
 
 // The parts, appended to a list.
@@ -102,6 +106,14 @@ void ZeichneNordpfeil(std::vector<Zeichenbefehl>& out, int x, int y, int g, long
 // colour legend with its title, reference arrow, north arrow) and 10 pixels
 // to spare. b.Z does not matter.
 int LegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Bereich& b, const TextMass& mass);
+
+// A line shortened to at most breite pixels, "..." marking the cut: a text
+// loses its end; a path, written after vorspann, its leading parts (it keeps
+// the last parts that fit, from a separator on where one fits, else the end
+// of its last part). Unchanged when it fits. "..." and not an ellipsis
+// character, so that the metafile's Latin-1 text holds it too.
+QString KuerzeText(const QString& text, int breite, const TextMass& mass);
+QString KuerzePfad(const QString& vorspann, const QString& pfad, int breite, const TextMass& mass);
 
 // Text of a real as Str(value:width:decimals), trimmed.
 QString StrTrim(double value, int width, int decimals);

@@ -93,19 +93,34 @@ Ausgabeskalierung AusgabeSkalieren(const TGraphDaten& d, const TAnzeige& a, cons
     s.h = std::max(300.0, (YL(d, r.jmax) - YL(d, r.jmin)) * s.Z);
     s.F = schirm ? s.Z / bildschirmZoom : s.h * 3 / (25 * kPfeilReferenzLaenge);
     s.H = Runde(s.h);
+    s.Spalte = w - TextSpalte(d, a, Bereich{r.imin, r.imax, r.jmin, r.jmax, s.Z, s.F, s.H});
     return s;
+}
+
+int SpaltenGrenze(int w) { return std::max(w, 0) / 3; }
+
+int SchirmSpaltenGrenze(const TGraphDaten& d, const TAnzeige& a, double zoom) {
+    return std::max(Runde(zoom * (XL(d, d.nx) - XL(d, 0))) + 2 * a.RandX, 0) / 2;
+}
+
+Bereich AusgabeBereich(const Indexbereich& r, const Ausgabeskalierung& s) {
+    return Bereich{r.imin, r.imax, r.jmin, r.jmax, s.Z, s.F, std::max(s.H, 300), std::max(s.Spalte, 1)};
 }
 
 int AusgabeLegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Indexbereich& r, int w, int ht, bool schirm,
                           double bildschirmZoom, const TextMass& mass) {
+    const int grenze = SpaltenGrenze(w);
     auto noetig = [&](int b) {
         const Ausgabeskalierung s = AusgabeSkalieren(d, a, r, w, ht, b, schirm, bildschirmZoom);
-        return LegendenBreite(d, a, Bereich{r.imin, r.imax, r.jmin, r.jmax, s.Z, s.F, std::max(s.H, 300)}, mass);
+        Bereich layout = AusgabeBereich(r, s);
+        layout.Spalte = grenze;
+        return LegendenBreite(d, a, layout, mass);
     };
     // What is needed shrinks as the column widens: the column fits at the
     // width it needs with the widest field, and the smallest width that
-    // fits lies between 0 and that.
-    int passt = noetig(0), zuKlein = -1;
+    // fits lies between 0 and that; the bound caps it.
+    int passt = std::min(noetig(0), grenze), zuKlein = -1;
+    if (noetig(passt) > passt) return passt;
     while (passt - zuKlein > 1) {
         const int mitte = zuKlein + (passt - zuKlein) / 2;
         if (noetig(mitte) <= mitte) passt = mitte;

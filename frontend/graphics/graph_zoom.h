@@ -68,6 +68,7 @@ struct Ausgabeskalierung {
     double h = 0;  // drawing height, at least 300
     double F = 0;  // arrow factor
     int H = 300;   // Round(h): the height of the text column's layout
+    int Spalte = 0;  // room of the text column: from its left edge to the output's right edge
 };
 // schirm: "Bildschirmbereich" is checked (arrows keep their size relative
 // to the field as on the screen at zoom bildschirmZoom).
@@ -77,10 +78,24 @@ Ausgabeskalierung AusgabeSkalieren(const TGraphDaten& d, const TAnzeige& a, cons
 // Width in metres of the x range.
 double GebietsBreite(const TGraphDaten& d, const Indexbereich& r);
 
+// The widest text column of an output of width w: a third of it, so that a
+// long line (a long file name) cannot squeeze the field away.
+int SpaltenGrenze(int w);
+
+// The widest text column on the screen, where the drawing is as wide as the
+// field and its column: a third of the drawing, so half the field with its
+// margins at the zoom.
+int SchirmSpaltenGrenze(const TGraphDaten& d, const TAnzeige& a, double zoom);
+
+// The layout of a range drawn on an output: the scaling's zoom, arrow factor
+// and height, the text column bounded by its room.
+Bereich AusgabeBereich(const Indexbereich& r, const Ausgabeskalierung& s);
+
 // The text column width B for an output: the smallest width that holds every
 // line of the text column as it is laid out with the scaling that B gives
 // (a wider column leaves less room to the field, so a lower layout height and
-// shorter arrows).
+// shorter arrows), at most SpaltenGrenze(w): lines longer than that are
+// shortened.
 int AusgabeLegendenBreite(const TGraphDaten& d, const TAnzeige& a, const Indexbereich& r, int w, int ht, bool schirm,
                           double bildschirmZoom, const TextMass& mass);
 

@@ -506,20 +506,25 @@ void TGraphDLG::ZeigeStatus() {
 // ---------------------------------------------------------------- drawing
 
 std::vector<Zeichenbefehl> TGraphDLG::Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
-                                                   int jmin, int jmax, int H) {
-    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300)};
+                                                   int jmin, int jmax, int H, int spalte) {
+    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300), std::max(spalte, 1)};
     return zephlo::Zeichne(Daten, Anzeige, b, TextMassFuer(GraphikSchrift(device)));
 }
 
-void TGraphDLG::Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H) {
+void TGraphDLG::Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H,
+                        int spalte) {
     if (Daten.nx < 1 || Daten.ny < 1) return;
     canvas.save();
     canvas.setFont(GraphikSchrift(canvas.device()));
-    Ausfuehren(canvas, Zeichenliste(canvas.device(), imin, Z, F, imax, jmin, jmax, H));
+    Ausfuehren(canvas, Zeichenliste(canvas.device(), imin, Z, F, imax, jmin, jmax, H, spalte));
     canvas.restore();
 }
 
-void TGraphDLG::PaintBox1Paint(QPainter& canvas) { Zeichne(canvas, 0, Anzeige.Zoom, 1, Daten.nx, 0, Daten.ny, 300); }
+int TGraphDLG::SchirmSpalte() const { return SchirmSpaltenGrenze(Daten, Anzeige, Anzeige.Zoom); }
+
+void TGraphDLG::PaintBox1Paint(QPainter& canvas) {
+    Zeichne(canvas, 0, Anzeige.Zoom, 1, Daten.nx, 0, Daten.ny, 300, SchirmSpalte());
+}
 
 QImage TGraphDLG::Bild() {
     QImage bild(PaintBox1->size(), QImage::Format_RGB32);
@@ -538,8 +543,8 @@ QPoint TGraphDLG::RollPosition() const {
 // The size of the drawing at the present zoom, with the text column.
 void TGraphDLG::SetzeRollbereich() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const int legende = LegendenBreite(Daten, Anzeige, Bereich{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300},
-                                       TextMassFuer(GraphikSchrift(PaintBox1)));
+    const Bereich ganz{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300, std::max(SchirmSpalte(), 1)};
+    const int legende = LegendenBreite(Daten, Anzeige, ganz, TextMassFuer(GraphikSchrift(PaintBox1)));
     Rollweite = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
     DeckeClientflaeche();
 }
@@ -608,18 +613,20 @@ bool TGraphDLG::BereichOk() {
     return false;
 }
 
-std::vector<Zeichenbefehl> TGraphDLG::AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm) {
-    const Ausgabeskalierung s = AusgabeSkalieren(Daten, Anzeige, Druckbereich, w, ht, b, schirm, Anzeige.Zoom);
-    Bereich bereich{Druckbereich.imin, Druckbereich.imax, Druckbereich.jmin, Druckbereich.jmax, s.Z, s.F,
-                    std::max(s.H, 300)};
-    return zephlo::Zeichne(Daten, Anzeige, bereich, TextMassFuer(schrift));
+std::vector<Zeichenbefehl> TGraphDLG::AusgabeListe(const QFont& schrift, int w, int ht, std::optional<int> b,
+                                                   bool schirm) {
+    const TextMass mass = TextMassFuer(schrift);
+    const int breite =
+        b ? *b : AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, w, ht, schirm, Anzeige.Zoom, mass);
+    const Ausgabeskalierung s = AusgabeSkalieren(Daten, Anzeige, Druckbereich, w, ht, breite, schirm, Anzeige.Zoom);
+    return zephlo::Zeichne(Daten, Anzeige, AusgabeBereich(Druckbereich, s), mass);
 }
 
-void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm,
+void TGraphDLG::ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, bool schirm,
                                const std::function<bool()>& weiter) {
     canvas.save();
     canvas.setFont(schrift);
-    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, b, schirm), weiter);
+    Ausfuehren(canvas, AusgabeListe(schrift, w, ht, std::nullopt, schirm), weiter);
     canvas.restore();
 }
 
@@ -643,8 +650,6 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
         PriDLG->repaint();
     }
     const QFont schrift = GraphikSchrift(&drucker);
-    const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, drucker.width(), drucker.height(), schirm,
-                                        Anzeige.Zoom, TextMassFuer(schrift));
     {
         // Between the drawing commands the events are served, so that the
         // progress dialog's Abbrechen can stop the job; the user's input goes
@@ -654,7 +659,7 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
             QCoreApplication::processEvents();
             return !PriDLG || !PriDLG->Abgebrochen();
         };
-        if (weiter()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), b, schirm, weiter);
+        if (weiter()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), schirm, weiter);
     }
     canvas.end();
     if (PriDLG) {
@@ -680,12 +685,9 @@ void TGraphDLG::Exportieren(const QString& Dateiname) {
     } else if (ext == QLatin1String("BMP")) {
         QImage bild(900, 600, QImage::Format_RGB32);
         bild.fill(Qt::white);
-        const QFont schrift = GraphikSchrift(&bild);
-        const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, bild.width(), bild.height(), schirm,
-                                            Anzeige.Zoom, TextMassFuer(schrift));
         {
             QPainter canvas(&bild);
-            ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);
+            ZeichneAusgabe(canvas, GraphikSchrift(&bild), bild.width(), bild.height(), schirm);
         }
         QByteArray bytes;
         QBuffer puffer(&bytes);
@@ -704,12 +706,9 @@ void TGraphDLG::FormKeyDown(int key, Qt::KeyboardModifiers mods) {
     if (!BereichOk()) return;
     QImage bild(600, 320, QImage::Format_RGB32);
     bild.fill(Qt::white);
-    const QFont schrift = GraphikSchrift(&bild);
-    const int b = AusgabeLegendenBreite(Daten, Anzeige, Druckbereich, bild.width(), bild.height(), schirm,
-                                        Anzeige.Zoom, TextMassFuer(schrift));
     {
         QPainter canvas(&bild);
-        ZeichneAusgabe(canvas, schrift, bild.width(), bild.height(), b, schirm);
+        ZeichneAusgabe(canvas, GraphikSchrift(&bild), bild.width(), bild.height(), schirm);
     }
     QGuiApplication::clipboard()->setImage(bild);
 }

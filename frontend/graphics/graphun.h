@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -49,10 +50,13 @@ public:
     bool ErgebnisOeffnen();
 
     // Draws lines imin..imax, jmin..jmax of the level shown with zoom Z,
-    // arrow factor F and text-column height H (at least 300).
-    void Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H);
+    // arrow factor F and text-column height H (at least 300), the text column
+    // at most spalte pixels wide.
+    void Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H, int spalte);
     std::vector<Zeichenbefehl> Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
-                                            int jmin, int jmax, int H);
+                                            int jmin, int jmax, int H, int spalte);
+    // The widest text column on the screen at the present zoom.
+    int SchirmSpalte() const;
     void PaintBox1Paint(QPainter& canvas);
     // The whole level as the paint box shows it, on a white image of the
     // paint box's size.
@@ -124,11 +128,16 @@ private:
     bool WaehleBereich(bool& schirm);
     // Refuses an empty or inverted Druckbereich with its message.
     bool BereichOk();
-    // Draws Druckbereich onto an output of width w and height ht with a text
-    // column of width b, in the given font.
-    void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, int b, bool schirm,
+    // Draws Druckbereich onto an output of width w and height ht in the
+    // given font, its text column measured on that font.
+    void ZeichneAusgabe(QPainter& canvas, const QFont& schrift, int w, int ht, bool schirm,
                         const std::function<bool()>& weiter = {});
-    std::vector<Zeichenbefehl> AusgabeListe(const QFont& schrift, int w, int ht, int b, bool schirm);
+public:
+    // The drawing of Druckbereich on an output of width w and height ht in
+    // the given font, with a text column of width b (measured when not given).
+    std::vector<Zeichenbefehl> AusgabeListe(const QFont& schrift, int w, int ht, std::optional<int> b, bool schirm);
+
+private:
     void SetzeRollbereich();
     void DeckeClientflaeche();
     bool OeffneKonzentration(const QString& name);

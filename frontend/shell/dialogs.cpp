@@ -136,7 +136,9 @@ public:
     bool printDialog(QPrinter& printer, bool selectionOnly) override {
         QPrintDialog dlg(&printer, DialogParent());
         if (selectionOnly) {
-            dlg.setOptions(QAbstractPrintDialog::PrintSelection);
+            // Added to Qt's default options, which keep "Print to File (PDF)"
+            // (the only choice on a machine without a printer).
+            dlg.setOption(QAbstractPrintDialog::PrintSelection);
             dlg.setPrintRange(QAbstractPrintDialog::Selection);
         }
         return dlg.exec() == QDialog::Accepted;

@@ -44,8 +44,8 @@ public:
     virtual QString saveFile(const FileDialogRequest& request) = 0;
     // Returns the chosen folder, or an empty text when cancelled.
     virtual QString chooseFolder(const QString& title, const QString& startDir) = 0;
-    // The print dialog; true when confirmed. With selectionOnly only the
-    // "selection" page range may be chosen.
+    // The print dialog; true when confirmed. With selectionOnly it offers the
+    // "selection" page range too and presets it.
     virtual bool printDialog(QPrinter& printer, bool selectionOnly) = 0;
     virtual bool printerSetup(QPrinter& printer) = 0;
 

@@ -166,15 +166,20 @@ TEST(GraphZoom, TextColumnOfAnOutputHoldsEveryLine) {
     for (const auto& [w, ht, schirm] : std::vector<std::tuple<int, int, bool>>{{900, 600, false}, {600, 320, false}, {900, 600, true}}) {
         const Indexbereich r{0, 3, 0, 2};
         const int b = AusgabeLegendenBreite(d, a, r, w, ht, schirm, 2.0, mass);
-        auto rechterRand = [&](int breite) {
+        // With the text column laid out for width breite; gemessen: its lines
+        // shortened to the bound only, as when B is measured.
+        auto rechterRand = [&](int breite, bool gemessen = false) {
             const Ausgabeskalierung s = AusgabeSkalieren(d, a, r, w, ht, breite, schirm, 2.0);
+            Bereich bereich = AusgabeBereich(r, s);
+            if (gemessen) bereich.Spalte = SpaltenGrenze(w);
             int rechts = 0;
-            for (const auto& z : Zeichne(d, a, Bereich{0, 3, 0, 2, s.Z, s.F, std::max(s.H, 300)}, mass))
+            for (const auto& z : Zeichne(d, a, bereich, mass))
                 if (z.art == Zeichenbefehl::Art::Text) rechts = std::max(rechts, z.a.x + mass.breite(z.text));
             return rechts;
         };
         EXPECT_LE(rechterRand(b), w - 10) << w;  // every text inside, with the margin of 10 to spare
-        EXPECT_GT(rechterRand(b - 1), w - 10) << w;  // and no wider than that
+        EXPECT_LE(b, SpaltenGrenze(w)) << w;
+        if (b < SpaltenGrenze(w)) EXPECT_GT(rechterRand(b - 1, true), w - 10) << w;  // and no wider than that
     }
 }
 

@@ -136,6 +136,49 @@ TEST(GraphView, TextColumnWidthHoldsEveryLine) {
     }
 }
 
+TEST(GraphView, LongLinesAreShortenedToTheTextColumn) {
+    // 6 pixels a character: 120 pixels hold 20 characters.
+    struct Fall {
+        const char* text;
+        bool pfad;  // written after "Datei: "
+        const char* erwartet;
+    } faelle[] = {
+        {"WinZEPHLO 1.36", false, "WinZEPHLO 1.36"},
+        {"NOX, Jahresmittelwert, Einheit", false, "NOX, Jahresmittel..."},
+        {"/p/AUS/k.zwk", true, "Datei: /p/AUS/k.zwk"},
+        {"/home/anwender/AUS/konz.zwk", true, "Datei: .../konz.zwk"},
+        {"/home/a/b/AUS/k.zwk", true, "Datei: .../AUS/k.zwk"},
+        {"/home/anwender/ein_langer_name.zwk", true, "Datei: ...r_name.zwk"},
+    };
+    for (const Fall& f : faelle) {
+        const QString text = QString::fromLatin1(f.text);
+        const QString kurz = f.pfad ? KuerzePfad(QStringLiteral("Datei: "), text, 120, kMass) : KuerzeText(text, 120, kMass);
+        EXPECT_EQ(kurz, QString::fromLatin1(f.erwartet)) << f.text;
+        EXPECT_LE(kMass.breite(kurz), 120) << f.text;
+    }
+    // In a drawing every line of a column bounded to 130 pixels ends 10
+    // pixels before that.
+    TGraphDaten d = Daten();
+    d.Dateiname = "/home/anwender/" + std::string(150, 'x') + "/konz.zwk";
+    TAnzeige a;
+    Bereich b = kGanz;
+    b.Spalte = 130;
+    const int tx = TextSpalte(d, a, b);
+    for (const Zeichenbefehl& z : Zeichne(d, a, b, kMass))
+        if (z.art == Art::Text) EXPECT_LE(z.a.x + kMass.breite(z.text), tx + 120) << z.text.toStdString();
+    EXPECT_EQ(LegendenBreite(d, a, b, kMass), 130);
+}
+
+TEST(GraphView, NothingIsDrawnAtAZoomOfZeroOrBelow) {
+    TGraphDaten d = Daten();
+    TAnzeige a;
+    for (double z : {0.0, -0.5, std::nan("")}) {
+        Bereich b = kGanz;
+        b.Z = z;
+        EXPECT_TRUE(Zeichne(d, a, b, kMass).empty()) << z;
+    }
+}
+
 TEST(GraphView, BuildingsAreDrawnOnEveryLevelBelowTheirTop) {
     TGraphDaten d = Daten();
     d.GebaeudeZellen = {{1, 0, 2}, {2, 1, 1}};

@@ -9,10 +9,16 @@
 #include "graphics/graphun.h"
 #include "graphics/lutun.h"
 #include "graphics/priun.h"
+#include "graphics/wmf_writer.h"
 #include "harness/gui_harness.h"
 #include "shell/platform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -35,6 +41,7 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 
 namespace zephlo {
@@ -924,6 +931,220 @@ TEST_F(GraphicsWindowTest, CtrlCCopiesTheScreenRangeToTheClipboard) {
     GraphBoundDLG->CBSchirm->setChecked(false);
 }
 
+// The text records of a placeable metafile: position and Latin-1 text.
+struct MetafileText {
+    int x = 0, y = 0;
+    QString text;
+};
+std::vector<MetafileText> MetafileTexte(const std::string& wmf) {
+    auto wort = [&](size_t i) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(wmf[2 * i]) | (static_cast<uint8_t>(wmf[2 * i + 1]) << 8));
+    };
+    std::vector<MetafileText> texte;
+    size_t i = 11 + 9;  // placeable header and metafile header, in words
+    while (2 * i + 6 <= wmf.size()) {
+        const uint32_t groesse = wort(i) | (static_cast<uint32_t>(wort(i + 1)) << 16);
+        if (groesse < 3 || 2 * (i + groesse) > wmf.size()) break;
+        if (wort(i + 2) == 0x0521) {  // TEXTOUT: count, bytes, y, x
+            const size_t n = wort(i + 3);
+            const size_t worte = (n + 1) / 2;
+            MetafileText t;
+            t.text = QString::fromLatin1(wmf.data() + 2 * (i + 4), static_cast<qsizetype>(n));
+            t.y = static_cast<int16_t>(wort(i + 4 + worte));
+            t.x = static_cast<int16_t>(wort(i + 5 + worte));
+            texte.push_back(t);
+        }
+        i += groesse;
+    }
+    return texte;
+}
+
+TEST_F(GraphicsWindowTest, ALongFileNameLeavesThePicturesWhole) {
+    startMainWindow();
+    tools();
+    // A result whose full name is 200 characters long.
+    QString ordner = env.path(QStringLiteral("AUS/Ergebnisse der Sommerkampagne mit einem langen Namen"));
+    const QString datei = QStringLiteral("/konz.zwk");
+    ordner += QLatin1Char('/') + QString(200 - ordner.size() - 1 - datei.size(), QLatin1Char('x'));
+    const QString name = ordner + datei;
+    ASSERT_EQ(name.size(), 200);
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    env.writeFile(name, env.readFile(QStringLiteral("AUS/konz.zwk")));
+    TGraphDLG* w = open(name);
+    ASSERT_NE(w, nullptr);
+    const TGraphDaten& d = w->Daten;
+    const TColor gebaeude = w->Anzeige.GebaeudeFarbe;
+
+    // The drawing of an output: the field as large as the bounded text
+    // column leaves it, every text line inside, the name's end shown.
+    auto pruefe = [&](const std::vector<Zeichenbefehl>& liste, const TextMass& mass, int breite, int hoehe,
+                      const char* was) {
+        int links = breite, rechts = 0, oben = hoehe, unten = 0, textRechts = 0;
+        QString dateiZeile;
+        for (const Zeichenbefehl& z : liste) {
+            if (std::strcmp(z.rolle, "gitter") == 0) {
+                links = std::min({links, z.a.x, z.b.x});
+                rechts = std::max({rechts, z.a.x, z.b.x});
+                oben = std::min({oben, z.a.y, z.b.y});
+                unten = std::max({unten, z.a.y, z.b.y});
+            }
+            if (z.art == Zeichenbefehl::Art::Text) textRechts = std::max(textRechts, z.a.x + mass.breite(z.text));
+            if (z.text.startsWith(QLatin1String("Datei: "))) dateiZeile = z.text;
+        }
+        EXPECT_EQ(links, 10) << was;
+        EXPECT_EQ(oben, 10) << was;
+        EXPECT_TRUE(rechts - links >= breite - 20 - SpaltenGrenze(breite) - 1 || unten - oben >= hoehe - 21)
+            << was << ": field " << rechts - links << " x " << unten - oben;
+        EXPECT_LE(textRechts, breite - 10) << was;
+        EXPECT_TRUE(dateiZeile.startsWith(QLatin1String("Datei: .../"))) << was << " " << dateiZeile.toStdString();
+        EXPECT_TRUE(dateiZeile.endsWith(QLatin1String("/konz.zwk"))) << was << " " << dateiZeile.toStdString();
+    };
+    // Building cells in the picture, and nothing drawn at its right edge.
+    auto pruefeBild = [&](const QImage& bild, const char* was) {
+        EXPECT_GT(pixels(bild, ToQColor(gebaeude)), bild.width() * bild.height() / 100) << was;
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = bild.width() - 5; x < bild.width(); ++x)
+                ASSERT_EQ(bild.pixelColor(x, y), QColor(Qt::white)) << was << " " << x << " " << y;
+    };
+
+    // Clipboard and bitmap, through their commands.
+    rangeDialog();
+    QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+    const QImage kopie = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(kopie.size(), QSize(600, 320));
+    pruefeBild(kopie, "clipboard");
+    env.dialogs().choose(env.path(QStringLiteral("AUS/lang.bmp")));
+    rangeDialog();
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Exportieren ..."));
+    const QImage bmp(env.path(QStringLiteral("AUS/lang.bmp")));
+    ASSERT_EQ(bmp.size(), QSize(900, 600));
+    pruefeBild(bmp, "bitmap");
+    for (const QImage* bild : {&kopie, &bmp}) {
+        const QFont schrift = GraphikSchrift(bild);
+        pruefe(w->AusgabeListe(schrift, bild->width(), bild->height(), std::nullopt, false), TextMassFuer(schrift),
+               bild->width(), bild->height(), bild == &kopie ? "clipboard" : "bitmap");
+    }
+
+    // The metafile: every text record inside its frame of 900 units.
+    env.dialogs().choose(env.path(QStringLiteral("AUS/lang.wmf")));
+    rangeDialog();
+    trigger(QStringLiteral("&Grafik"), QStringLiteral("&Exportieren ..."));
+    const WmfFormat format;
+    QFont wmfSchrift(QStringLiteral("Liberation Sans"));
+    wmfSchrift.setPixelSize(format.schriftHoehe);
+    const TextMass wmfMass = TextMassFuer(wmfSchrift);
+    const auto texte = MetafileTexte(env.readFile(QStringLiteral("AUS/lang.wmf")));
+    ASSERT_GT(texte.size(), 5u);
+    bool dateiZeile = false;
+    for (const MetafileText& t : texte) {
+        EXPECT_LE(t.x + wmfMass.breite(t.text), format.breite - 10) << t.text.toStdString();
+        dateiZeile = dateiZeile || (t.text.startsWith(QLatin1String("Datei: ...")) && t.text.endsWith(QLatin1String("konz.zwk")));
+    }
+    EXPECT_TRUE(dateiZeile);
+
+    // The screen: the text column at most a third of the drawing, its lines
+    // inside the scrolled drawing.
+    const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
+    int textRechts = 0;
+    for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte()))
+        if (z.art == Zeichenbefehl::Art::Text) textRechts = std::max(textRechts, z.a.x + schirm.breite(z.text));
+    const int feld = Runde(d.XLinie[static_cast<size_t>(d.nx)] * w->Anzeige.Zoom) + 2 * w->Anzeige.RandX;
+    EXPECT_LE(3 * (w->Rollweite.h - feld), w->Rollweite.h + 3);
+    EXPECT_LE(textRechts, w->Rollweite.h - 10);
+}
+
+// Dialogs as scripted, but the print dialogs are Qt's own.
+class EchteDruckdialoge : public Dialogs {
+public:
+    EchteDruckdialoge(std::unique_ptr<Dialogs> skript, std::unique_ptr<Dialogs> qt)
+        : skript_(std::move(skript)), qt_(std::move(qt)) {}
+    int message(MsgType type, const QString& text, int buttons) override { return skript_->message(type, text, buttons); }
+    QString openFile(const FileDialogRequest& r) override { return skript_->openFile(r); }
+    QString saveFile(const FileDialogRequest& r) override { return skript_->saveFile(r); }
+    QString chooseFolder(const QString& t, const QString& s) override { return skript_->chooseFolder(t, s); }
+    bool printDialog(QPrinter& printer, bool selectionOnly) override { return qt_->printDialog(printer, selectionOnly); }
+    bool printerSetup(QPrinter& printer) override { return qt_->printerSetup(printer); }
+
+    static void Einsetzen() {
+        std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);
+        dialogs();  // the Qt implementation
+        std::unique_ptr<Dialogs> qt = SetDialogs(nullptr);
+        SetDialogs(std::make_unique<EchteDruckdialoge>(std::move(skript), std::move(qt)));
+    }
+
+private:
+    std::unique_ptr<Dialogs> skript_, qt_;
+};
+
+TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
+    startMainWindow();
+    tools();
+    EchteDruckdialoge::Einsetzen();
+    struct Fall {
+        const char* menue;
+        const char* datei;  // opened through the menu's "&Öffnen ..." or the graphics' open command
+        bool auswahl;       // the print dialog offers and presets the selection
+        QColor farbe;       // a colour of the field
+    } faelle[] = {
+        {"&Grafik", "AUS/konz.zwk", true, QColor(255, 0, 0)},
+        {"&Konfiguration", "EIN/konf.inp", false, QColor(0, 128, 0)},  // the source cell
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.menue);
+        if (f.auswahl) {
+            ASSERT_NE(open(QString::fromLatin1(f.datei)), nullptr);
+        } else {
+            env.dialogs().choose(env.path(QString::fromLatin1(f.datei)));
+            ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("&Öffnen ...")));
+            flush();
+        }
+        const QString pdf = env.path(QStringLiteral("AUS/") + QString::fromLatin1(f.menue).mid(1) + QStringLiteral(".pdf"));
+        bool gezeigt = false;
+        whenModal([&](QWidget* m) {
+            auto* dlg = qobject_cast<QPrintDialog*>(m);
+            ASSERT_NE(dlg, nullptr);
+            gezeigt = true;
+            auto* drucker = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* auswahl = dlg->findChild<QRadioButton*>(QStringLiteral("printSelection"));
+            const int datei =
+                drucker ? drucker->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")) : -1;
+            if (datei < 0 || !auswahl) {
+                ADD_FAILURE() << "no \"Print to File (PDF)\" in the print dialog";
+                dlg->reject();
+                return;
+            }
+            drucker->setCurrentIndex(datei);
+            dlg->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            EXPECT_EQ(!auswahl->isHidden() && auswahl->isEnabled(), f.auswahl);
+            if (f.auswahl) EXPECT_TRUE(auswahl->isChecked());
+            if (f.auswahl) rangeDialog();
+            dlg->accept();
+        });
+        ASSERT_TRUE(trigger(QString::fromLatin1(f.menue), QStringLiteral("&Drucken ...")));
+        flush();
+        EXPECT_TRUE(gezeigt);
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1"))));
+        const QString seite = env.path(QStringLiteral("AUS/seite"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, seite});
+        const QImage bild(seite + QStringLiteral(".png"));
+        ASSERT_FALSE(bild.isNull());
+        // The configuration window reaches the page as an image: its colours
+        // may shift a little.
+        int farbig = 0;
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = 0; x < bild.width(); ++x) {
+                const QColor c = bild.pixelColor(x, y);
+                farbig += std::abs(c.red() - f.farbe.red()) + std::abs(c.green() - f.farbe.green()) +
+                              std::abs(c.blue() - f.farbe.blue()) <=
+                          60;
+            }
+        EXPECT_GT(farbig, 20);
+    }
+}
+
 TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEditedScales) {
     startMainWindow();
     std::string kopf = kKonfiguration;
@@ -960,7 +1181,7 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
         return rechts;
     };
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300);
+    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte());
     EXPECT_LE(rechterRand(bildschirm, schirm), w->Rollweite.h);
     w->parentWidget()->resize(w->Rollweite.h + 300, w->Rollweite.v + 200);
     flush();
@@ -989,38 +1210,39 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
     }
     EXPECT_FALSE(w->HheresLevel1->isEnabled());
 
-    // Edit the scale of the NO2 mean, step up and back: stepping up keeps the edit.
-    w->NiedrigeresLevel1Click();
-    ASSERT_EQ(d.AktLevel, 2);
-    whenModal([](QWidget* dlg) {
-        auto* lut = qobject_cast<TLUTDialog*>(dlg);
-        ASSERT_NE(lut, nullptr);
-        lut->SetzeFarbe(14, RGBColor(4, 5, 6));
-        lut->OKButtonClick();
-    });
-    w->Skalieren1->trigger();
-    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
-    w->HheresLevel1Click();
-    EXPECT_NE(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
-    w->NiedrigeresLevel1Click();
-    EXPECT_EQ(d.AktLUT[14].Farbe, RGBColor(4, 5, 6));
-    EXPECT_EQ(d.Titel.substr(0, 21), "NO2, Jahresmittelwert");
-    w->HheresLevel1Click();
-
-    // Edit the scale of the NO2 percentile, step away and back.
-    whenModal([](QWidget* dlg) {
-        auto* lut = qobject_cast<TLUTDialog*>(dlg);
-        ASSERT_NE(lut, nullptr);
-        lut->SetzeFarbe(15, RGBColor(1, 2, 3));
-        lut->OKButtonClick();
-    });
-    w->Skalieren1->trigger();
-    EXPECT_EQ(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
-    w->NiedrigeresLevel1Click();
-    EXPECT_NE(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
-    w->HheresLevel1Click();
-    EXPECT_EQ(d.AktLUT[15].Farbe, RGBColor(1, 2, 3));
-    EXPECT_EQ(d.Titel.substr(0, 18), "NO2, Perzentilwert");
+    // An edited scale stays with its statistic when the window steps away
+    // and back, up first or down first.
+    struct Bearbeitung {
+        int stufe;        // the statistic whose scale is edited
+        int klasse;       // the class given a new colour
+        TColor farbe;
+        int weg;          // the step away: +1 up, -1 down
+        const char* titel;
+    };
+    const Bearbeitung bearbeitungen[] = {{2, 14, RGBColor(4, 5, 6), +1, "NO2, Jahresmittelwert"},
+                                         {3, 15, RGBColor(1, 2, 3), -1, "NO2, Perzentilwert"}};
+    for (const Bearbeitung& b : bearbeitungen) {
+        while (d.AktLevel > b.stufe) w->NiedrigeresLevel1Click();
+        while (d.AktLevel < b.stufe) w->HheresLevel1Click();
+        ASSERT_EQ(d.AktLevel, b.stufe);
+        whenModal([b](QWidget* dlg) {
+            auto* lut = qobject_cast<TLUTDialog*>(dlg);
+            ASSERT_NE(lut, nullptr);
+            lut->SetzeFarbe(b.klasse, b.farbe);
+            lut->OKButtonClick();
+        });
+        w->Skalieren1->trigger();
+        EXPECT_EQ(d.AktLUT[b.klasse].Farbe, b.farbe) << b.titel;
+        auto schritt = [&](int richtung) {
+            if (richtung > 0) w->HheresLevel1Click();
+            else w->NiedrigeresLevel1Click();
+        };
+        schritt(b.weg);
+        EXPECT_NE(d.AktLUT[b.klasse].Farbe, b.farbe) << b.titel;
+        schritt(-b.weg);
+        EXPECT_EQ(d.AktLUT[b.klasse].Farbe, b.farbe) << b.titel;
+        EXPECT_EQ(d.Titel.substr(0, std::strlen(b.titel)), b.titel);
+    }
     closeWindow(w);
 
     // Another substance with only -999 values: two statistics, nothing coloured.
