@@ -136,9 +136,11 @@ public:
     bool printDialog(QPrinter& printer, bool selectionOnly) override {
         QPrintDialog dlg(&printer, DialogParent());
         if (selectionOnly) {
-            // Added to Qt's default options, which keep "Print to File (PDF)"
-            // (the only choice on a machine without a printer).
-            dlg.setOption(QAbstractPrintDialog::PrintSelection);
+            // Qt's default options less the page numbers, plus the selection:
+            // "Print to File (PDF)" stays (the only choice on a machine
+            // without a printer).
+            dlg.setOptions((dlg.options() & ~QAbstractPrintDialog::PrintPageRange) |
+                           QAbstractPrintDialog::PrintSelection);
             dlg.setPrintRange(QAbstractPrintDialog::Selection);
         }
         return dlg.exec() == QDialog::Accepted;

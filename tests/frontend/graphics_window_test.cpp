@@ -1116,8 +1116,12 @@ TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
             drucker->setCurrentIndex(datei);
             dlg->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
             EXPECT_EQ(!auswahl->isHidden() && auswahl->isEnabled(), f.auswahl);
-            if (f.auswahl) EXPECT_TRUE(auswahl->isChecked());
-            if (f.auswahl) rangeDialog();
+            if (f.auswahl) {
+                EXPECT_TRUE(auswahl->isChecked());
+                // The selection is the only range asked for besides the whole grid.
+                EXPECT_FALSE(dlg->testOption(QAbstractPrintDialog::PrintPageRange));
+                rangeDialog();
+            }
             dlg->accept();
         });
         ASSERT_TRUE(trigger(QString::fromLatin1(f.menue), QStringLiteral("&Drucken ...")));
