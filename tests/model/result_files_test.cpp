@@ -400,6 +400,7 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Wind, 12, 4, false, nan, "12: expected values of the inflow profile v_in from -1000 to 1000 m/s, found NaN at 1"},
         {Wind, 12, 1, false, 2000.0, "12: expected values of the inflow profile u_in from -1000 to 1000 m/s, found 2000 at 1"},
         {Wind, 13, 1, false, nan, "13: expected a reference wind speed from -1000 to 1000 m/s, found NaN"},
+        {Wind, 13, 1, false, 5000.0, "13: expected a reference wind speed from -1000 to 1000 m/s, found 5000"},
         {Turbulence, 7, 1, false, nan, "7: expected a finite model time"},
         {Turbulence, 8, 1, false, nan, "8: expected values of f_m of the v faces from 0 to 10000, found NaN at (1, 1)"},
         {Turbulence, 8, (ni - 1) * (nj - 2) + 1, false, -1.0, "8: expected values of f_m of the u faces from 0 to 10000"},

@@ -229,7 +229,7 @@ TEST(CsliceTest, ControlFileHoldsOneItemPerLine) {
 TEST(CsliceTest, BadInputLeavesNoFiles) {
     enum Fault {
         NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, EmptyLine, EmptySelector,
-        ControlCharacter, UnwritableFolder, GeometryIsProgramFolder, GeometryIsResultFolder, LevelIsFolder
+        ControlCharacter, C1InName, UnwritableFolder, GeometryIsProgramFolder, GeometryIsResultFolder, LevelIsFolder
     };
     const struct {
         Fault fault;
@@ -247,6 +247,8 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         {EmptySelector, "~CSLICEO.~IN, line 5: expected the layer selector, found an empty line"},
         {ControlCharacter, "~CSLICEO.~IN, line 2: expected the path of the geometry file without control characters, "
                            "found 'AUS/geo\\x00.skw'"},
+        // Names reach the console with control characters escaped.
+        {C1InName, "cslice32: AUS/r\\xc2\\x85s.zwk: the concentration result file does not exist\n"},
         {UnwritableFolder, "OUT/geo.skw"},
         // A folder where a file of the set belongs: every file of the set is
         // written, only that one cannot take its place.
@@ -279,6 +281,7 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
                 write_text(f.dir / "~CSLICEO.~IN", std::string(text, sizeof text - 1));
                 break;
             }
+            case C1InName: f.control(-1, "AUS/r\x85s.zwk"); break;
             case UnwritableFolder:
                 // A file in place of the folder: no one can write there, root neither.
                 write_text(f.dir / "OUT", "not a folder\n");
