@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace zephlo {
 
 std::string latin1_to_utf8(std::string_view text) {
@@ -180,6 +183,46 @@ std::string quote_found(std::string_view latin1) {
     constexpr size_t kMost = 40;
     if (latin1.size() <= kMost) return "'" + latin1_to_utf8(latin1) + "'";
     return "'" + latin1_to_utf8(latin1.substr(0, kMost)) + "...'";
+}
+
+std::string console_text(std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    size_t n = 0;
+    while (n < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                escape(c);
+            else
+                out += static_cast<char>(c);
+            ++n;
+            continue;
+        }
+        const size_t len = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        const bool c1 = c == 0xc2 && n + 1 < text.size() && static_cast<unsigned char>(text[n + 1]) < 0xa0;
+        if (len > 1 && !c1 && n + len <= text.size() && is_valid_utf8(text.substr(n, len))) {
+            out.append(text.substr(n, len));
+            n += len;
+        } else {
+            escape(c);
+            ++n;
+        }
+    }
+    return out;
+}
+
+std::string float_text(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
 }
 
 std::string trim_blanks(std::string_view text) {

@@ -51,6 +51,16 @@ bool equals_nocase_utf8(std::string_view a, std::string_view b);
 // characters in single quotes, "..." after a cut, as UTF-8.
 std::string quote_found(std::string_view latin1);
 
+// Text for the console and for messages: well-formed UTF-8 passes; control
+// characters (C0, DEL, C1) and bytes that are not part of well-formed UTF-8
+// are shown as \xNN, so a name never prints raw control bytes.
+std::string console_text(std::string_view text);
+
+// A single-precision number as message text: the shortest form that reads
+// back to the same value ("0.1", "-0", "1e+38"); "NaN", "Infinity" and
+// "-Infinity" for values that are not finite.
+std::string float_text(float value);
+
 // Strips blanks and tabs (and a CR) at both ends.
 std::string trim_blanks(std::string_view text);
 

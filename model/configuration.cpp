@@ -2,11 +2,11 @@
 // roughness and, in a dispersion run, substance and sources. The configuration
 // is widened by one boundary cell on every horizontal side and one layer below
 // the ground: configuration cell (i, j, k) is model cell (i+1, j+1, k+1).
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "common/errors.h"
+#include "common/limits.h"
 #include "common/list_reader.h"
 #include "common/text.h"
 #include "model/routines.h"
@@ -75,13 +75,6 @@ void fill_pits(const ModelState& s, Int2& lev) {
     }
 }
 
-// Text of a value for messages (shortest form that reads back).
-std::string show(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
 // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
 // lie east (north) of the one before, so every cell has a positive width.
 void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
@@ -89,14 +82,14 @@ void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     for (int i = 2; i <= n - 1; ++i) {
         x(i) = in.read_real();
         if (i > 2 && !(x(i) > x(i - 1)))
-            reject(in, std::string("expected ") + axis + " grid lines that increase, found " + show(x(i)) +
-                           " after " + show(x(i - 1)));
+            reject(in, std::string("expected ") + axis + " grid lines that increase, found " + float_text(x(i)) +
+                           " after " + float_text(x(i - 1)));
     }
     x(1) = 2.0f * x(2) - x(3);
     x(n) = 2.0f * x(n - 1) - x(n - 2);
     if (!std::isfinite(x(1)) || !std::isfinite(x(n)) || !(x(1) < x(2)) || !(x(n) > x(n - 1)))
         reject(in, std::string("expected ") + axis + " grid lines whose boundary cells stay finite, found " +
-                       show(x(2)) + " to " + show(x(n - 1)));
+                       float_text(x(2)) + " to " + float_text(x(n - 1)));
 }
 
 // Layer boundaries 2..nk: the ground (0 or above), then increasing.
@@ -105,29 +98,27 @@ void read_heights(ListReader& in, Real1& z, int nk) {
     z(1) = 0.0f;
     for (int k = 2; k <= nk; ++k) {
         z(k) = in.read_real();
-        if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + show(z(k)));
+        if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + float_text(z(k)));
         if (k > 2 && !(z(k) > z(k - 1)))
-            reject(in, "expected layer boundaries that increase, found " + show(z(k)) + " after " + show(z(k - 1)));
+            reject(in, "expected layer boundaries that increase, found " + float_text(z(k)) + " after " + float_text(z(k - 1)));
     }
 }
 
 // A roughness length in cm as read; negative lengths have no logarithmic
-// wall law. "-0.0" is taken as 0: a negative zero would turn ln(z/z0) into
-// the logarithm of minus infinity.
+// wall law, and "-0.0" is taken as 0.
 float read_length(ListReader& in, const char* what) {
     const float v = in.read_real();
-    if (!(v >= 0.0f)) reject(in, std::string("expected a ") + what + " of 0 cm or more, found " + show(v));
-    return v == 0.0f ? 0.0f : v;
+    float length = 0.0f;
+    if (!accept_roughness(v, length))
+        reject(in, std::string("expected a ") + what + " of 0 cm or more, found " + float_text(v));
+    return length;
 }
-
-// Settling and deposition velocity in m/s: real substances stay below about
-// 1 m/s, so 10 m/s leaves a wide margin.
-constexpr float kMaxSubstanceVelocity = 10.0f;
 
 float read_velocity(ListReader& in, const char* what) {
     const float v = in.read_real();
     if (!(v >= 0.0f && v <= kMaxSubstanceVelocity))
-        reject(in, std::string("expected a ") + what + " from 0 to 10 m/s, found " + show(v));
+        reject(in, std::string("expected a ") + what + " from 0 to " + float_text(kMaxSubstanceVelocity) +
+                       " m/s, found " + float_text(v));
     return v;
 }
 
@@ -176,7 +167,7 @@ void read_sources(ListReader& in, ModelState& s) {
             reject(in, "expected a source cell inside the grid (1.." + std::to_string(s.nx) + ", 1.." +
                            std::to_string(s.ny) + ", 1.." + std::to_string(s.nz) + "), found " + std::to_string(i) +
                            " " + std::to_string(j) + " " + std::to_string(k));
-        if (!(q >= 0.0f)) reject(in, "expected a source strength of 0 or more, found " + show(q));
+        if (!(q >= 0.0f)) reject(in, "expected a source strength of 0 or more, found " + float_text(q));
         const int ci = i + 1, cj = j + 1, ck = k + 1;
         if (ck > s.max_source_layer) s.max_source_layer = ck;
 

@@ -1,6 +1,7 @@
 #include "model/control_file.h"
 
 #include "common/errors.h"
+#include "common/limits.h"
 #include "common/list_reader.h"
 #include "common/text.h"
 #include "model/routines.h"
@@ -15,12 +16,12 @@ constexpr int kValueColumn = 70;
 // situation reaches. Far beyond them the inflow profile or the flow has no
 // finite solution (a speed of 0, a height of 1e-45 m, a roughness of tens of
 // metres, an angle whose cosine is not finite in single precision).
-constexpr int32_t kZ0Min = 0, kZ0Max = 500;                // cm
+constexpr int32_t kZ0Min = 0, kZ0Max = kMaxInflowRoughnessCm;  // cm
 constexpr float kZanemMin = 0.1f, kZanemMax = 1000.0f;     // m
 constexpr float kUv0Min = 0.01f, kUv0Max = 100.0f;         // m/s
 constexpr float kWinkuMin = -720.0f, kWinkuMax = 720.0f;   // degrees
 constexpr float kDtdzMin = -50.0f, kDtdzMax = 50.0f;       // K/100 m
-constexpr const char* kZ0Expected = "z0ein from 0 to 500 cm";
+const std::string kZ0Expected = "z0ein from 0 to " + std::to_string(kMaxInflowRoughnessCm) + " cm";
 constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m";
 constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
 constexpr const char* kWinkuExpected = "the wind direction from -720 to 720 degrees";
@@ -79,6 +80,22 @@ std::string field_prefix(const ListReader& control, const std::string& line, con
     return path_from_file_text(prefix);
 }
 
+// A prefix of result files (output, wind-field input, concentration input):
+// it names files in "AUS", so it may be neither empty (a hidden ".zwu") nor
+// hold a path separator (a file outside "AUS").
+std::string result_prefix(const ListReader& control, const std::string& line, const char* what) {
+    const std::string prefix = field_prefix(control, line, what);
+    const std::string text = trim_right(column_text(line, kValueColumn, kValueColumn + 7));
+    if (prefix.empty())
+        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + what +
+                        " in columns 70 to 77, found an empty field");
+    if (prefix.find_first_of("/\\") != std::string::npos)
+        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + what +
+                        " without a path separator (/ or \\) in columns 70 to 77, found " +
+                        console_text(quote_found(text)));
+    return prefix;
+}
+
 // A value must lie in lo..hi; the message gives the range and the field text.
 template <typename T>
 void check_range(const ListReader& control, const std::string& line, int last, T value, T lo, T hi,
@@ -92,38 +109,6 @@ char field_letter(const std::string& line) {
 }
 
 }  // namespace
-
-std::string console_text(const std::string& text) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    auto escape = [&](unsigned char c) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    };
-    size_t n = 0;
-    while (n < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f)
-                escape(c);
-            else
-                out += static_cast<char>(c);
-            ++n;
-            continue;
-        }
-        const size_t len = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-        const bool c1 = c == 0xc2 && n + 1 < text.size() && static_cast<unsigned char>(text[n + 1]) < 0xa0;
-        if (len > 1 && !c1 && n + len <= text.size() && is_valid_utf8(std::string_view(text).substr(n, len))) {
-            out.append(text, n, len);
-            n += len;
-        } else {
-            escape(c);
-            ++n;
-        }
-    }
-    return out;
-}
 
 std::string column_text(const std::string& line, int first, int last) {
     if (static_cast<int>(line.size()) < first) return std::string();
@@ -155,11 +140,15 @@ void read_config_name(ModelState& s, ListReader& control) {
 void read_run_parameters(ModelState& s, ListReader& control) {
     RunState& r = s.run;
     std::string line = control_line(control, "istart");
+    // A blank field would read as 0, a follow-up run of inputs never named.
+    if (trim(column_text(line, 70, 74)).empty()) bad_value(control, "istart (1 or 0)", "");
     const int32_t istart = field_int(control, line, 70, 74, "istart (1 or 0)");
     check_range(control, line, 74, istart, 0, 1, "istart (1 or 0)");
     r.follow_up = (istart == 0);
     line = control_line(control, "isteps");
     r.steps = field_int(control, line, 70, 74, "the number of time steps");
+    // No step would leave the start field as the result.
+    if (r.steps < 1) bad_value(control, "the number of time steps (1 or more)", trim(column_text(line, 70, 74)));
 
     if (r.flow && istart == 1) {
         line = control_line(control, "z0ein");
@@ -205,7 +194,7 @@ void read_result_names(ModelState& s, ListReader& control) {
     RunState& r = s.run;
     FileNames& f = r.files;
     std::string line = control_line(control, "the output prefix");
-    const std::string out = "AUS/" + field_prefix(control, line, "the output prefix");
+    const std::string out = "AUS/" + result_prefix(control, line, "the output prefix");
     if (r.flow) {
         f.wind_table = out + ".uvw";
         f.turbulence_table = out + ".tur";
@@ -219,13 +208,13 @@ void read_result_names(ModelState& s, ListReader& control) {
     }
     if (!r.flow || r.follow_up) {
         line = control_line(control, "the wind-field input prefix");
-        const std::string in = "AUS/" + field_prefix(control, line, "the wind-field input prefix");
+        const std::string in = "AUS/" + result_prefix(control, line, "the wind-field input prefix");
         f.wind_in = in + ".zwu";
         f.turbulence_in = in + ".zwt";
     }
     if (!r.flow && r.follow_up) {
         line = control_line(control, "the concentration input prefix");
-        f.concentration_in = "AUS/" + field_prefix(control, line, "the concentration input prefix") + ".zwk";
+        f.concentration_in = "AUS/" + result_prefix(control, line, "the concentration input prefix") + ".zwk";
     }
 }
 

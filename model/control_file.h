@@ -17,11 +17,6 @@ std::string column_text(const std::string& line, int first, int last);
 // and what was expected when the file ends early.
 std::string control_line(ListReader& control, const char* expected);
 
-// Text for the console: well-formed UTF-8 passes; control characters
-// (C0, DEL, C1) and bytes that are not part of well-formed UTF-8 are shown as
-// \xNN, so a name never prints raw control bytes.
-std::string console_text(const std::string& text);
-
 // Driver part of the control file: lines 1 and 2 are skipped, line 3 gives
 // the run kind.
 void read_run_kind(ModelState& s, ListReader& control);

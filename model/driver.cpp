@@ -7,6 +7,7 @@
 #include "common/fixed_format.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "model/control_file.h"
 #include "model/routines.h"
 #include "model/run_guards.h"

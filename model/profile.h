@@ -23,6 +23,7 @@ namespace zephlo {
 struct ProfileColumn {
     static constexpr int kLevels = 30;
     static constexpr int kIterations = 10000;
+    static constexpr float kTop = 2010.0f;  // m, top of the column: the sum of the level thicknesses
 
     ProfileColumn();   // allocates every vector for kLevels
 

@@ -1,11 +1,12 @@
 #include "model/result_files.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/limits.h"
+#include "common/text.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -38,12 +39,6 @@ void put_range(RecordWriter& f, const Int3& a, int imax, int jmax, int kmax) {
             for (int i = 1; i <= imax; ++i) f.put_int(a(i, j, k));
 }
 
-void get_range(RecordReader& f, Int3& a, int imax, int jmax, int kmax) {
-    for (int k = 1; k <= kmax; ++k)
-        for (int j = 1; j <= jmax; ++j)
-            for (int i = 1; i <= imax; ++i) a(i, j, k) = f.get_int();
-}
-
 // ---- checks of what is read: every refusal names the file and the record ----
 
 [[noreturn]] void bad_record(const RecordReader& f, const std::string& what) {
@@ -55,72 +50,73 @@ void get_range(RecordReader& f, Int3& a, int imax, int jmax, int kmax) {
     throw FileError(f.path() + ", record " + std::to_string(f.record_number()) + ", " + where + ": " + what);
 }
 
-std::string show(float v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
-
 std::string cell(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
 std::string cell(int i, int j, int k) {
     return "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
 }
 
-float get_finite(RecordReader& f, const char* what) {
-    const float v = f.get_real();
-    if (!std::isfinite(v)) bad_record(f, std::string("expected a finite ") + what + ", found " + show(v));
-    return v;
+constexpr float kLargest = 3.40282347e38f;
+// Ranges of the stored fields (common/limits.h).
+constexpr StoredRange kNotNegative{0.0f, kLargest, ""};
+constexpr StoredRange kSubstanceVelocityRange{0.0f, kMaxSubstanceVelocity, "m/s"};
+constexpr StoredRange kFrictionVelocityRange{0.0f, kMaxStoredSpeed, "m/s"};
+constexpr StoredRange kExchangeRange{0.0f, kMaxExchangeCoefficient, "m^2/s"};
+constexpr StoredRange kEnergyRange{0.0f, kMaxTurbulentEnergy, "m^2/s^2"};
+constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"};
+constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
+constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
+constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
+
+// One value; `what` takes its article ("model time": "a finite model time").
+float get_single(RecordReader& f, const char* what, const StoredRange& range = kAnyFinite) {
+    return check_stored(f, what, f.get_real(), range, [] { return std::string(); });
 }
 
-// One value of a field; `where` names its place, formed only for a refusal.
-template <typename Where>
-float get_finite_at(RecordReader& f, const char* what, Where where) {
-    const float v = f.get_real();
-    if (!std::isfinite(v))
-        bad_record(f, std::string("expected finite values of ") + what + ", found " + show(v) + " at " + where());
-    return v;
+void get_field(RecordReader& f, Real1& a, int n, const char* what, const StoredRange& range = kAnyFinite) {
+    for (int i = 1; i <= n; ++i) a(i) = check_stored(f, what, f.get_real(), range, [&] { return std::to_string(i); });
 }
 
-void get_finite(RecordReader& f, Real1& a, int n, const char* what) {
-    for (int i = 1; i <= n; ++i) a(i) = get_finite_at(f, what, [&] { return std::to_string(i); });
-}
-
-void get_finite(RecordReader& f, Real2& a, int imax, int jmax, const char* what) {
+void get_field(RecordReader& f, Real2& a, int imax, int jmax, const char* what, const StoredRange& range = kAnyFinite) {
     for (int j = 1; j <= jmax; ++j)
-        for (int i = 1; i <= imax; ++i) a(i, j) = get_finite_at(f, what, [&] { return cell(i, j); });
+        for (int i = 1; i <= imax; ++i)
+            a(i, j) = check_stored(f, what, f.get_real(), range, [&] { return cell(i, j); });
 }
 
-void get_finite(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const char* what) {
+void get_field(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const char* what,
+               const StoredRange& range = kAnyFinite) {
     for (int k = 1; k <= kmax; ++k)
         for (int j = 1; j <= jmax; ++j)
-            for (int i = 1; i <= imax; ++i) a(i, j, k) = get_finite_at(f, what, [&] { return cell(i, j, k); });
+            for (int i = 1; i <= imax; ++i)
+                a(i, j, k) = check_stored(f, what, f.get_real(), range, [&] { return cell(i, j, k); });
 }
 
 // Grid lines of one axis (record 3): finite and increasing; z(1), the
 // bottom of the layer below the ground, may equal z(2).
 std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
-    std::vector<float> v(static_cast<size_t>(n) + 1);
+    std::vector<float> v(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
-        v[i] = f.get_real();
+        const float line = f.get_real();
+        v[static_cast<size_t>(i - 1)] = line;
         const std::string here = std::string(1, axis) + "(" + std::to_string(i) + ")";
-        if (!std::isfinite(v[i])) bad_record(f, "expected finite grid lines, found " + here + " = " + show(v[i]));
+        if (!std::isfinite(line)) bad_record(f, "expected finite grid lines, found " + here + " = " + float_text(line));
+        const float before = i > 1 ? v[static_cast<size_t>(i - 2)] : 0.0f;
         const bool may_equal = axis == 'z' && i == 2;
-        if (i > 1 && !(v[i] > v[i - 1] || (may_equal && v[i] == v[i - 1])))
-            bad_record(f, "expected increasing grid lines, found " + here + " = " + show(v[i]) + " after " +
-                              show(v[i - 1]));
+        if (i > 1 && !(line > before || (may_equal && line == before)))
+            bad_record(f, "expected increasing grid lines, found " + here + " = " + float_text(line) + " after " +
+                              float_text(before));
     }
     return v;
 }
 
 // With a configuration, the stored grid must be the one the run computes on.
-void check_same_lines(const RecordReader& f, const std::vector<float>& stored, const Real1& own, char axis) {
-    for (size_t i = 1; i < stored.size(); ++i)
-        if (stored[i] != own(static_cast<int>(i)))
-            bad_record(f, std::string("expected the grid lines of the configuration, found ") + axis + "(" +
-                              std::to_string(i) + ") = " + show(stored[i]) + " where the configuration has " +
-                              show(own(static_cast<int>(i))));
+void check_same_lines(const std::string& path, const std::vector<float>& stored, const Real1& own, char axis) {
+    for (size_t n = 0; n < stored.size(); ++n) {
+        const int i = static_cast<int>(n) + 1;
+        if (stored[n] != own(i))
+            throw FileError(path + ", record 3: expected the grid lines of the configuration, found " +
+                            std::string(1, axis) + "(" + std::to_string(i) + ") = " + float_text(stored[n]) +
+                            " where the configuration has " + float_text(own(i)));
+    }
 }
 
 std::string trim_right(std::string text) {
@@ -182,19 +178,125 @@ void write_binary_header(RecordWriter& f, const ModelState& s, bool with_substan
     f.end_record();
 }
 
-void read_binary_header(RecordReader& f, ModelState& s, bool with_substance) {
-    f.next_record();
-    std::string name = trim_right(f.get_text(kNameLength));
+void refuse_stored(const RecordReader& f, const char* what, float v, const StoredRange& range,
+                   const std::string& where) {
+    const bool single = where.empty();
+    std::string expected;
+    if (range.low == kAnyFinite.low && range.high == kAnyFinite.high) {
+        expected = single ? std::string("a finite ") + what : std::string("finite values of ") + what;
+    } else if (range.high == kAnyFinite.high) {
+        expected = (single ? std::string("a finite ") + what : std::string("finite values of ") + what) + " of " +
+                   float_text(range.low) + (*range.unit ? std::string(" ") + range.unit : std::string()) + " or more";
+    } else {
+        expected = (single ? std::string("a ") + what : std::string("values of ") + what) + " from " +
+                   float_text(range.low) + " to " + float_text(range.high) +
+                   (*range.unit ? std::string(" ") + range.unit : std::string());
+    }
+    bad_record(f, "expected " + expected + ", found " + float_text(v) + (single ? std::string() : " at " + where));
+}
 
-    f.next_record();
-    const int ni = f.get_int(), nj = f.get_int(), nk = f.get_int();
-    const float rotation = get_finite(f, "grid rotation");
+void next_record_checked(RecordReader& f, long long bytes, const char* what, const char* kind) {
+    const std::string place = f.path() + ", record " + std::to_string(f.record_number() + 1);
+    if (f.at_end())
+        throw FileError(place + ": expected " + what + " (" + std::to_string(bytes) +
+                        " bytes), found the end of the file; the file is truncated or not a " + kind + " file");
+    try {
+        f.next_record();
+    } catch (const FileError& e) {
+        throw FileError(place + ": expected " + what + ", found an incomplete record; the file is truncated or not a " +
+                        kind + " file (" + e.what() + ")");
+    }
+    const long long found = static_cast<long long>(f.remaining());
+    if (found != bytes)
+        throw FileError(place + ": expected " + what + " (" + std::to_string(bytes) + " bytes), found " +
+                        std::to_string(found) + " bytes; the file is not a " + kind + " file or is damaged");
+}
+
+ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_substance) {
+    ResultHeader h;
+    next_record_checked(f, kNameLength, "the configuration name", kind);
+    h.config_name = trim_right(f.get_text(kNameLength));
+
+    next_record_checked(f, 16, "the grid sizes and the rotation", kind);
+    h.ni = f.get_int();
+    h.nj = f.get_int();
+    h.nk = f.get_int();
     // One configuration cell per axis gives 4 x 4 x 3 grid lines (a boundary
     // cell on each horizontal side, the layer below the ground).
-    if (ni < 4 || nj < 4 || nk < 3 || ni > kMaxI || nj > kMaxJ || nk > kMaxK)
-        throw FileError(f.path() + ", record 2: expected grid sizes of 4 to " + std::to_string(kMaxI) + " x 4 to " +
-                        std::to_string(kMaxJ) + " x 3 to " + std::to_string(kMaxK) + " grid lines, found " +
-                        std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+    if (h.ni < 4 || h.nj < 4 || h.nk < 3 || h.ni > kMaxI || h.nj > kMaxJ || h.nk > kMaxK)
+        bad_record(f, "expected grid sizes of 4 to " + std::to_string(kMaxI) + " x 4 to " + std::to_string(kMaxJ) +
+                          " x 3 to " + std::to_string(kMaxK) + " grid lines, found " + std::to_string(h.ni) + " x " +
+                          std::to_string(h.nj) + " x " + std::to_string(h.nk) + "; the file is not a " + kind +
+                          " file or is damaged");
+    h.rotation = get_single(f, "grid rotation");
+    const long long columns = static_cast<long long>(h.ni - 1) * (h.nj - 1);
+    const long long cells = columns * (h.nk - 1);
+
+    next_record_checked(f, 4LL * (h.ni + h.nj + h.nk), "the grid lines", kind);
+    h.x = get_grid_lines(f, h.ni, 'x');
+    h.y = get_grid_lines(f, h.nj, 'y');
+    h.z = get_grid_lines(f, h.nk, 'z');
+
+    // Roof indices become array indices of every run kind: each must be one
+    // the model writes (building level 0..nk-2, plus 2).
+    next_record_checked(f, 4 * columns, "the roof indices", kind);
+    h.roof.resize(static_cast<size_t>(columns));
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i) {
+            const int32_t roof = f.get_int();
+            if (roof < 2 || roof > h.nk)
+                bad_record(f, "column " + cell(i, j), "expected a roof index from 2 to " + std::to_string(h.nk) +
+                                  ", found " + std::to_string(roof));
+            h.roof[h.column(i, j)] = roof;
+        }
+
+    // Roughness lengths as the configuration gives them: finite, not
+    // negative, -0 as 0.
+    next_record_checked(f, 4 * columns + 4, "the roughness lengths", kind);
+    h.z0.resize(static_cast<size_t>(columns));
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i) {
+            const float v = f.get_real();
+            if (!accept_roughness(v, h.z0[h.column(i, j)]))
+                bad_record(f, "expected finite ground roughness lengths of 0 m or more, found " + float_text(v) +
+                                  " at " + cell(i, j));
+        }
+    const float wall = f.get_real();
+    if (!accept_roughness(wall, h.z0w))
+        bad_record(f, "expected a finite wall roughness length of 0 m or more, found " + float_text(wall));
+
+    if (!with_substance) return h;
+    next_record_checked(f, kSubstanceLength + 12, "the substance", kind);
+    h.substance = trim_right(f.get_text(kSubstanceLength));
+    h.substance_value = get_single(f, "substance value");
+    h.settling = get_single(f, "settling velocity", kSubstanceVelocityRange);
+    h.deposition = get_single(f, "deposition velocity", kSubstanceVelocityRange);
+
+    next_record_checked(f, 4 * cells, "the source term", kind);
+    h.source.resize(static_cast<size_t>(cells));
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i)
+                h.source[h.cell(i, j, k)] =
+                    check_stored(f, "the source term", f.get_real(), kNotNegative, [&] { return cell(i, j, k); });
+
+    next_record_checked(f, 4 * cells, "the source types", kind);
+    h.source_type.resize(static_cast<size_t>(cells));
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i) {
+                const int32_t type = f.get_int();
+                if (type < 0 || type > 4)
+                    bad_record(f, "cell " + cell(i, j, k),
+                               "expected a source type from 0 to 4, found " + std::to_string(type));
+                h.source_type[h.cell(i, j, k)] = type;
+            }
+    return h;
+}
+
+void read_binary_header(RecordReader& f, ModelState& s, bool with_substance, const char* kind) {
+    const ResultHeader h = read_result_header(f, kind, with_substance);
+    const int ni = h.ni, nj = h.nj, nk = h.nk;
     const bool configured = !(s.ni == 0 && s.nj == 0 && s.nk == 0);
     if (!configured) {
         // A state without a grid yet (a tool or a test) takes the stored one.
@@ -202,72 +304,46 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance) {
         s.nj = nj;
         s.nk = nk;
         s.allocate();
-    } else if (ni != s.ni || nj != s.nj || nk != s.nk) {
-        throw FileError(f.path() + ", record 2: expected the grid of the configuration (" + std::to_string(s.ni) +
-                        " x " + std::to_string(s.nj) + " x " + std::to_string(s.nk) + " grid lines), found " +
-                        std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
-    }
-
-    f.next_record();
-    const std::vector<float> x = get_grid_lines(f, ni, 'x');
-    const std::vector<float> y = get_grid_lines(f, nj, 'y');
-    const std::vector<float> z = get_grid_lines(f, nk, 'z');
-    if (configured) {
-        check_same_lines(f, x, s.x, 'x');
-        check_same_lines(f, y, s.y, 'y');
-        check_same_lines(f, z, s.z, 'z');
-    }
-
-    // Roof indices become array indices of every run kind: each must be one
-    // the model writes (building level 0..nk-2, plus 2) and, with a
-    // configuration, the one its obstacle masks were built from.
-    f.next_record();
-    for (int j = 1; j <= nj - 1; ++j)
-        for (int i = 1; i <= ni - 1; ++i) {
-            const int32_t roof = f.get_int();
-            if (roof < 2 || roof > nk)
-                bad_record(f, "column " + cell(i, j), "expected a roof index from 2 to " + std::to_string(nk) +
-                                  ", found " + std::to_string(roof));
-            if (configured && roof != s.level(i, j))
-                bad_record(f, "column " + cell(i, j), "expected the roof index of the configuration (" +
-                                  std::to_string(s.level(i, j)) + "), found " + std::to_string(roof));
-            if (!configured) s.level(i, j) = roof;
-        }
-
-    s.config_name = name;
-    s.rotation = rotation;
-    for (int i = 1; i <= ni; ++i) s.x(i) = x[static_cast<size_t>(i)];
-    for (int j = 1; j <= nj; ++j) s.y(j) = y[static_cast<size_t>(j)];
-    for (int k = 1; k <= nk; ++k) s.z(k) = z[static_cast<size_t>(k)];
-
-    f.next_record();
-    get_finite(f, s.z0, ni - 1, nj - 1, "the ground roughness");
-    s.z0w = get_finite(f, "wall roughness");
-    for (int j = 1; j <= nj - 1; ++j)
-        for (int i = 1; i <= ni - 1; ++i)
-            if (!(s.z0(i, j) >= 0.0f))
-                bad_record(f, "expected ground roughness lengths of 0 m or more, found " + show(s.z0(i, j)) +
-                                  " at " + cell(i, j));
-    if (!(s.z0w >= 0.0f)) bad_record(f, "expected a wall roughness length of 0 m or more, found " + show(s.z0w));
-
-    if (!with_substance) return;
-    f.next_record();
-    s.substance = trim_right(f.get_text(kSubstanceLength));
-    s.substance_value = get_finite(f, "substance value");
-    s.settling = get_finite(f, "settling velocity");
-    s.deposition = get_finite(f, "deposition velocity");
-
-    f.next_record();
-    get_finite(f, s.source, ni - 1, nj - 1, nk - 1, "the source term");
-
-    f.next_record();
-    get_range(f, s.source_type, ni - 1, nj - 1, nk - 1);
-    for (int k = 1; k <= nk - 1; ++k)
+    } else {
+        if (ni != s.ni || nj != s.nj || nk != s.nk)
+            throw FileError(f.path() + ", record 2: expected the grid of the configuration (" + std::to_string(s.ni) +
+                            " x " + std::to_string(s.nj) + " x " + std::to_string(s.nk) + " grid lines), found " +
+                            std::to_string(ni) + " x " + std::to_string(nj) + " x " + std::to_string(nk));
+        check_same_lines(f.path(), h.x, s.x, 'x');
+        check_same_lines(f.path(), h.y, s.y, 'y');
+        check_same_lines(f.path(), h.z, s.z, 'z');
+        // The obstacle masks of the run were built from its own roof indices.
         for (int j = 1; j <= nj - 1; ++j)
             for (int i = 1; i <= ni - 1; ++i)
-                if (s.source_type(i, j, k) < 0 || s.source_type(i, j, k) > 4)
-                    bad_record(f, "cell " + cell(i, j, k), "expected a source type from 0 to 4, found " +
-                                      std::to_string(s.source_type(i, j, k)));
+                if (h.roof_index(i, j) != s.level(i, j))
+                    throw FileError(f.path() + ", record 4, column " + cell(i, j) +
+                                    ": expected the roof index of the configuration (" + std::to_string(s.level(i, j)) +
+                                    "), found " + std::to_string(h.roof_index(i, j)));
+    }
+
+    s.config_name = h.config_name;
+    s.rotation = h.rotation;
+    for (int i = 1; i <= ni; ++i) s.x(i) = h.xl(i);
+    for (int j = 1; j <= nj; ++j) s.y(j) = h.yl(j);
+    for (int k = 1; k <= nk; ++k) s.z(k) = h.zl(k);
+    for (int j = 1; j <= nj - 1; ++j)
+        for (int i = 1; i <= ni - 1; ++i) {
+            if (!configured) s.level(i, j) = h.roof_index(i, j);
+            s.z0(i, j) = h.z0[h.column(i, j)];
+        }
+    s.z0w = h.z0w;
+
+    if (!with_substance) return;
+    s.substance = h.substance;
+    s.substance_value = h.substance_value;
+    s.settling = h.settling;
+    s.deposition = h.deposition;
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i) {
+                s.source(i, j, k) = h.source[h.cell(i, j, k)];
+                s.source_type(i, j, k) = h.source_type[h.cell(i, j, k)];
+            }
 }
 
 void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit) {
@@ -370,89 +446,89 @@ void write_result_files(ModelState& s) {
 
 void read_wind_file(ModelState& s, float& time, float& time_limit) {
     RecordReader f(s.run.files.wind_in);
-    read_binary_header(f, s, false);
+    read_binary_header(f, s, false, "wind result");
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
     f.next_record();
-    time = get_finite(f, "model time");
-    time_limit = get_finite(f, "time limit");
+    time = get_single(f, "model time");
+    time_limit = get_single(f, "time limit");
 
     f.next_record();
-    get_finite(f, s.u, ni, nj - 1, nk - 1, "u");
+    get_field(f, s.u, ni, nj - 1, nk - 1, "u", kSpeedRange);
     f.next_record();
-    get_finite(f, s.v, ni - 1, nj, nk - 1, "v");
+    get_field(f, s.v, ni - 1, nj, nk - 1, "v", kSpeedRange);
     f.next_record();
-    get_finite(f, s.w, ni - 1, nj - 1, nk, "w");
+    get_field(f, s.w, ni - 1, nj - 1, nk, "w", kSpeedRange);
     f.next_record();
-    get_finite(f, s.p, ni - 1, nj - 1, nk - 1, "the pressure");
+    get_field(f, s.p, ni - 1, nj - 1, nk - 1, "the pressure");
 
     f.next_record();
-    s.div_criterion = get_finite(f, "divergence criterion");
+    s.div_criterion = get_single(f, "divergence criterion");
 
     f.next_record();
-    get_finite(f, s.u_in, nk - 1, "the inflow profile");
-    get_finite(f, s.v_in, nk - 1, "the inflow profile");
+    get_field(f, s.u_in, nk - 1, "the inflow profile u_in", kSpeedRange);
+    get_field(f, s.v_in, nk - 1, "the inflow profile v_in", kSpeedRange);
 
     f.next_record();
-    s.ref_speed = get_finite(f, "reference wind speed");
+    s.ref_speed = get_single(f, "reference wind speed", kSpeedRange);
 }
 
 void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& eeps, bool flow_run) {
     RecordReader f(s.run.files.turbulence_in);
-    read_binary_header(f, s, false);
+    read_binary_header(f, s, false, "turbulence result");
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
     f.next_record();
     eeps = f.get_int() == 1;
 
     f.next_record();
-    time = get_finite(f, "model time");
-    time_limit = get_finite(f, "time limit");
+    time = get_single(f, "model time");
+    time_limit = get_single(f, "time limit");
 
     f.next_record();
-    get_finite(f, s.fm_vface, ni - 1, nj - 2, "the surface layer");
-    get_finite(f, s.fm_uface, ni - 2, nj - 1, "the surface layer");
-    get_finite(f, s.fm_ground, ni - 1, nj - 1, "the surface layer");
-    get_finite(f, s.fh_ground, ni - 1, nj - 1, "the surface layer");
-    get_finite(f, s.ustar_ground, ni - 1, nj - 1, "the surface layer");
-    s.n2_run = get_finite(f, "buoyancy frequency");
+    get_field(f, s.fm_vface, ni - 1, nj - 2, "f_m of the v faces", kSurfaceLayerRange);
+    get_field(f, s.fm_uface, ni - 2, nj - 1, "f_m of the u faces", kSurfaceLayerRange);
+    get_field(f, s.fm_ground, ni - 1, nj - 1, "f_m of the ground", kSurfaceLayerRange);
+    get_field(f, s.fh_ground, ni - 1, nj - 1, "f_h of the ground", kSurfaceLayerRange);
+    get_field(f, s.ustar_ground, ni - 1, nj - 1, "u* of the ground", kFrictionVelocityRange);
+    s.n2_run = get_single(f, "buoyancy frequency N^2", kBuoyancyRange);
 
     f.next_record();
-    get_finite(f, s.kh, ni - 1, nj - 1, nk - 1, "K_h");
+    get_field(f, s.kh, ni - 1, nj - 1, nk - 1, "K_h", kExchangeRange);
     if (!flow_run) return;
     f.next_record();
-    get_finite(f, s.km, ni - 1, nj - 1, nk - 1, "K_m");
+    get_field(f, s.km, ni - 1, nj - 1, nk - 1, "K_m", kExchangeRange);
     if (eeps) {
         f.next_record();
-        get_finite(f, s.e, ni - 1, nj - 1, nk - 1, "E");
+        get_field(f, s.e, ni - 1, nj - 1, nk - 1, "E", kEnergyRange);
         f.next_record();
-        get_finite(f, s.eps, ni - 1, nj - 1, nk - 1, "epsilon");
+        get_field(f, s.eps, ni - 1, nj - 1, nk - 1, "epsilon", kDissipationRange);
         f.next_record();
-        get_finite(f, s.s2, ni - 1, nj - 1, nk - 1, "S^2");
+        get_field(f, s.s2, ni - 1, nj - 1, nk - 1, "S^2", kDeformationRange);
         f.next_record();
-        get_finite(f, s.n2, ni - 1, nj - 1, nk - 1, "N^2");
+        get_field(f, s.n2, ni - 1, nj - 1, nk - 1, "N^2", kBuoyancyRange);
     }
 }
 
 void read_concentration_file(ModelState& s, float& time, float& time_limit) {
     RecordReader f(s.run.files.concentration_in);
-    read_binary_header(f, s, true);
+    read_binary_header(f, s, true, "concentration result");
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
     f.next_record();
-    time = get_finite(f, "model time");
-    time_limit = get_finite(f, "time limit");
-    s.c_max = get_finite(f, "largest concentration");
+    time = get_single(f, "model time");
+    time_limit = get_single(f, "time limit");
+    s.c_max = get_single(f, "largest concentration");
     s.max_source_layer = f.get_int();
     if (s.max_source_layer < 0 || s.max_source_layer > nk - 1)
         bad_record(f, "expected a highest source layer from 0 to " + std::to_string(nk - 1) + ", found " +
                           std::to_string(s.max_source_layer));
 
     f.next_record();
-    get_finite(f, s.c, ni - 1, nj - 1, nk - 1, "the concentration");
+    get_field(f, s.c, ni - 1, nj - 1, nk - 1, "the concentration");
 
     f.next_record();
-    get_finite(f, s.dep, ni - 1, nj - 1, "the deposition");
+    get_field(f, s.dep, ni - 1, nj - 1, "the deposition");
 }
 
 }  // namespace zephlo

@@ -5,7 +5,9 @@
 // under a temporary name and renamed over the target only when complete.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/limits.h"
 #include "common/record_file.h"
 #include "model/state.h"
 
@@ -20,23 +22,92 @@ namespace zephlo {
 // 6 to 8 (substance line, source term, source types).
 void write_binary_header(RecordWriter& file, const ModelState& s, bool with_substance);
 
-// Reads the same records into s, replacing the configuration name, the grid
+// The common header of a binary result as stored: records 1 to 5 and, of a
+// concentration result, records 6 to 8. Arrays are 1-based through the
+// accessors, i fastest, then j, then k.
+struct ResultHeader {
+    std::string config_name;       // record 1, trailing blanks removed
+    int32_t ni = 0, nj = 0, nk = 0;
+    float rotation = 0.0f;
+    std::vector<float> x, y, z;    // grid lines 1..ni, 1..nj, 1..nk
+    std::vector<int32_t> roof;     // roof index (building level + 2) per column
+    std::vector<float> z0;         // ground roughness length per column, m
+    float z0w = 0.0f;              // wall roughness length, m
+    // Records 6 to 8, read only with the substance.
+    std::string substance;         // trailing blanks removed
+    float substance_value = 0.0f, settling = 0.0f, deposition = 0.0f;
+    std::vector<float> source;     // source term per cell, kg/kg per second
+    std::vector<int32_t> source_type;
+
+    float xl(int i) const { return x[static_cast<size_t>(i - 1)]; }
+    float yl(int j) const { return y[static_cast<size_t>(j - 1)]; }
+    float zl(int k) const { return z[static_cast<size_t>(k - 1)]; }
+    // Offset of column (i, j), i = 1..ni-1, j = 1..nj-1.
+    size_t column(int i, int j) const {
+        return static_cast<size_t>(i - 1) + static_cast<size_t>(ni - 1) * static_cast<size_t>(j - 1);
+    }
+    int32_t roof_index(int i, int j) const { return roof[column(i, j)]; }
+    // Number of values of a cell field (cells 1..ni-1, 1..nj-1, 1..nk-1).
+    size_t cells() const { return static_cast<size_t>(ni - 1) * (nj - 1) * (nk - 1); }
+    // Offset of cell (i, j, k) in a cell field.
+    size_t cell(int i, int j, int k) const {
+        return column(i, j) + static_cast<size_t>(ni - 1) * (nj - 1) * static_cast<size_t>(k - 1);
+    }
+};
+
+// Reads the next record and checks that it holds exactly `bytes` bytes;
+// `what` names its content and `kind` the kind of file expected ("wind
+// result") in the message.
+void next_record_checked(RecordReader& file, long long bytes, const char* what, const char* kind);
+
+// Reads and checks the header of a result of any configuration, for the
+// model and the converter tools alike. Throws FileError naming the file and
+// the record (and the column or cell) for a missing, short or long record,
+// grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation that is not
+// finite, grid lines that are not finite and increasing (z(2), the ground,
+// may equal z(1)), roof indices outside 2..nk, roughness lengths that are not
+// finite or negative (-0 is read as 0), and with the substance a substance
+// value that is not finite, settling and deposition velocities outside
+// 0..kMaxSubstanceVelocity, source terms that are not finite or negative and
+// source types outside 0..4.
+ResultHeader read_result_header(RecordReader& file, const char* kind, bool with_substance);
+
+// The range a stored value must lie in: finite and from low to high.
+struct StoredRange {
+    float low, high;
+    const char* unit;  // for the message; empty for a bare number
+};
+inline constexpr StoredRange kAnyFinite{-3.40282347e38f, 3.40282347e38f, ""};
+inline constexpr StoredRange kSpeedRange{-kMaxStoredSpeed, kMaxStoredSpeed, "m/s"};
+
+// Throws FileError for the value v of `what` (plural, "u") in the current
+// record at `where` ("(3, 2, 1)"), naming file, record, item, range and place.
+[[noreturn]] void refuse_stored(const RecordReader& file, const char* what, float v, const StoredRange& range,
+                                const std::string& where);
+
+// v when it lies in `range`; `where` is called only for a refusal.
+template <typename Where>
+inline float check_stored(const RecordReader& file, const char* what, float v, const StoredRange& range, Where where) {
+    if (!(v >= range.low && v <= range.high)) refuse_stored(file, what, v, range, where());
+    return v;
+}
+
+// Reads the header into s, replacing the configuration name, the grid
 // lines, rotation, ground roughness, wall roughness and, with the substance,
 // substance values, source term and type codes. A state without a grid takes
 // the stored grid and roof indices (s.level). A state with a grid is the
 // run's configuration with its obstacle masks built (s.level holds the roof
 // indices): the stored grid sizes, grid lines and roof indices must equal its
-// own. Throws FileError naming the file and the record (and the column or
-// cell) for that, for grid lines that are not finite and increasing, roof
-// indices outside 2..nk, reals that are not finite, negative roughness
-// lengths and source types outside 0..4.
-void read_binary_header(RecordReader& file, ModelState& s, bool with_substance);
+// own. Throws FileError naming the file and the record (and the column) for
+// that and for everything read_result_header refuses.
+void read_binary_header(RecordReader& file, ModelState& s, bool with_substance, const char* kind);
 
 // Reads s.run.files.wind_in: header, then time, time limit, u, v, w, p, the
 // divergence criterion, u_in, v_in and the reference speed. Throws FileError
 // for a missing file, missing or short records, a header that
-// read_binary_header refuses and values that are not finite (as do the two
-// readers below).
+// read_binary_header refuses, values that are not finite and velocities,
+// exchange coefficients and turbulence values outside the bounds of
+// common/limits.h (as do the two readers below).
 void read_wind_file(ModelState& s, float& time, float& time_limit);
 
 // Reads s.run.files.turbulence_in: header, closure flag (eeps), time, time

@@ -2,11 +2,11 @@
 // U/u* (momentum) and the scalar profile value.
 #include "model/transfer_table.h"
 
-#include <charconv>
 #include <string>
 
 #include "common/errors.h"
 #include "common/list_reader.h"
+#include "common/text.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -28,11 +28,7 @@ void read_table(ListReader& in, Table& t) {
             in.begin();
             for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) {
                 t[i][m] = in.read_real();
-                if (!(t[i][m] > 0.0f)) {
-                    char buf[32];
-                    const auto res = std::to_chars(buf, buf + sizeof buf, t[i][m]);
-                    reject(in, "expected a positive table value, found " + std::string(buf, res.ptr));
-                }
+                if (!(t[i][m] > 0.0f)) reject(in, "expected a positive table value, found " + float_text(t[i][m]));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "common/text.h"
 
 namespace zephlo::tools {
 
@@ -31,40 +32,16 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     if (!file_exists(path)) throw FileError(path + ": the concentration result file does not exist");
     RecordReader in(resolve_path(path));
     ConcentrationResult r;
-    r.header = read_result_header(in, kKind);
+    r.header = read_result_header(in, kKind, true);
     const ResultHeader& h = r.header;
     const long long cells = static_cast<long long>(h.cells());
+    r.substance = h.substance;
+    r.substance_value = h.substance_value;
+    r.settling = h.settling;
+    r.deposition = h.deposition;
+    r.source = h.source;
+    r.source_type = h.source_type;
 
-    next_record_checked(in, 32, "the substance", kKind);
-    r.substance = in.get_text(20);
-    r.substance_value = in.get_real();
-    r.settling = in.get_real();
-    r.deposition = in.get_real();
-    for (float v : {r.substance_value, r.settling, r.deposition})
-        if (!std::isfinite(v))
-            throw FileError(in.path() + ", record " + std::to_string(in.record_number()) +
-                            ": expected finite substance values, found " + value_text(r.substance_value) + ", " +
-                            value_text(r.settling) + ", " + value_text(r.deposition));
-
-    next_record_checked(in, 4 * cells, "the source term", kKind);
-    r.source.resize(h.cells());
-    in.get_reals(r.source.data(), r.source.size());
-    check_finite(in, r.source, h.ni - 1, h.nj - 1, 1.0f, "source term");
-
-    next_record_checked(in, 4 * cells, "the source types", kKind);
-    r.source_type.resize(h.cells());
-    in.get_ints(r.source_type.data(), r.source_type.size());
-    // The model writes 0 (no source) or the kind of source, 1 to 4; any other
-    // value would be shown as an area source.
-    for (int k = 1; k <= h.nk - 1; ++k)
-        for (int j = 1; j <= h.nj - 1; ++j)
-            for (int i = 1; i <= h.ni - 1; ++i) {
-                const int32_t type = r.source_type[h.cell(i, j, k)];
-                if (type < 0 || type > 4)
-                    throw FileError(in.path() + ", record " + std::to_string(in.record_number()) + ", cell (" +
-                                    std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) +
-                                    "): expected a source type from 0 to 4, found " + std::to_string(type));
-            }
     // The emissions written to the geometry file: the grid lines and the
     // source terms are finite, but their product may not be.
     for (int k = 2; k <= h.nk - 1; ++k)
@@ -74,7 +51,7 @@ ConcentrationResult read_concentration_result(const std::string& path) {
                 if (!std::isfinite(q))
                     throw FileError(in.path() + ", record 7, cell (" + std::to_string(i) + ", " + std::to_string(j) +
                                     ", " + std::to_string(k) + "): expected a source term that gives a finite "
-                                    "emission, found " + value_text(r.source[h.cell(i, j, k)]));
+                                    "emission, found " + float_text(r.source[h.cell(i, j, k)]));
             }
 
     next_record_checked(in, 16, "the model time, the time limit, the largest concentration and the source layer",
@@ -84,12 +61,12 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     r.c_max = in.get_real();
     if (!std::isfinite(r.c_max) || !std::isfinite(kToMicrogram * r.c_max))
         throw FileError(in.path() + ", record " + std::to_string(in.record_number()) +
-                        ": expected a finite largest concentration, found " + value_text(r.c_max));
+                        ": expected a finite largest concentration, found " + float_text(r.c_max));
 
     next_record_checked(in, 4 * cells, "the concentration", kKind);
     r.c.resize(h.cells());
     in.get_reals(r.c.data(), r.c.size());
-    check_finite(in, r.c, h.ni - 1, h.nj - 1, kToMicrogram, "concentration");
+    check_output(in, r.c, h.ni - 1, h.nj - 1, kToMicrogram, "the concentration");
 
     // The deposition is not converted; its record only shows that the file is whole.
     next_record_checked(in, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kKind);

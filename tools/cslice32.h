@@ -25,7 +25,7 @@ CsliceControl read_cslice_control(const std::string& path);
 // The parts of a concentration result that the converter uses.
 struct ConcentrationResult {
     ResultHeader header;
-    std::string substance;        // 20 characters as stored
+    std::string substance;        // as stored, trailing blanks removed
     float substance_value = 0.0f, settling = 0.0f, deposition = 0.0f;
     std::vector<float> source;    // kg/kg per second, per cell
     std::vector<int32_t> source_type;

@@ -1,10 +1,10 @@
 #include "tools/cslice32_result.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,120 +16,21 @@
 #include "common/list_reader.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "model/state.h"
 
 namespace zephlo::tools {
 
-namespace {
-
-std::string record_place(const RecordReader& in) {
-    return in.path() + ", record " + std::to_string(in.record_number() + 1);
-}
-
-std::string current_record(const RecordReader& in) {
-    return in.path() + ", record " + std::to_string(in.record_number());
-}
-
-// Grid lines of one axis, `first` to `last` (1-based): finite and strictly
-// increasing, so that every cell has a positive width.
-void check_grid_lines(const RecordReader& in, const std::vector<float>& v, int first, int last, const char* axis) {
-    for (int n = 1; n <= static_cast<int>(v.size()); ++n)
-        if (!std::isfinite(v[static_cast<size_t>(n - 1)]))
-            throw FileError(current_record(in) + ": expected finite " + axis + " grid lines, found " +
-                            value_text(v[static_cast<size_t>(n - 1)]) + " as line " + std::to_string(n));
-    for (int n = first + 1; n <= last; ++n)
-        if (!(v[static_cast<size_t>(n - 1)] > v[static_cast<size_t>(n - 2)]))
-            throw FileError(current_record(in) + ": expected strictly increasing " + axis + " grid lines, found " +
-                            value_text(v[static_cast<size_t>(n - 2)]) + " and then " +
-                            value_text(v[static_cast<size_t>(n - 1)]) + " as lines " + std::to_string(n - 1) +
-                            " and " + std::to_string(n));
-}
-
-}  // namespace
-
-void next_record_checked(RecordReader& in, long long bytes, const char* what, const char* kind) {
-    if (in.at_end())
-        throw FileError(record_place(in) + ": expected " + what + " (" + std::to_string(bytes) +
-                        " bytes), found the end of the file; the file is truncated or not a " + kind +
-                        " file");
-    const std::string place = record_place(in);
-    try {
-        in.next_record();
-    } catch (const FileError& e) {
-        throw FileError(place + ": expected " + what + ", found an incomplete record; the file is truncated or not a " +
-                        kind + " file (" + e.what() + ")");
-    }
-    const long long found = static_cast<long long>(in.remaining());
-    if (found != bytes)
-        throw FileError(place + ": expected " + what + " (" + std::to_string(bytes) + " bytes), found " +
-                        std::to_string(found) + " bytes; the file is not a " + kind + " file or is damaged");
-}
-
-ResultHeader read_result_header(RecordReader& in, const char* kind) {
-    ResultHeader h;
-    next_record_checked(in, 80, "the configuration name", kind);
-    next_record_checked(in, 16, "the grid sizes and the rotation", kind);
-    h.ni = in.get_int();
-    h.nj = in.get_int();
-    h.nk = in.get_int();
-    h.rotation = in.get_real();
-    // The sizes a model run can write: at least one configuration cell per
-    // axis, at most the model's grid.
-    if (h.ni < 4 || h.nj < 4 || h.nk < 3 || h.ni > kMaxI || h.nj > kMaxJ || h.nk > kMaxK)
-        throw FileError(current_record(in) + ": expected grid sizes of 4 to " + std::to_string(kMaxI) + " x 4 to " +
-                        std::to_string(kMaxJ) + " x 3 to " + std::to_string(kMaxK) + " grid lines, found " +
-                        std::to_string(h.ni) + " x " + std::to_string(h.nj) + " x " + std::to_string(h.nk) +
-                        "; the file is not a " + kind + " file or is damaged");
-    if (!std::isfinite(h.rotation))
-        throw FileError(current_record(in) + ": expected a finite grid rotation, found " + value_text(h.rotation));
-    const long long columns = static_cast<long long>(h.ni - 1) * (h.nj - 1);
-
-    next_record_checked(in, 4LL * (h.ni + h.nj + h.nk), "the grid lines", kind);
-    h.x.resize(h.ni);
-    h.y.resize(h.nj);
-    h.z.resize(h.nk);
-    in.get_reals(h.x.data(), h.x.size());
-    in.get_reals(h.y.data(), h.y.size());
-    in.get_reals(h.z.data(), h.z.size());
-    check_grid_lines(in, h.x, 1, h.ni, "x");
-    check_grid_lines(in, h.y, 1, h.nj, "y");
-    // z(1) bounds the layer of zero thickness below the ground.
-    check_grid_lines(in, h.z, 2, h.nk, "z");
-
-    next_record_checked(in, 4 * columns, "the roof indices", kind);
-    h.roof.resize(static_cast<size_t>(columns));
-    in.get_ints(h.roof.data(), h.roof.size());
-    // Roof index = building level + 2: from the ground (2) to the top of the grid (nk).
-    for (int j = 1; j <= h.nj - 1; ++j)
-        for (int i = 1; i <= h.ni - 1; ++i) {
-            const int32_t r = h.roof_index(i, j);
-            if (r < 2 || r > h.nk)
-                throw FileError(current_record(in) + ", column (" + std::to_string(i) + ", " + std::to_string(j) +
-                                "): expected a roof index from 2 to " + std::to_string(h.nk) + ", found " +
-                                std::to_string(r));
-        }
-
-    next_record_checked(in, 4 * columns + 4, "the roughness lengths", kind);
-    return h;
-}
-
-void check_finite(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
+void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
                   const char* what) {
     for (size_t n = 0; n < values.size(); ++n) {
         if (std::isfinite(values[n]) && std::isfinite(scale * values[n])) continue;
         const long long i = static_cast<long long>(n % static_cast<size_t>(ni)) + 1;
         const long long j = static_cast<long long>(n / static_cast<size_t>(ni) % static_cast<size_t>(nj)) + 1;
         const long long k = static_cast<long long>(n / (static_cast<size_t>(ni) * static_cast<size_t>(nj))) + 1;
-        throw FileError(current_record(in) + ", at (" + std::to_string(i) + ", " + std::to_string(j) + ", " +
-                        std::to_string(k) + "): expected a finite " + what + ", found " +
-                        value_text(values[n]) + (std::isfinite(values[n]) ? " (beyond the range of the output)" : ""));
+        const std::string where = "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+        if (!std::isfinite(values[n])) refuse_stored(in, what, values[n], kAnyFinite, where);
+        throw FileError(in.path() + ", record " + std::to_string(in.record_number()) + ": expected values of " + what +
+                        " within the range of the output, found " + float_text(values[n]) + " at " + where);
     }
-}
-
-std::string value_text(float value) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
 }
 
 std::string geometry_text(const ResultHeader& h) {
@@ -172,22 +73,7 @@ namespace {
 
 // A text from a file for a message: Latin-1 shown as UTF-8, control bytes
 // escaped, at most 40 characters.
-std::string quoted(const std::string& text) {
-    constexpr size_t kShown = 40;
-    std::string shown;
-    for (size_t n = 0; n < text.size() && n < kShown; ++n) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (c < 0x20 || c == 0x7f) {
-            static const char hex[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += hex[c >> 4];
-            shown += hex[c & 15];
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return "'" + path_from_file_text(shown) + (text.size() > kShown ? "...'" : "'");
-}
+std::string quoted(const std::string& text) { return console_text(quote_found(text)); }
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
@@ -269,6 +155,13 @@ void StagedFiles::discard() {
 
 void StagedFiles::commit() {
     static unsigned serial = 0;
+    // A folder of a target's name would refuse only the rename, after the
+    // files before it had been replaced.
+    for (const auto& [path, content] : files_) {
+        struct stat st {};
+        if (::stat(resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw FileError(path + ": cannot be written (" + std::strerror(EISDIR) + ")");
+    }
     for (const auto& [path, content] : files_) {
         const std::string target = resolve_path(path);
         int fd = -1;
@@ -307,6 +200,8 @@ void StagedFiles::commit() {
     for (size_t n = 0; n < temps_.size(); ++n) {
         if (::rename(temps_[n].first.c_str(), temps_[n].second.c_str()) != 0) {
             const std::string why = std::strerror(errno);
+            // The files renamed so far are this run's: none of the set stays.
+            for (size_t m = 0; m < n; ++m) ::unlink(temps_[m].second.c_str());
             temps_.erase(temps_.begin(), temps_.begin() + static_cast<long>(n));
             discard();
             throw FileError(files_[n].first + ": cannot be replaced (" + why + ")");
@@ -321,7 +216,7 @@ int run_tool(const char* program, void (*body)()) {
         body();
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        std::fprintf(stderr, "%s: %s\n", program, console_text(e.what()).c_str());
     } catch (...) {
         std::fprintf(stderr, "%s: unexpected failure\n", program);
     }

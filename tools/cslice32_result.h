@@ -9,52 +9,22 @@
 #include <vector>
 
 #include "common/record_file.h"
+#include "model/result_files.h"
 
 namespace zephlo::tools {
 
-// Records 1 to 5 of a binary result file: grid sizes, rotation, grid lines,
-// roof index of every column (building level + 2), ground roughness.
-struct ResultHeader {
-    int32_t ni = 0, nj = 0, nk = 0;
-    float rotation = 0.0f;
-    std::vector<float> x, y, z;   // 1-based through the accessors below
-    std::vector<int32_t> roof;    // i = 1..ni-1, j = 1..nj-1
-
-    float xl(int i) const { return x[i - 1]; }
-    float yl(int j) const { return y[j - 1]; }
-    float zl(int k) const { return z[k - 1]; }
-    int32_t roof_index(int i, int j) const {
-        return roof[static_cast<size_t>(i - 1) + static_cast<size_t>(ni - 1) * (j - 1)];
-    }
-    // Number of values of a cell field (cells 1..ni-1, 1..nj-1, 1..nk-1).
-    size_t cells() const { return static_cast<size_t>(ni - 1) * (nj - 1) * (nk - 1); }
-    // Offset of cell (i, j, k) in a cell field.
-    size_t cell(int i, int j, int k) const {
-        return static_cast<size_t>(i - 1) +
-               static_cast<size_t>(ni - 1) * (static_cast<size_t>(j - 1) + static_cast<size_t>(nj - 1) * (k - 1));
-    }
-};
-
-// Reads the next record and checks that it holds exactly `bytes` bytes;
-// `what` names its content in the message. `kind` names the kind of result
-// file expected ("concentration result", "wind result").
-void next_record_checked(RecordReader& in, long long bytes, const char* what, const char* kind);
-
-// Reads records 1 to 5; throws FileError, naming record and what was
-// expected, on a short, long or missing record, on grid sizes beyond the
-// model's, a rotation that is not finite, grid lines that are not finite or
-// do not increase strictly (x and y throughout, z from the ground up) and roof
-// indices outside 2 .. nk.
-ResultHeader read_result_header(RecordReader& in, const char* kind);
+// The common header of the binary results and its checks are the model's
+// (model/result_files.h), so that the tools refuse what the model refuses.
+using zephlo::next_record_checked;
+using zephlo::read_result_header;
+using zephlo::ResultHeader;
 
 // Refuses a field of the current record (i fastest over `ni`, then j over
 // `nj`, then k) that holds a value that is not finite or whose product with
-// `scale` is not: the message names record and cell.
-void check_finite(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
+// `scale` (the unit of the output) is not: the message names file, record,
+// item and cell.
+void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
                   const char* what);
-
-// A real as short text for messages ("nan", "inf", "1e+30", "-0").
-std::string value_text(float value);
 
 // Geometry file of a result up to and including the line of the two zeros
 // after "j": the widened grid in the layout of a configuration file.
@@ -94,8 +64,10 @@ private:
 
 // Output files that are written under temporary names and renamed over their
 // targets only when every one of them has been written completely, so that a
-// failure leaves neither a half file nor a mixed set. An existing file whose
-// name differs only in case is replaced.
+// failure leaves neither a half file nor a mixed set: a target that is a
+// folder is refused before anything is written, and when a rename fails
+// anyway the files renamed before it are removed. An existing file whose name
+// differs only in case is replaced.
 class StagedFiles {
 public:
     StagedFiles() = default;
@@ -115,8 +87,9 @@ private:
 };
 
 // Program frame shared by the tools: runs `body`, prints a FileError or any
-// other failure to stderr prefixed with the program name and returns the exit
-// status (0 on success, 1 on failure).
+// other failure to stderr prefixed with the program name (control bytes and
+// bytes that are not UTF-8 escaped) and returns the exit status (0 on
+// success, 1 on failure).
 int run_tool(const char* program, void (*body)());
 
 }  // namespace zephlo::tools

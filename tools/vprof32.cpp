@@ -5,7 +5,9 @@
 
 #include "common/errors.h"
 #include "common/fixed_format.h"
+#include "common/limits.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "model/profile.h"
 #include "model/transfer_table.h"
 #include "tools/cslice32_result.h"
@@ -14,13 +16,29 @@ namespace zephlo::tools {
 
 namespace {
 
+constexpr float kMaxHeight = ProfileColumn::kTop;  // m
+constexpr int kAnswerWidth = 8;
+
+[[noreturn]] void bad_line(const ControlLines& in, int line, const std::string& what) {
+    throw FileError(in.name() + ", line " + std::to_string(line) + ": " + what);
+}
+
 // One input line: the first word of line `line`, which must lie in [low, high].
 float ranged(const ControlLines& in, int line, const char* what, float low, float high, const char* unit) {
     const float v = in.real(line, what);
     if (!(v >= low && v <= high))
-        throw FileError(in.name() + ", line " + std::to_string(line) + ": expected " + what + " from " +
-                        value_text(low) + " to " + value_text(high) + " " + unit + ", found " + value_text(v));
+        bad_line(in, line, std::string("expected ") + what + " from " + float_text(low) + " to " + float_text(high) +
+                               " " + unit + ", found " + float_text(v));
     return v;
+}
+
+// The profile is scaled through its value at the anemometer height, and the
+// logarithmic wind law holds only above the roughness length.
+void above_roughness(const ControlLines& in, int line, const char* what, float height, float z0_cm) {
+    const float z0 = 0.01f * z0_cm;
+    if (!(height > z0))
+        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(z0) +
+                               " m (line 4), found " + float_text(height));
 }
 
 }  // namespace
@@ -30,17 +48,15 @@ VprofInput read_vprof_input(const std::string& path) {
     const ControlLines in(path);
     VprofInput v;
     v.u_anem = ranged(in, 1, "a wind speed", 0.0f, kVprofMaxSpeed, "m/s");
-    // The profile is scaled through its value at the anemometer height, which
-    // vanishes at the ground.
-    v.z_anem = ranged(in, 2, "an anemometer height", kVprofMinHeight, kVprofMaxHeight, "m");
+    v.z_anem = ranged(in, 2, "an anemometer height", kVprofMinHeight, kMaxHeight, "m");
     v.dtdz = ranged(in, 3, "a stratification", -kVprofMaxStratification, kVprofMaxStratification, "K/100 m");
-    // A roughness length of 0 gives the smooth profile; -0 passes "not below
-    // 0" but turns the profile's logarithms into NaN.
-    v.z0_cm = in.real(4, "a roughness length");
-    if (!(v.z0_cm >= 0.0f && !std::signbit(v.z0_cm) && v.z0_cm <= kVprofMaxRoughness))
-        throw FileError(in.name() + ", line 4: expected a roughness length from 0 to " +
-                        value_text(kVprofMaxRoughness) + " cm, found " + value_text(v.z0_cm));
-    v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kVprofMaxHeight, "m");
+    const float z0_cm = in.real(4, "a roughness length");
+    if (!accept_roughness(z0_cm, v.z0_cm) || !(v.z0_cm <= kVprofMaxRoughness))
+        bad_line(in, 4, "expected a roughness length from 0 to " + float_text(kVprofMaxRoughness) + " cm, found " +
+                            float_text(z0_cm));
+    v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kMaxHeight, "m");
+    above_roughness(in, 2, "an anemometer height", v.z_anem, v.z0_cm);
+    above_roughness(in, 5, "a reference height", v.z_ref, v.z0_cm);
     return v;
 }
 
@@ -52,13 +68,16 @@ float vprof_speed(const VprofInput& in, const std::string& table_path) {
     ProfileColumn col;
     profile_model(col, table, z0, n2);
     const float u_ref = profile_scaled(col, in.u_anem, in.z_anem, in.z_ref);
-    if (!std::isfinite(u_ref))
-        throw FileError(std::string(kVprofExchangeFile) + ": the profile gives no finite speed at the reference "
-                        "height for these inputs (found " + value_text(u_ref) + ")");
+    // The front end reads the answer from its field of 8 characters.
+    const bool fits = std::isfinite(u_ref) && fmt_f(u_ref, kAnswerWidth, 3).size() == static_cast<size_t>(kAnswerWidth);
+    if (!fits)
+        throw FileError(std::string(kVprofExchangeFile) + ": the profile gives no speed at the reference height "
+                        "that fits the answer's " + std::to_string(kAnswerWidth) + " characters for these inputs "
+                        "(found " + float_text(u_ref) + " m/s)");
     return u_ref;
 }
 
-std::string vprof_answer_line(float u_ref) { return fmt_f(u_ref, 8, 3) + "  vprof [m/s]"; }
+std::string vprof_answer_line(float u_ref) { return fmt_f(u_ref, kAnswerWidth, 3) + "  vprof [m/s]"; }
 
 std::string vprof_exchange_text(const std::string& original, float u_ref) {
     // Keep lines 1 to 5 byte for byte, with their line ends.

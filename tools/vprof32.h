@@ -18,20 +18,23 @@ struct VprofInput {
 };
 
 // Ranges of the inputs, wide enough for any real case; beyond them, or at
-// the ground, the profile gives no sound answer.
+// the ground, the profile gives no sound answer. Both heights must also lie
+// above the roughness length and within the profile column (up to its top at
+// 2010 m).
 inline constexpr float kVprofMaxSpeed = 100.0f;          // m/s
 inline constexpr float kVprofMinHeight = 0.1f;           // m
-inline constexpr float kVprofMaxHeight = 10000.0f;       // m
 inline constexpr float kVprofMaxStratification = 100.0f;  // K per 100 m, either sign
-inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; from 0, not -0
+inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; -0 is read as 0
 
 // Reads lines 1 to 5, one number each (the first word of the line); throws
 // FileError naming the file and the line for a missing, empty or unreadable
-// line and for a value outside its range.
+// line and for a value outside its range, also for a height at or below the
+// roughness length.
 VprofInput read_vprof_input(const std::string& path);
 
 // Wind speed at the reference height; reads the transfer table from
-// `table_path`. Throws FileError, also when the answer is not finite.
+// `table_path`. Throws FileError, also when the answer is not finite or does
+// not fit the 8 characters of its field.
 float vprof_speed(const VprofInput& in, const std::string& table_path);
 
 // Line 6 without its line end: the speed in 8 characters with 3 decimals,

@@ -40,29 +40,27 @@ WindResult read_wind_result(const std::string& path) {
     if (!file_exists(path)) throw FileError(path + ": the wind result file does not exist");
     RecordReader in(resolve_path(path));
     WindResult r;
-    r.header = read_result_header(in, kKind);
+    r.header = read_result_header(in, kKind, false);
     const ResultHeader& h = r.header;
     next_record_checked(in, 8, "the model time and the time limit", kKind);
 
-    // u and v are written as means of two faces: twice each value must be
-    // finite, so that their sums are.
-    const long long nu = static_cast<long long>(h.ni) * (h.nj - 1) * (h.nk - 1);
-    next_record_checked(in, 4 * nu, "the u component", kKind);
-    r.u.resize(static_cast<size_t>(nu));
-    in.get_reals(r.u.data(), r.u.size());
-    check_finite(in, r.u, h.ni, h.nj - 1, 2.0f, "u component");
-
-    const long long nv = static_cast<long long>(h.ni - 1) * h.nj * (h.nk - 1);
-    next_record_checked(in, 4 * nv, "the v component", kKind);
-    r.v.resize(static_cast<size_t>(nv));
-    in.get_reals(r.v.data(), r.v.size());
-    check_finite(in, r.v, h.ni - 1, h.nj, 2.0f, "v component");
-
-    const long long nw = static_cast<long long>(h.ni - 1) * (h.nj - 1) * h.nk;
-    next_record_checked(in, 4 * nw, "the w component", kKind);
-    r.w.resize(static_cast<size_t>(nw));
-    in.get_reals(r.w.data(), r.w.size());
-    check_finite(in, r.w, h.ni - 1, h.nj - 1, 1.0f, "w component");
+    // Velocities within the bounds of the model's readers; their sums (the
+    // means of two faces) are then finite too.
+    auto read_velocities = [&](std::vector<float>& a, int imax, int jmax, int kmax, const char* what) {
+        next_record_checked(in, 4LL * imax * jmax * kmax, (std::string("the ") + what + " component").c_str(), kKind);
+        a.resize(static_cast<size_t>(imax) * jmax * kmax);
+        in.get_reals(a.data(), a.size());
+        size_t n = 0;
+        for (int k = 1; k <= kmax; ++k)
+            for (int j = 1; j <= jmax; ++j)
+                for (int i = 1; i <= imax; ++i, ++n)
+                    check_stored(in, what, a[n], kSpeedRange, [&] {
+                        return "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+                    });
+    };
+    read_velocities(r.u, h.ni, h.nj - 1, h.nk - 1, "u");
+    read_velocities(r.v, h.ni - 1, h.nj, h.nk - 1, "v");
+    read_velocities(r.w, h.ni - 1, h.nj - 1, h.nk, "w");
 
     // Pressure, divergence criterion, inflow profile and reference speed are
     // not converted; their records only show that the file is whole.

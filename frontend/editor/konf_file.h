@@ -2,6 +2,7 @@
 // The configuration file (".inp") and the reference file (".REF") of the
 // editor: reading into and writing from KonfDaten, without a window. Texts
 // are Latin-1 bytes; numbers are read and written independently of the locale.
+#include "common/limits.h"
 #include "editor/konf_data.h"
 
 #include <string>
@@ -12,8 +13,9 @@ namespace zephlo {
 // of its single-precision numbers (roughness, substance values, strengths).
 bool ModellWert(Real v);
 
-// Settling and deposition velocity of the substance line: 0 to 10 m/s.
-constexpr float kMaxStoffGeschwindigkeit = 10.0f;
+// Settling and deposition velocity of the substance line: 0 to 10 m/s, the
+// model's limit.
+constexpr float kMaxStoffGeschwindigkeit = kMaxSubstanceVelocity;
 bool GeschwindigkeitZulaessig(Real v);
 
 // A source strength: 0 or more.

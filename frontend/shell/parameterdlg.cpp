@@ -1,5 +1,7 @@
 #include "shell/parameterdlg.h"
 
+#include "common/limits.h"
+
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
@@ -49,9 +51,8 @@ TParameterDlg::TParameterDlg(QWidget* parent) : QDialog(parent) {
     SpinEdit2 = spin(this, 1, 9999, 60);
 
     Startparameter = new QGroupBox(QStringLiteral("Startparameter"), this);
-    // The model refuses inflow roughness lengths above 500 cm (its profile
-    // turns non-finite long before 9999 cm).
-    Edit1 = spin(Startparameter, 1, 500, 1);
+    // Up to the largest inflow roughness length the model takes.
+    Edit1 = spin(Startparameter, 1, kMaxInflowRoughnessCm, 1);
     Edit2 = new QLineEdit(Startparameter);
     Edit3 = new QLineEdit(Startparameter);
     Edit4 = new QLineEdit(Startparameter);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace zephlo;
 
 TEST(Text, Latin1AndUtf8) {
@@ -35,6 +40,29 @@ TEST(Text, QuotedFoundTextIsShortUtf8) {
         {std::string(39, 'a') + "\xfc" + std::string(500, 'b'), "'" + std::string(39, 'a') + "\xc3\xbc...'"},
     };
     for (const auto& c : cases) EXPECT_EQ(quote_found(c.latin1), c.quoted) << c.latin1.size();
+}
+
+TEST(Text, ConsoleTextEscapesControlBytes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"EIN/abc.inp: cannot open", "EIN/abc.inp: cannot open"},
+        {"AUS/d\xc3\xbcs.zwu", "AUS/d\xc3\xbcs.zwu"},             // UTF-8 passes
+        {std::string("a\0b", 3), "a\\x00b"},                   // C0
+        {"a\rb\x7f", "a\\x0db\\x7f"},                          // CR, DEL
+        {"a\xc2\x85z", "a\\xc2\\x85z"},                        // C1 (NEL)
+        {"stra\xdf" "e", "stra\\xdfe"},                        // Latin-1 byte, not UTF-8
+        {"\xe2\x82", "\\xe2\\x82"},                            // cut sequence
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(console_text(in), out) << in;
+}
+
+TEST(Text, FloatTextReadsBack) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, std::string>> cases = {
+        {0.1f, "0.1"}, {-0.0f, "-0"}, {1e38f, "1e+38"}, {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"},
+        {nan, "NaN"}, {inf, "Infinity"}, {-inf, "-Infinity"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(float_text(value), text) << text;
 }
 
 TEST(Text, NamesBetweenFilesAndPaths) {

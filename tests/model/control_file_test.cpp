@@ -190,6 +190,27 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
         {"istart 2", [](Values& v) { v.istart = "2"; },
          "zephlo.ini, line 5: expected istart (1 or 0) in columns from 70, found '2'"},
         {"istart -1", [](Values& v) { v.istart = "-1"; }, "line 5: expected istart (1 or 0)"},
+        {"istart blank", [](Values& v) { v.istart = ""; }, "zephlo.ini, line 5: expected istart (1 or 0) in columns from 70, found ''"},
+        {"istart blanks", [&](Values& v) { dispersion(v); v.istart = "     "; }, "zephlo.ini, line 5: expected istart (1 or 0)"},
+        {"isteps 0", [](Values& v) { v.isteps = "0"; },
+         "zephlo.ini, line 6: expected the number of time steps (1 or more) in columns from 70, found '0'"},
+        {"isteps -5", [](Values& v) { v.isteps = "-5"; }, "line 6: expected the number of time steps (1 or more)"},
+        {"isteps blank", [](Values& v) { v.isteps = ""; }, "line 6: expected the number of time steps (1 or more) in columns from 70, found ''"},
+        // Result prefixes name files in AUS: neither empty nor with a path separator.
+        {"output prefix ../../x", [](Values& v) { v.aus = "../../x"; },
+         "zephlo.ini, line 14: expected the output prefix without a path separator (/ or \\) in columns 70 to 77, "
+         "found '../../x'"},
+        {"output prefix blank", [](Values& v) { v.aus = "   "; },
+         "zephlo.ini, line 14: expected the output prefix in columns 70 to 77, found an empty field"},
+        {"output prefix with a backslash", [&](Values& v) { dispersion(v); v.aus = "AUS\\x"; }, "line 9: expected the output prefix without a path separator"},
+        {"wind prefix empty", [&](Values& v) { dispersion(v); v.wind = ""; },
+         "zephlo.ini, line 10: expected the wind-field input prefix in columns 70 to 77, found an empty field"},
+        {"wind prefix in a folder", [](Values& v) { v.istart = "0"; v.wind = "alt/w"; },
+         "zephlo.ini, line 9: expected the wind-field input prefix without a path separator"},
+        {"concentration prefix ../k", [&](Values& v) { dispersion(v); v.istart = "0"; v.konz = "../k"; },
+         "zephlo.ini, line 11: expected the concentration input prefix without a path separator"},
+        {"concentration prefix blank", [&](Values& v) { dispersion(v); v.istart = "0"; v.konz = " "; },
+         "line 11: expected the concentration input prefix in columns 70 to 77, found an empty field"},
         {"nik 99999", [&](Values& v) { dispersion(v); v.nik = "99999"; },
          "zephlo.ini, line 8: expected the number of correction steps (0, 1 or 2) in columns from 70, found '99999'"},
         {"nik 3", [&](Values& v) { dispersion(v); v.nik = "3"; }, "line 8: expected the number of correction"},
@@ -279,19 +300,6 @@ TEST(ControlFile, Latin1PrefixesBecomeUtf8Paths) {
     EXPECT_EQ(s.run.files.run_log, "AUS/d\xc3\xbcs.pra");
     EXPECT_EQ(s.run.files.wind_in, "AUS/\xc3\x84rger.zwu");
     EXPECT_EQ(s.run.files.concentration_in, "AUS/K\xc3\xb6ln.zwk");
-}
-
-TEST(ControlFile, ConsoleTextEscapesControlBytes) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"EIN/abc.inp: cannot open", "EIN/abc.inp: cannot open"},
-        {"AUS/d\xc3\xbcs.zwu", "AUS/d\xc3\xbcs.zwu"},             // UTF-8 passes
-        {std::string("a\0b", 3), "a\\x00b"},                   // C0
-        {"a\rb\x7f", "a\\x0db\\x7f"},                          // CR, DEL
-        {"a\xc2\x85z", "a\\xc2\\x85z"},                        // C1 (NEL)
-        {"stra\xdf" "e", "stra\\xdfe"},                        // Latin-1 byte, not UTF-8
-        {"\xe2\x82", "\\xe2\\x82"},                            // cut sequence
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(console_text(in), out) << in;
 }
 
 // Runs the whole program in a fresh temporary working folder.
@@ -390,6 +398,10 @@ TEST_F(DriverRun, BadInputEndsWithStatus1AndWritesNothing) {
         {"CR in a prefix", [](Values& v) { v.aus = "a\rb"; }, "found byte 0x0d in column 71\n"},
         {"nik out of range", [](Values& v) { v.modell = "a"; v.nik = "99999"; }, "zephlo.ini, line 8"},
         {"impossible wind speed", [](Values& v) { v.uv0 = "1e30"; }, "zephlo.ini, line 9"},
+        // No step would write the start field as the result.
+        {"no time step", [](Values& v) { v.isteps = "0"; }, "zephlo.ini, line 6"},
+        // Results outside AUS.
+        {"output prefix in the parent folder", [](Values& v) { v.aus = "../x"; }, "zephlo.ini, line 14"},
         // A control byte read from the configuration reaches the console escaped.
         {"control byte in the configuration", [](Values& v) { v.konf = "bad"; },
          "EIN/bad.inp, line 1: expected an integer, found '3\\x01'\n"},
@@ -420,6 +432,7 @@ TEST_F(DriverRun, BadInputEndsWithStatus1AndWritesNothing) {
         EXPECT_TRUE(printable(err)) << err;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "AUS"), fs::directory_iterator()), 1);
         EXPECT_EQ(read(dir_ / "AUS" / "abc.zwu"), "earlier result");
+        EXPECT_FALSE(fs::exists(dir_ / "x.prs"));
     }
 }
 
@@ -457,8 +470,6 @@ TEST_F(DriverRun, StepCountsCriteriaAndFollowUpTimeLimit) {
         const char* end;  // expected last line of the log
     };
     const std::vector<Case> cases = {
-        // No step at all: tables, end message and results for the initial state.
-        {"step count 0", "1", "0", "s", 0, " "},
         // The first step already reaches the limit: exactly one step.
         {"limit reached at once", "1", "50", "1", 1, " ---> Zeitlimit erreicht !"},
         // A follow-up run continues the stored time and limit; its own limit has no effect.
@@ -570,9 +581,16 @@ TEST_F(DriverRun, DamagedBinaryInputEndsTheRunAndKeepsOlderResults) {
          "AUS/bad.zwu, record 4, column (4, 4): expected a roof index from 2 to 8, found -100000000"},
         {"roof index beyond the grid", "zwu", 4, 28, true, 91, 0, "AUS/bad.zwu, record 4, column (4, 4)"},
         {"roof index INT_MIN", "zwt", 4, 1, true, INT32_MIN, 0, "AUS/bad.zwt, record 4, column (1, 1)"},
-        {"NaN velocity", "zwu", 7, 100, false, 0, nan, "AUS/bad.zwu, record 7: expected finite values of u, found NaN"},
+        {"NaN velocity", "zwu", 7, 100, false, 0, nan,
+         "AUS/bad.zwu, record 7: expected values of u from -1000 to 1000 m/s, found NaN"},
+        {"w of 1e10 m/s at one face", "zwu", 9, 300, false, 0, 1e10f,
+         "AUS/bad.zwu, record 9: expected values of w from -1000 to 1000 m/s, found 1e+10 at (4, 3, 6)"},
         {"infinite K_h", "zwt", 9, 200, false, 0, std::numeric_limits<float>::infinity(),
-         "AUS/bad.zwt, record 9: expected finite values of K_h, found Infinity"},
+         "AUS/bad.zwt, record 9: expected values of K_h from 0 to 1e+05 m^2/s, found Infinity"},
+        {"negative K_h", "zwt", 9, 200, false, 0, -2.05e11f,
+         "AUS/bad.zwt, record 9: expected values of K_h from 0 to 1e+05 m^2/s, found -2.05e+11"},
+        {"NaN roughness", "zwt", 5, 3, false, 0, nan,
+         "AUS/bad.zwt, record 5: expected finite ground roughness lengths of 0 m or more, found NaN at (3, 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -597,4 +615,27 @@ TEST_F(DriverRun, DamagedBinaryInputEndsTheRunAndKeepsOlderResults) {
         EXPECT_FALSE(fs::exists(dir_ / "AUS" / "out.pra"));
         EXPECT_FALSE(fs::exists(dir_ / "AUS" / "out.kon"));
     }
+}
+
+// A stored ground roughness of -0 is read as the roughness 0 of a
+// configuration: a follow-up flow run on it writes finite surface-layer values.
+TEST_F(DriverRun, FollowUpFlowRunReadsARoughnessOfMinusZeroAsZero) {
+    write(dir_ / "EIN" / "abc.inp", kSmallDomain);
+    fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN" / "qurel.tab", dir_ / "EIN" / "qurel.tab");
+    Values flow;
+    flow.isteps = "3";
+    ASSERT_EQ(run(flow), 0);
+    for (const char* ext : {"zwu", "zwt"}) test::patch_real((dir_ / "AUS" / (std::string("abc.") + ext)).string(), 5, 1, -0.0f);
+    Values v;
+    v.istart = "0";
+    v.isteps = "3";
+    v.wind = "abc";
+    v.aus = "neu";
+    std::string err;
+    ASSERT_EQ(run(v, &err), 0) << err;
+    ModelState s;
+    s.run.files.turbulence_in = (dir_ / "AUS" / "neu.zwt").string();
+    float t = 0, tl = 0;
+    bool eeps = false;
+    EXPECT_NO_THROW(read_turbulence_file(s, t, tl, eeps, true));
 }

@@ -29,7 +29,7 @@ TEST(ProfileGrid, LevelCentresAndWeights) {
     for (int k = 13; k <= 30; ++k) EXPECT_FLOAT_EQ(col.zc(k), 160.0f + 100.0f * (k - 12)) << "level " << k;
     float top = 0.0f;
     for (int k = 1; k <= 30; ++k) top += col.dz(k);
-    EXPECT_FLOAT_EQ(top, 2010.0f);
+    EXPECT_FLOAT_EQ(top, ProfileColumn::kTop);
     // Face interpolation weights add up to one at every inner face.
     for (int k = 1; k <= 29; ++k) {
         EXPECT_FLOAT_EQ(col.dzp(k), col.zc(k + 1) - col.zc(k));

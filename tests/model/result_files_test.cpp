@@ -56,8 +56,20 @@ ModelState filled_state() {
         f.fill(*a);
     for (Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.n2, &s.source, &s.c}) f.fill(*a);
     // What the readers accept: increasing grid lines (z(1) = z(2), the layer
-    // below the ground), roof indices 2..nk, roughness not negative, source
-    // types 0..4; random within those bounds.
+    // below the ground), roof indices 2..nk, roughness, source terms,
+    // surface-layer values, exchange coefficients, E, epsilon and S^2 not
+    // negative, N^2 within +-1 1/s^2, source types 0..4; random within those
+    // bounds.
+    for (Real2* a : {&s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground})
+        for (int j = 1; j <= a->n2(); ++j)
+            for (int i = 1; i <= a->n1(); ++i) (*a)(i, j) = std::fabs((*a)(i, j));
+    for (Real3* a : {&s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.source})
+        for (int k = 1; k <= a->n3(); ++k)
+            for (int j = 1; j <= a->n2(); ++j)
+                for (int i = 1; i <= a->n1(); ++i) (*a)(i, j, k) = std::fabs((*a)(i, j, k));
+    for (int k = 1; k <= s.nk; ++k)
+        for (int j = 1; j <= s.nj; ++j)
+            for (int i = 1; i <= s.ni; ++i) s.n2(i, j, k) *= 1.0e-3f;
     for (Real1* a : {&s.x, &s.y, &s.z})
         for (int i = 2; i <= a->size(); ++i) (*a)(i) = (*a)(i - 1) + 0.5f + std::fabs(f.real()) * 0.01f;
     s.z(1) = 0.0f;
@@ -372,26 +384,54 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Wind, 4, 8, true, INT32_MIN, "4, column (3, 2): expected a roof index from 2 to 4, found -2147483648"},
         {Wind, 4, 1, true, 3, "4, column (1, 1): expected the roof index of the configuration (2), found 3"},
         {Wind, 4, 8, true, 2, "4, column (3, 2): expected the roof index of the configuration (4), found 2"},
-        {Wind, 5, 2, false, -0.5, "5: expected ground roughness lengths of 0 m or more, found -0.5 at (2, 1)"},
-        {Wind, 5, (ni - 1) * (nj - 1) + 1, false, nan, "5: expected a finite wall roughness, found NaN"},
+        {Wind, 5, 2, false, -0.5, "5: expected finite ground roughness lengths of 0 m or more, found -0.5 at (2, 1)"},
+        {Turbulence, 5, 3, false, inf, "5: expected finite ground roughness lengths of 0 m or more, found Infinity at (3, 1)"},
+        {Wind, 5, (ni - 1) * (nj - 1) + 1, false, nan, "5: expected a finite wall roughness length of 0 m or more, found NaN"},
         {Wind, 6, 1, false, inf, "6: expected a finite model time, found Infinity"},
         {Wind, 6, 2, false, nan, "6: expected a finite time limit"},
-        {Wind, 7, 9, false, nan, "7: expected finite values of u, found NaN at (3, 2, 1)"},
-        {Wind, 8, 1, false, -inf, "8: expected finite values of v, found -Infinity at (1, 1, 1)"},
-        {Wind, 9, 1, false, nan, "9: expected finite values of w"},
+        {Wind, 7, 9, false, nan, "7: expected values of u from -1000 to 1000 m/s, found NaN at (3, 2, 1)"},
+        {Wind, 7, 9, false, 1001.0, "7: expected values of u from -1000 to 1000 m/s, found 1001 at (3, 2, 1)"},
+        {Wind, 8, 1, false, -inf, "8: expected values of v from -1000 to 1000 m/s, found -Infinity at (1, 1, 1)"},
+        {Wind, 8, 1, false, -1001.0, "8: expected values of v from -1000 to 1000 m/s, found -1001 at (1, 1, 1)"},
+        {Wind, 9, 1, false, nan, "9: expected values of w from -1000 to 1000 m/s, found NaN"},
+        {Wind, 9, 7, false, 1e10, "9: expected values of w from -1000 to 1000 m/s, found 1e+10 at (2, 2, 1)"},
         {Wind, 10, 1, false, nan, "10: expected finite values of the pressure"},
         {Wind, 11, 1, false, nan, "11: expected a finite divergence criterion"},
-        {Wind, 12, 4, false, nan, "12: expected finite values of the inflow profile, found NaN at 1"},
-        {Wind, 13, 1, false, nan, "13: expected a finite reference wind speed"},
+        {Wind, 12, 4, false, nan, "12: expected values of the inflow profile v_in from -1000 to 1000 m/s, found NaN at 1"},
+        {Wind, 12, 1, false, 2000.0, "12: expected values of the inflow profile u_in from -1000 to 1000 m/s, found 2000 at 1"},
+        {Wind, 13, 1, false, nan, "13: expected a reference wind speed from -1000 to 1000 m/s, found NaN"},
+        {Wind, 13, 1, false, 5000.0, "13: expected a reference wind speed from -1000 to 1000 m/s, found 5000"},
         {Turbulence, 7, 1, false, nan, "7: expected a finite model time"},
-        {Turbulence, 8, 1, false, nan, "8: expected finite values of the surface layer"},
-        {Turbulence, 9, 1, false, inf, "9: expected finite values of K_h"},
-        {Turbulence, 10, 1, false, nan, "10: expected finite values of K_m"},
-        {Turbulence, 11, 1, false, nan, "11: expected finite values of E"},
-        {Turbulence, 14, 1, false, nan, "14: expected finite values of N^2"},
+        {Turbulence, 8, 1, false, nan, "8: expected values of f_m of the v faces from 0 to 10000, found NaN at (1, 1)"},
+        {Turbulence, 8, (ni - 1) * (nj - 2) + 1, false, -1.0, "8: expected values of f_m of the u faces from 0 to 10000"},
+        {Turbulence, 8, (ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + 2, false, 1e5,
+         "8: expected values of f_m of the ground from 0 to 10000, found 1e+05 at (2, 1)"},
+        {Turbulence, 8, (ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + (ni - 1) * (nj - 1) + 1, false, -0.5,
+         "8: expected values of f_h of the ground from 0 to 10000, found -0.5 at (1, 1)"},
+        {Turbulence, 8, (ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + 2 * (ni - 1) * (nj - 1) + 1, false, 1e4,
+         "8: expected values of u* of the ground from 0 to 1000 m/s, found 10000 at (1, 1)"},
+        {Turbulence, 8, (ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + 3 * (ni - 1) * (nj - 1) + 1, false, 2.0,
+         "8: expected a buoyancy frequency N^2 from -1 to 1 1/s^2, found 2"},
+        {Turbulence, 9, 1, false, inf, "9: expected values of K_h from 0 to 1e+05 m^2/s, found Infinity at (1, 1, 1)"},
+        {Turbulence, 9, 2, false, -2.05e11, "9: expected values of K_h from 0 to 1e+05 m^2/s, found -2.05e+11 at (2, 1, 1)"},
+        {Turbulence, 10, 1, false, nan, "10: expected values of K_m from 0 to 1e+05 m^2/s, found NaN"},
+        {Turbulence, 10, 1, false, 2e5, "10: expected values of K_m from 0 to 1e+05 m^2/s, found 2e+05"},
+        {Turbulence, 11, 1, false, nan, "11: expected values of E from 0 to 1e+06 m^2/s^2, found NaN"},
+        {Turbulence, 11, 1, false, -1.0, "11: expected values of E from 0 to 1e+06 m^2/s^2, found -1"},
+        {Turbulence, 12, 1, false, 1e9, "12: expected values of epsilon from 0 to 1e+08 m^2/s^3, found 1e+09"},
+        {Turbulence, 13, 1, false, -1.0, "13: expected values of S^2 from 0 to 1e+08 1/s^2, found -1"},
+        {Turbulence, 14, 1, false, nan, "14: expected values of N^2 from -1 to 1 1/s^2, found NaN"},
+        {Turbulence, 14, 1, false, -1.5, "14: expected values of N^2 from -1 to 1 1/s^2, found -1.5"},
         {Concentration, 4, 8, true, -5, "4, column (3, 2): expected a roof index from 2 to 4"},
-        {Concentration, 6, 7, false, nan, "6: expected a finite settling velocity"},
-        {Concentration, 7, 1, false, nan, "7: expected finite values of the source term"},
+        {Concentration, 6, 7, false, nan, "6: expected a settling velocity from 0 to 10 m/s, found NaN"},
+        {Concentration, 6, 7, false, 3.4e38, "6: expected a settling velocity from 0 to 10 m/s, found 3.4e+38"},
+        {Concentration, 6, 7, false, -1.0, "6: expected a settling velocity from 0 to 10 m/s, found -1"},
+        {Concentration, 6, 7, false, 11.0, "6: expected a settling velocity from 0 to 10 m/s, found 11"},
+        {Concentration, 6, 7, false, 1e6, "6: expected a settling velocity from 0 to 10 m/s, found 1e+06"},
+        {Concentration, 6, 8, false, 10.5, "6: expected a deposition velocity from 0 to 10 m/s, found 10.5"},
+        {Concentration, 6, 6, false, inf, "6: expected a finite substance value, found Infinity"},
+        {Concentration, 7, 1, false, nan, "7: expected finite values of the source term of 0 or more, found NaN at (1, 1, 1)"},
+        {Concentration, 7, 2, false, -1e-9, "7: expected finite values of the source term of 0 or more, found -1e-09 at (2, 1, 1)"},
         {Concentration, 8, 2, true, 7, "8, cell (2, 1, 1): expected a source type from 0 to 4, found 7"},
         {Concentration, 9, 3, false, nan, "9: expected a finite largest concentration"},
         {Concentration, 9, 4, true, 99, "9: expected a highest source layer from 0 to 3, found 99"},
@@ -422,6 +462,24 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
             const std::string expected = path + ", record " + c.message;
             EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what() << "\nwanted " << expected;
         }
+        std::remove(path.c_str());
+    }
+
+    // A roughness length of -0 is read as 0, as the configuration reader
+    // does: its logarithm would not be finite.
+    {
+        const std::string path = dir.file("bad.zwt");
+        write_file_atomic(path, read_file(dir.file("t.zwt")));
+        test::patch_real(path, 5, 2, -0.0f);
+        test::patch_real(path, 5, (ni - 1) * (nj - 1) + 1, -0.0f);
+        ModelState b = configuration();
+        b.run.files.turbulence_in = path;
+        float t = 0, tl = 0;
+        bool eeps = false;
+        ASSERT_NO_THROW(read_turbulence_file(b, t, tl, eeps, true));
+        EXPECT_EQ(b.z0(2, 1), 0.0f);
+        EXPECT_FALSE(std::signbit(b.z0(2, 1)));
+        EXPECT_FALSE(std::signbit(b.z0w));
         std::remove(path.c_str());
     }
 

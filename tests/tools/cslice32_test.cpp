@@ -229,11 +229,12 @@ TEST(CsliceTest, ControlFileHoldsOneItemPerLine) {
 TEST(CsliceTest, BadInputLeavesNoFiles) {
     enum Fault {
         NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, EmptyLine, EmptySelector,
-        ControlCharacter, UnwritableFolder
+        ControlCharacter, C1InName, UnwritableFolder, GeometryIsProgramFolder, GeometryIsResultFolder, LevelIsFolder
     };
     const struct {
         Fault fault;
         const char* message;
+        size_t in_the_way = 0;  // folders in AUS that the run found there
     } cases[] = {
         {NoControl, "~CSLICEO.~IN"},
         {NoResult, "AUS/res.zwk"},
@@ -246,7 +247,14 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         {EmptySelector, "~CSLICEO.~IN, line 5: expected the layer selector, found an empty line"},
         {ControlCharacter, "~CSLICEO.~IN, line 2: expected the path of the geometry file without control characters, "
                            "found 'AUS/geo\\x00.skw'"},
+        // Names reach the console with control characters escaped.
+        {C1InName, "cslice32: AUS/r\\xc2\\x85s.zwk: the concentration result file does not exist\n"},
         {UnwritableFolder, "OUT/geo.skw"},
+        // A folder where a file of the set belongs: every file of the set is
+        // written, only that one cannot take its place.
+        {GeometryIsProgramFolder, "cslice32: .: cannot be written (Is a directory)"},
+        {GeometryIsResultFolder, "cslice32: AUS/: cannot be written (Is a directory)"},
+        {LevelIsFolder, "cslice32: AUS/~K2.~01: cannot be written (Is a directory)", 1},
     };
     for (const auto& c : cases) {
         CsliceFolder f;
@@ -273,6 +281,7 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
                 write_text(f.dir / "~CSLICEO.~IN", std::string(text, sizeof text - 1));
                 break;
             }
+            case C1InName: f.control(-1, "AUS/r\x85s.zwk"); break;
             case UnwritableFolder:
                 // A file in place of the folder: no one can write there, root neither.
                 write_text(f.dir / "OUT", "not a folder\n");
@@ -280,15 +289,24 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
                 // none of them may appear.
                 f.control(-1, "AUS/res.zwk", "OUT/geo.skw", "AUS");
                 break;
+            case GeometryIsProgramFolder: f.control(-1, "AUS/res.zwk", ".", "AUS"); break;
+            case GeometryIsResultFolder: f.control(-1, "AUS/res.zwk", "AUS/", "AUS"); break;
+            case LevelIsFolder:
+                ::mkdir((f.dir / "AUS/~K2.~01").c_str(), 0755);
+                f.control(-1, "AUS/res.zwk", "AUS/geo.skw", "AUS", "~K2");
+                break;
         }
         const auto r = f.run();
         EXPECT_NE(r.status, 0) << "fault " << c.fault;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << "fault " << c.fault << ": " << r.output;
         EXPECT_FALSE(exists(f.dir / "AUS/geo.skw")) << "fault " << c.fault;
         EXPECT_FALSE(exists(f.dir / "AUS/~K101010.~00")) << "fault " << c.fault;
+        EXPECT_FALSE(exists(f.dir / "AUS/~K2.~00")) << "fault " << c.fault;
         EXPECT_EQ(read_text(f.dir / "AUS/~K101010.~01"), "earlier\n") << "fault " << c.fault;
-        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), c.fault == NoResult ? 1u : 2u)
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), (c.fault == NoResult ? 1u : 2u) + c.in_the_way)
             << "no temporary file is left, fault " << c.fault;
+        for (const std::string& n : tooltest::list_dir(f.dir.path()))
+            EXPECT_EQ(n.find("~tmp"), std::string::npos) << "temporary file left: " << n << ", fault " << c.fault;
     }
 }
 
@@ -300,18 +318,27 @@ TEST(CsliceTest, BrokenResultsAreRefused) {
     const float inf = std::numeric_limits<float>::infinity();
     // Source (2, 2, 2) is item 26 of records 7 and 10.
     const std::vector<tooltest::HeaderFault> values{
-        {"substance value NaN", 6, 5, false, 0, nan, "record 6: expected finite substance values, found nan, 0.25, 0.01"},
-        {"source term infinite", 7, 0, false, 0, inf, "record 7, at (1, 1, 1): expected a finite source term, found inf"},
+        {"substance value NaN", 6, 5, false, 0, nan, "record 6: expected a finite substance value, found NaN"},
+        {"settling velocity 3.4e38", 6, 6, false, 0, 3.4e38f,
+         "record 6: expected a settling velocity from 0 to 10 m/s, found 3.4e+38"},
+        {"settling velocity -1", 6, 6, false, 0, -1.0f, "record 6: expected a settling velocity from 0 to 10 m/s, found -1"},
+        {"deposition velocity 11", 6, 7, false, 0, 11.0f,
+         "record 6: expected a deposition velocity from 0 to 10 m/s, found 11"},
+        {"source term infinite", 7, 0, false, 0, inf,
+         "record 7: expected finite values of the source term of 0 or more, found Infinity at (1, 1, 1)"},
+        {"negative source term", 7, 26, false, 0, -1.0e-9f,
+         "record 7: expected finite values of the source term of 0 or more, found -1e-09 at (2, 2, 2)"},
         {"emission beyond range", 7, 26, false, 0, 1.0e38f,
          "record 7, cell (2, 2, 2): expected a source term that gives a finite emission, found 1e+38"},
         {"source type beyond the kinds", 8, 26, true, 7, 0,
          "record 8, cell (2, 2, 2): expected a source type from 0 to 4, found 7"},
         {"negative source type", 8, 0, true, -1, 0,
          "record 8, cell (1, 1, 1): expected a source type from 0 to 4, found -1"},
-        {"largest concentration NaN", 9, 2, false, 0, nan, "record 9: expected a finite largest concentration, found nan"},
-        {"concentration NaN", 10, 59, false, 0, nan, "record 10, at (5, 4, 3): expected a finite concentration, found nan"},
+        {"largest concentration NaN", 9, 2, false, 0, nan, "record 9: expected a finite largest concentration, found NaN"},
+        {"concentration NaN", 10, 59, false, 0, nan,
+         "record 10: expected finite values of the concentration, found NaN at (5, 4, 3)"},
         {"concentration beyond the output", 10, 26, false, 0, 1.0e30f,
-         "record 10, at (2, 2, 2): expected a finite concentration, found 1e+30 (beyond the range of the output)"},
+         "record 10: expected values of the concentration within the range of the output, found 1e+30 at (2, 2, 2)"},
     };
     faults.insert(faults.end(), values.begin(), values.end());
     for (const auto& fault : faults) {

@@ -194,10 +194,10 @@ inline void patch_record_index(const std::string& path, int record, size_t index
     }
 }
 
-// Faults of the common header (records 2 to 4) that both converters refuse,
+// Faults of the common header (records 2 to 5) that both converters refuse,
 // with a part of the expected message. The fixture's x, y and z lines are
 // items 0-5, 6-10 and 11-14 of record 3; its column (3, 3) is item 12 of
-// record 4.
+// records 4 and 5; item 20 of record 5 is the wall roughness.
 struct HeaderFault {
     const char* name;
     int record;
@@ -214,17 +214,24 @@ inline std::vector<HeaderFault> header_faults() {
     return {
         {"no configuration cell", 2, 0, true, 3, 0, "record 2: expected grid sizes of 4 to"},
         {"grid beyond the model's", 2, 2, true, 2000000000, 0, "found 6 x 5 x 2000000000"},
-        {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a finite grid rotation, found nan"},
-        {"rotation infinite", 2, 3, false, 0, -inf, "found -inf"},
-        {"x line NaN", 3, 2, false, 0, nan, "record 3: expected finite x grid lines, found nan as line 3"},
-        {"zero-width cell", 3, 3, false, 0, 10.0f, "record 3: expected strictly increasing x grid lines, found 10 and then 10"},
-        {"decreasing y lines", 3, 8, false, 0, -1.0f, "expected strictly increasing y grid lines, found 0 and then -1"},
-        {"infinite top", 3, 14, false, 0, inf, "expected finite z grid lines, found inf as line 4"},
-        {"z below the ground", 3, 13, false, 0, -3.0f, "expected strictly increasing z grid lines, found 0 and then -3"},
+        {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a finite grid rotation, found NaN"},
+        {"rotation infinite", 2, 3, false, 0, -inf, "found -Infinity"},
+        {"x line NaN", 3, 2, false, 0, nan, "record 3: expected finite grid lines, found x(3) = NaN"},
+        {"zero-width cell", 3, 3, false, 0, 10.0f, "record 3: expected increasing grid lines, found x(4) = 10 after 10"},
+        {"decreasing y lines", 3, 8, false, 0, -1.0f, "expected increasing grid lines, found y(3) = -1 after 0"},
+        {"infinite top", 3, 14, false, 0, inf, "expected finite grid lines, found z(4) = Infinity"},
+        {"z below the ground", 3, 13, false, 0, -3.0f, "expected increasing grid lines, found z(3) = -3 after 0"},
         {"roof index INT_MIN", 4, 12, true, INT32_MIN, 0,
          "record 4, column (3, 3): expected a roof index from 2 to 4, found -2147483648"},
         {"roof below the ground", 4, 0, true, 1, 0, "record 4, column (1, 1): expected a roof index from 2 to 4, found 1"},
         {"roof above the grid", 4, 19, true, 5, 0, "record 4, column (5, 4): expected a roof index from 2 to 4, found 5"},
+        {"ground roughness NaN", 5, 0, false, 0, nan,
+         "record 5: expected finite ground roughness lengths of 0 m or more, found NaN at (1, 1)"},
+        {"ground roughness infinite", 5, 7, false, 0, inf,
+         "record 5: expected finite ground roughness lengths of 0 m or more, found Infinity at (3, 2)"},
+        {"negative ground roughness", 5, 19, false, 0, -0.1f, "found -0.1 at (5, 4)"},
+        {"wall roughness NaN", 5, 20, false, 0, nan,
+         "record 5: expected a finite wall roughness length of 0 m or more, found NaN"},
     };
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "common/fixed_format.h"
+#include "model/profile.h"
+#include "model/transfer_table.h"
 #include "tool_process.h"
 #include "tools/vprof32.h"
 
@@ -104,9 +106,22 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         {"blank line", "    2.00\n\n   10.00\n    0.00\n   10.00\n  100.00\n", "~vprof.~in, line 2: expected an anemometer "
                                                                             "height, found an empty line"},
         {"blank line with CR", "2\r\n10\r\n0\r\n  \r\n10\r\n100\r\n", "line 4: expected a roughness length, found an empty line"},
-        {"anemometer on the ground", "2\n0\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 0"},
-        {"anemometer at 1e-45 m", "2\n1e-45\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 10000 m, found 1e-45"},
-        {"roughness -0.00", "2\n10\n0\n-0.00\n100\n", "line 4: expected a roughness length from 0 to 1000 cm, found -0"},
+        {"anemometer on the ground", "2\n0\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 2010 m, found 0"},
+        {"anemometer at 1e-45 m", "2\n1e-45\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 2010 m, found 1e-45"},
+        // Heights within the profile column and above the roughness length.
+        {"reference height beyond the column", "100\n0.1\n0\n1000\n10000\n",
+         "line 5: expected a reference height from 0.1 to 2010 m, found 10000"},
+        {"anemometer above the column", "2\n2010.01\n0\n10\n100\n", "line 2: expected an anemometer height from 0.1 to 2010 m"},
+        {"anemometer within the roughness", "100\n0.1\n0\n1000\n100\n",
+         "line 2: expected an anemometer height above the roughness length of 10 m (line 4), found 0.1"},
+        {"anemometer at the roughness length", "2\n10\n0\n1000\n100\n",
+         "line 2: expected an anemometer height above the roughness length of 10 m (line 4), found 10"},
+        {"reference height at the roughness length", "2\n20\n0\n500\n5\n",
+         "line 5: expected a reference height above the roughness length of 5 m (line 4), found 5"},
+        // Within every range, but the answer does not fit its 8 characters.
+        {"answer beyond its field", "100\n0.1\n100\n0\n2010\n",
+         "~vprof.~in: the profile gives no speed at the reference height that fits the answer's 8 characters for these "
+         "inputs (found 13914.507 m/s)"},
         {"negative roughness", "2\n10\n0\n-5\n100\n", "line 4: expected a roughness length from 0 to 1000 cm, found -5"},
         {"roughness 99999 cm", "2\n10\n0\n99999\n100\n", "line 4: expected a roughness length from 0 to 1000 cm"},
         {"speed 3.4e38", "3.4e38\n10\n0\n10\n100\n", "line 1: expected a wind speed from 0 to 100 m/s, found 3.4e+38"},
@@ -148,20 +163,33 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
     }
 }
 
+// The answer the model's profile gives for these inputs, as line 6 holds it.
+std::string profile_answer(float u, float z_anem, float dtdz, float z0_cm, float z_ref) {
+    zephlo::SurfaceTransferTable table;
+    zephlo::read_transfer_table(table, kTable);
+    zephlo::ProfileColumn col;
+    zephlo::profile_model(col, table, 0.01f * z0_cm, zephlo::buoyancy_n2(dtdz));
+    return zephlo::fmt_f(zephlo::profile_scaled(col, u, z_anem, z_ref), 8, 3) + "  vprof [m/s]";
+}
+
 // Lines 1 to 5 are one number each, read as the first word of the line; the
-// answer is always line 6, in a program folder with a blank, a comma and an
-// umlaut too.
+// answer is always line 6, the computed profile at the reference height, in a
+// program folder with a blank, a comma and an umlaut too.
 TEST(VprofTest, AnswerIsAlwaysLineSix) {
     const struct {
         const char* name;
         std::string inputs;
-        std::string answer;
+        float u, z_anem, dtdz, z0_cm, z_ref;
     } cases[] = {
-        {"as the front end writes", "    2.00\n   10.00\n    0.00\n   10.00\n   10.00\n", "   2.000  vprof [m/s]"},
-        {"words after the number, CR LF, an old answer", "2.0 m/s\r\n10,x\r\n0\r\n10 cm\r\n10\r\n   9.999  vprof [m/s]\r\n",
-         "   2.000  vprof [m/s]"},
-        {"at the ranges' ends", "100\n0.1\n-100\n1000\n0.1\n", " 100.000  vprof [m/s]"},
-        {"smooth ground", "2\n10\n0\n0.00\n10\n", "   2.000  vprof [m/s]"},
+        {"as the front end writes", "    2.00\n   10.00\n    0.00\n   10.00\n  100.00\n", 2, 10, 0, 10, 100},
+        {"words after the number, CR LF, an old answer", "2.0 m/s\r\n10,x\r\n1.5\r\n10 cm\r\n25\r\n   9.999  vprof [m/s]\r\n",
+         2, 10, 1.5f, 10, 25},
+        {"at the upper ends of the ranges", "100\n2010\n100\n1000\n10.1\n", 100, 2010, 100, 1000, 10.1f},
+        {"at the lower ends of the ranges", "0\n0.1\n-100\n0\n2010\n", 0, 0.1f, -100, 0, 2010},
+        {"below the anemometer, unstable", "3.5\n40\n-2\n50\n4\n", 3.5f, 40, -2, 50, 4},
+        {"smooth ground", "2\n10\n0\n0.00\n100\n", 2, 10, 0, 0, 100},
+        // -0 is the roughness 0, as in every reader of the system.
+        {"roughness -0", "2\n10\n0\n-0.00\n100\n", 2, 10, 0, 0, 100},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -175,8 +203,11 @@ TEST(VprofTest, AnswerIsAlwaysLineSix) {
         const auto lines = lines_of(read_text(folder + "/~vprof.~in"));
         ASSERT_EQ(lines.size(), 6u) << c.name;
         EXPECT_EQ(lines_of(c.inputs)[4], lines[4]) << c.name;
-        EXPECT_EQ(lines[5].substr(0, 21), c.answer) << c.name;
+        EXPECT_EQ(lines[5].substr(0, 21), profile_answer(c.u, c.z_anem, c.dtdz, c.z0_cm, c.z_ref)) << c.name;  // without a CR
+        EXPECT_NE(c.z_ref, c.z_anem) << c.name << ": the answer would only repeat the speed";
     }
+    // On smooth ground 2 m/s at 10 m are 2.371 m/s at 100 m.
+    EXPECT_EQ(profile_answer(2, 10, 0, 0, 100), "   2.371  vprof [m/s]");
 }
 
 TEST(VprofTest, ExchangeFileFoundWhateverTheCase) {

@@ -114,10 +114,14 @@ TEST(WsliceTest, TenLayersGiveLevelFiles00To09) {
 }
 
 TEST(WsliceTest, BadInputLeavesNoFiles) {
-    enum Fault { NoControl, NoResult, Truncated, LastRecordCut, ConcentrationFile, EmptyLine, ShortControl, UnwritableFolder };
+    enum Fault {
+        NoControl, NoResult, Truncated, LastRecordCut, ConcentrationFile, EmptyLine, ShortControl, UnwritableFolder,
+        GeometryIsFolder, LevelIsFolder
+    };
     const struct {
         Fault fault;
         const char* message;
+        const char* in_the_way = nullptr;  // a folder in AUS where a file of the set belongs
     } cases[] = {
         {NoControl, "~WSLICEV.~IN"},
         {NoResult, "AUS/res.zwu"},
@@ -128,6 +132,8 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
                     "empty line"},
         {ShortControl, "~WSLICEV.~IN, line 3: expected the base name of the level files, found the end of the file"},
         {UnwritableFolder, "~U101010"},
+        {GeometryIsFolder, "wslice32: AUS/~U101010.~in: cannot be written (Is a directory)", "~in"},
+        {LevelIsFolder, "wslice32: AUS/~U101010.~01: cannot be written (Is a directory)", "~01"},
     };
     for (const auto& c : cases) {
         WsliceFolder f;
@@ -150,12 +156,16 @@ TEST(WsliceTest, BadInputLeavesNoFiles) {
                 write_text(f.dir / "OUT", "not a folder\n");
                 f.control("AUS/res.zwu", "OUT");
                 break;
+            case GeometryIsFolder:
+            case LevelIsFolder: ::mkdir((f.dir / "AUS/~U101010." + std::string(c.in_the_way)).c_str(), 0755); break;
         }
         const auto r = f.run();
         EXPECT_NE(r.status, 0) << "fault " << c.fault;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << "fault " << c.fault << ": " << r.output;
-        EXPECT_TRUE(f.outputs().empty()) << "fault " << c.fault;
-        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), c.fault == NoResult ? 0u : 1u) << "fault " << c.fault;
+        EXPECT_EQ(f.outputs(), c.in_the_way ? std::vector<std::string>{c.in_the_way} : std::vector<std::string>{})
+            << "fault " << c.fault;
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), (c.fault == NoResult ? 0u : 1u) + (c.in_the_way ? 1u : 0u))
+            << "fault " << c.fault;
     }
 }
 
@@ -195,11 +205,14 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<tooltest::HeaderFault> values{
-        {"u NaN", 7, 0, false, 0, nan, "record 7, at (1, 1, 1): expected a finite u component, found nan"},
-        {"u beyond the output", 7, 7, false, 0, 3.0e38f,
-         "record 7, at (2, 2, 1): expected a finite u component, found 3e+38 (beyond the range of the output)"},
-        {"v infinite", 8, 24, false, 0, -inf, "record 8, at (5, 5, 1): expected a finite v component, found -inf"},
-        {"w NaN", 9, 59, false, 0, nan, "record 9, at (5, 4, 3): expected a finite w component, found nan"},
+        {"u NaN", 7, 0, false, 0, nan, "record 7: expected values of u from -1000 to 1000 m/s, found NaN at (1, 1, 1)"},
+        {"u beyond the bound", 7, 7, false, 0, 3.0e38f,
+         "record 7: expected values of u from -1000 to 1000 m/s, found 3e+38 at (2, 2, 1)"},
+        {"v infinite", 8, 24, false, 0, -inf,
+         "record 8: expected values of v from -1000 to 1000 m/s, found -Infinity at (5, 5, 1)"},
+        {"w NaN", 9, 59, false, 0, nan, "record 9: expected values of w from -1000 to 1000 m/s, found NaN at (5, 4, 3)"},
+        {"w of 1e10 m/s", 9, 6, false, 0, 1.0e10f,
+         "record 9: expected values of w from -1000 to 1000 m/s, found 1e+10 at (2, 2, 1)"},
     };
     faults.insert(faults.end(), values.begin(), values.end());
     for (const auto& fault : faults) {

@@ -1,0 +1,38 @@
+#pragma once
+// Limits of inputs that the model, the converter tools and the front end
+// share: every reader of a value (text file, binary result, dialog) holds it
+// to the same range, so each limit is stated here once.
+#include <cmath>
+
+namespace zephlo {
+
+// Settling and deposition velocity of a substance, m/s: real substances stay
+// below about 1 m/s, so 10 m/s leaves a wide margin.
+inline constexpr float kMaxSubstanceVelocity = 10.0f;
+
+// Roughness length of the inflow profile of a new flow run, whole cm: the
+// profile turns non-finite long before 9999 cm.
+inline constexpr int kMaxInflowRoughnessCm = 500;
+
+// Bounds of the fields stored in binary results, far beyond any real
+// situation: a value outside them is damage, not weather. The inflow of a new
+// flow run is at most 100 m/s, so a sound run stays well inside them.
+inline constexpr float kMaxStoredSpeed = 1000.0f;             // m/s, |u|, |v|, |w|, inflow, u*
+inline constexpr float kMaxExchangeCoefficient = 1.0e5f;      // m^2/s, K_m and K_h, from 0
+inline constexpr float kMaxTurbulentEnergy = 1.0e6f;          // m^2/s^2, E, from 0
+inline constexpr float kMaxDissipation = 1.0e8f;              // m^2/s^3, epsilon, from 0
+inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, from 0
+inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
+inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
+
+// A roughness length as read (any unit): finite and not negative. A negative
+// zero is taken as 0, since it would turn ln(z/z0) into the logarithm of
+// minus infinity. Returns false for a value to refuse; `length` is then left
+// alone.
+inline bool accept_roughness(float value, float& length) {
+    if (!(value >= 0.0f) || !std::isfinite(value)) return false;
+    length = value == 0.0f ? 0.0f : value;
+    return true;
+}
+
+}  // namespace zephlo
