@@ -25,6 +25,11 @@ inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, fro
 inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
 inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
 
+// A wind speed measured or asked for at height_m (m) over ground of roughness
+// length z0_cm (cm) can be carried by the logarithmic wind law only above the
+// roughness length.
+inline bool above_roughness_length(float height_m, float z0_cm) { return height_m > 0.01f * z0_cm; }
+
 // A roughness length as read (any unit): finite and not negative. A negative
 // zero is taken as 0, since it would turn ln(z/z0) into the logarithm of
 // minus infinity. Returns false for a value to refuse; `length` is then left

@@ -158,6 +158,11 @@ void read_run_parameters(ModelState& s, ListReader& control) {
         line = control_line(control, "zanem");
         r.zanem = field_real(control, line, 70, 76, "the anemometer height");
         check_range(control, line, 76, r.zanem, kZanemMin, kZanemMax, kZanemExpected);
+        // The inflow profile passes through uv0 at the anemometer height,
+        // which the logarithmic wind law carries only above the roughness.
+        if (!above_roughness_length(r.zanem, static_cast<float>(z0_cm)))
+            bad_value(control, "the anemometer height above the inflow roughness length of " + float_text(r.z0ein) + " m",
+                      trim(column_text(line, kValueColumn, 76)));
         line = control_line(control, "uv0");
         r.uv0 = field_real(control, line, 70, 76, "the wind speed");
         check_range(control, line, 76, r.uv0, kUv0Min, kUv0Max, kUv0Expected);

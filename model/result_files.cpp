@@ -59,13 +59,6 @@ constexpr float kLargest = 3.40282347e38f;
 // Ranges of the stored fields (common/limits.h).
 constexpr StoredRange kNotNegative{0.0f, kLargest, ""};
 constexpr StoredRange kSubstanceVelocityRange{0.0f, kMaxSubstanceVelocity, "m/s"};
-constexpr StoredRange kFrictionVelocityRange{0.0f, kMaxStoredSpeed, "m/s"};
-constexpr StoredRange kExchangeRange{0.0f, kMaxExchangeCoefficient, "m^2/s"};
-constexpr StoredRange kEnergyRange{0.0f, kMaxTurbulentEnergy, "m^2/s^2"};
-constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"};
-constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
-constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
-constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
 
 // One value; `what` takes its article ("model time": "a finite model time").
 float get_single(RecordReader& f, const char* what, const StoredRange& range = kAnyFinite) {

@@ -78,7 +78,17 @@ struct StoredRange {
     const char* unit;  // for the message; empty for a bare number
 };
 inline constexpr StoredRange kAnyFinite{-3.40282347e38f, 3.40282347e38f, ""};
+// The stored fields of the wind and turbulence results (common/limits.h): the
+// readers refuse a value outside them and the flow run's guard ends a run
+// before it would write one.
 inline constexpr StoredRange kSpeedRange{-kMaxStoredSpeed, kMaxStoredSpeed, "m/s"};
+inline constexpr StoredRange kFrictionVelocityRange{0.0f, kMaxStoredSpeed, "m/s"};
+inline constexpr StoredRange kExchangeRange{0.0f, kMaxExchangeCoefficient, "m^2/s"};
+inline constexpr StoredRange kEnergyRange{0.0f, kMaxTurbulentEnergy, "m^2/s^2"};
+inline constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"};
+inline constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
+inline constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
+inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
 
 // Throws FileError for the value v of `what` (plural, "u") in the current
 // record at `where` ("(3, 2, 1)"), naming file, record, item, range and place.

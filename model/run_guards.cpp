@@ -4,6 +4,7 @@
 
 #include "common/fixed_format.h"
 #include "common/text.h"
+#include "model/result_files.h"
 #include "model/run_log.h"
 
 namespace zephlo {
@@ -19,36 +20,46 @@ std::string number(double v) { return trim_blanks(fmt_e(v, 12, 4)); }
 
 std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit : std::string(); }
 
-[[noreturn]] void not_finite(const std::string& place, const char* name, float v, const char* unit) {
-    throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
+// A value that is not finite, or that lies outside the range its result file
+// may hold (the readers refuse such a file), ends the run.
+void check(const std::string& place, const char* name, float v, const char* unit, const StoredRange& range) {
+    if (!std::isfinite(v)) throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
+    if (!(v >= range.low && v <= range.high))
+        throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) +
+                         " lies outside the range the result files hold, " + float_text(range.low) + " to " +
+                         float_text(range.high) + with_unit(unit));
 }
 
-void check_field(const ModelState& s, const Real3& a, const char* name, const char* unit) {
+void check_field(const ModelState& s, const Real3& a, const char* name, const char* unit,
+                 const StoredRange& range = kAnyFinite) {
     for (int k = 1; k <= a.n3(); ++k)
         for (int j = 1; j <= a.n2(); ++j)
             for (int i = 1; i <= a.n1(); ++i)
-                if (!std::isfinite(a(i, j, k))) not_finite(step_and_cell(s, i, j, k), name, a(i, j, k), unit);
+                if (!(a(i, j, k) >= range.low && a(i, j, k) <= range.high))
+                    check(step_and_cell(s, i, j, k), name, a(i, j, k), unit, range);
 }
 
 std::string step_and_column(const ModelState& s, int i, int j) {
     return "step " + std::to_string(s.run.step) + ", column (" + std::to_string(i) + ", " + std::to_string(j) + ")";
 }
 
-void check_field(const ModelState& s, const Real2& a, const char* name, const char* unit) {
+void check_field(const ModelState& s, const Real2& a, const char* name, const char* unit,
+                 const StoredRange& range = kAnyFinite) {
     for (int j = 1; j <= a.n2(); ++j)
         for (int i = 1; i <= a.n1(); ++i)
-            if (!std::isfinite(a(i, j))) not_finite(step_and_column(s, i, j), name, a(i, j), unit);
+            if (!(a(i, j) >= range.low && a(i, j) <= range.high))
+                check(step_and_column(s, i, j), name, a(i, j), unit, range);
 }
 
 // Layers 1 to nk - 1, as the wind result stores the profile.
 void check_profile(const ModelState& s, const Real1& a, const char* name) {
     for (int k = 1; k <= s.nk - 1 && k <= a.size(); ++k)
-        if (!std::isfinite(a(k)))
-            not_finite("step " + std::to_string(s.run.step) + ", layer " + std::to_string(k), name, a(k), "m/s");
+        check("step " + std::to_string(s.run.step) + ", layer " + std::to_string(k), name, a(k), "m/s", kSpeedRange);
 }
 
-void check_value(const ModelState& s, float v, const char* name, const char* unit) {
-    if (!std::isfinite(v)) not_finite("step " + std::to_string(s.run.step), name, v, unit);
+void check_value(const ModelState& s, float v, const char* name, const char* unit,
+                 const StoredRange& range = kAnyFinite) {
+    check("step " + std::to_string(s.run.step), name, v, unit, range);
 }
 
 // Air mass of a computed cell, kg, as the step values count it.
@@ -61,30 +72,30 @@ std::string mg_m3(float c) { return number(static_cast<double>(c) * kMixingRatio
 }  // namespace
 
 void check_flow_fields(const ModelState& s) {
-    check_field(s, s.u, "u", "m/s");
-    check_field(s, s.v, "v", "m/s");
-    check_field(s, s.w, "w", "m/s");
+    check_field(s, s.u, "u", "m/s", kSpeedRange);
+    check_field(s, s.v, "v", "m/s", kSpeedRange);
+    check_field(s, s.w, "w", "m/s", kSpeedRange);
     check_field(s, s.p, "pressure", "Pa");
-    check_field(s, s.km, "K_m", "m**2/s");
-    check_field(s, s.kh, "K_h", "m**2/s");
+    check_field(s, s.km, "K_m", "m**2/s", kExchangeRange);
+    check_field(s, s.kh, "K_h", "m**2/s", kExchangeRange);
     if (s.run.eeps) {
-        check_field(s, s.e, "E", "m**2/s**2");
-        check_field(s, s.eps, "epsilon", "m**2/s**3");
-        check_field(s, s.s2, "shear production", "1/s**2");
-        check_field(s, s.n2, "N**2", "1/s**2");
+        check_field(s, s.e, "E", "m**2/s**2", kEnergyRange);
+        check_field(s, s.eps, "epsilon", "m**2/s**3", kDissipationRange);
+        check_field(s, s.s2, "shear production", "1/s**2", kDeformationRange);
+        check_field(s, s.n2, "N**2", "1/s**2", kBuoyancyRange);
     }
     // The surface layer as the turbulence result stores it: f_m at the north
     // (v) and east (u) face of each column, f_m, f_h and u* of the column.
-    check_field(s, s.fm_vface, "f_m at the north face", "");
-    check_field(s, s.fm_uface, "f_m at the east face", "");
-    check_field(s, s.fm_ground, "f_m", "");
-    check_field(s, s.fh_ground, "f_h", "");
-    check_field(s, s.ustar_ground, "u*", "m/s");
-    check_value(s, s.n2_run, "N**2 of the run", "1/s**2");
+    check_field(s, s.fm_vface, "f_m at the north face", "", kSurfaceLayerRange);
+    check_field(s, s.fm_uface, "f_m at the east face", "", kSurfaceLayerRange);
+    check_field(s, s.fm_ground, "f_m", "", kSurfaceLayerRange);
+    check_field(s, s.fh_ground, "f_h", "", kSurfaceLayerRange);
+    check_field(s, s.ustar_ground, "u*", "m/s", kFrictionVelocityRange);
+    check_value(s, s.n2_run, "N**2 of the run", "1/s**2", kBuoyancyRange);
     // The wind result's inflow profile and scalars.
     check_profile(s, s.u_in, "inflow u");
     check_profile(s, s.v_in, "inflow v");
-    check_value(s, s.ref_speed, "wind speed at the anemometer", "m/s");
+    check_value(s, s.ref_speed, "wind speed at the anemometer", "m/s", kSpeedRange);
     check_value(s, s.div_criterion, "divergence criterion", "1/s");
 }
 

@@ -35,9 +35,8 @@ float ranged(const ControlLines& in, int line, const char* what, float low, floa
 // The profile is scaled through its value at the anemometer height, and the
 // logarithmic wind law holds only above the roughness length.
 void above_roughness(const ControlLines& in, int line, const char* what, float height, float z0_cm) {
-    const float z0 = 0.01f * z0_cm;
-    if (!(height > z0))
-        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(z0) +
+    if (!above_roughness_length(height, z0_cm))
+        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(0.01f * z0_cm) +
                                " m (line 4), found " + float_text(height));
 }
 

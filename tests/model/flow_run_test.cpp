@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
 
 // A value that is not finite in any field the result files hold ends the run
 // at once, naming step, field and place, whichever field went first.
-TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
+TEST(FlowGuard, ValueTheResultFilesCannotHoldEndsTheRunWithStepAndCell) {
     FlowLayout layout = cube_layout(200.0f);
     FlowCase fc(layout);
     ModelState base;
@@ -264,31 +264,33 @@ TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
     test::flow_step(base);
     test::flow_step(base);
     using Poison = void (*)(ModelState&, float);
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         Poison poison;
         const char* message;  // start of the message
+        float beyond;         // finite, outside what the result files hold; kNone: any finite value is written
     };
     const Case cases[] = {
-        {[](ModelState& s, float x) { s.u(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): u "},
-        {[](ModelState& s, float x) { s.v(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): v "},
-        {[](ModelState& s, float x) { s.w(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): w "},
-        {[](ModelState& s, float x) { s.p(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): pressure "},
-        {[](ModelState& s, float x) { s.km(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_m "},
-        {[](ModelState& s, float x) { s.kh(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_h "},
-        {[](ModelState& s, float x) { s.e(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): E "},
-        {[](ModelState& s, float x) { s.eps(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): epsilon "},
-        {[](ModelState& s, float x) { s.s2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): shear production "},
-        {[](ModelState& s, float x) { s.n2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): N**2 "},
-        {[](ModelState& s, float x) { s.fm_vface(5, 7) = x; }, "step 2, column (5, 7): f_m at the north face "},
-        {[](ModelState& s, float x) { s.fm_uface(5, 7) = x; }, "step 2, column (5, 7): f_m at the east face "},
-        {[](ModelState& s, float x) { s.fm_ground(5, 7) = x; }, "step 2, column (5, 7): f_m "},
-        {[](ModelState& s, float x) { s.fh_ground(5, 7) = x; }, "step 2, column (5, 7): f_h "},
-        {[](ModelState& s, float x) { s.ustar_ground(5, 7) = x; }, "step 2, column (5, 7): u* "},
-        {[](ModelState& s, float x) { s.n2_run = x; }, "step 2: N**2 of the run "},
-        {[](ModelState& s, float x) { s.u_in(4) = x; }, "step 2, layer 4: inflow u "},
-        {[](ModelState& s, float x) { s.v_in(4) = x; }, "step 2, layer 4: inflow v "},
-        {[](ModelState& s, float x) { s.ref_speed = x; }, "step 2: wind speed at the anemometer "},
-        {[](ModelState& s, float x) { s.div_criterion = x; }, "step 2: divergence criterion "},
+        {[](ModelState& s, float x) { s.u(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): u ", 1001.0f},
+        {[](ModelState& s, float x) { s.v(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): v ", -1001.0f},
+        {[](ModelState& s, float x) { s.w(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): w ", 2000.0f},
+        {[](ModelState& s, float x) { s.p(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): pressure ", kNone},
+        {[](ModelState& s, float x) { s.km(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_m ", -1.0f},
+        {[](ModelState& s, float x) { s.kh(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): K_h ", 1.1e5f},
+        {[](ModelState& s, float x) { s.e(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): E ", -1.0f},
+        {[](ModelState& s, float x) { s.eps(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): epsilon ", 2e8f},
+        {[](ModelState& s, float x) { s.s2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): shear production ", -1.0f},
+        {[](ModelState& s, float x) { s.n2(5, 7, 4) = x; }, "step 2, cell (5, 7, 4): N**2 ", 1.5f},
+        {[](ModelState& s, float x) { s.fm_vface(5, 7) = x; }, "step 2, column (5, 7): f_m at the north face ", -0.5f},
+        {[](ModelState& s, float x) { s.fm_uface(5, 7) = x; }, "step 2, column (5, 7): f_m at the east face ", 2e4f},
+        {[](ModelState& s, float x) { s.fm_ground(5, 7) = x; }, "step 2, column (5, 7): f_m ", -1.0f},
+        {[](ModelState& s, float x) { s.fh_ground(5, 7) = x; }, "step 2, column (5, 7): f_h ", -1.0f},
+        {[](ModelState& s, float x) { s.ustar_ground(5, 7) = x; }, "step 2, column (5, 7): u* ", -0.1f},
+        {[](ModelState& s, float x) { s.n2_run = x; }, "step 2: N**2 of the run ", -2.0f},
+        {[](ModelState& s, float x) { s.u_in(4) = x; }, "step 2, layer 4: inflow u ", 1e4f},
+        {[](ModelState& s, float x) { s.v_in(4) = x; }, "step 2, layer 4: inflow v ", -1e4f},
+        {[](ModelState& s, float x) { s.ref_speed = x; }, "step 2: wind speed at the anemometer ", 1001.0f},
+        {[](ModelState& s, float x) { s.div_criterion = x; }, "step 2: divergence criterion ", kNone},
     };
     for (const Case& c : cases) {
         for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
@@ -301,6 +303,18 @@ TEST(FlowGuard, NonFiniteValueEndsTheRunWithStepAndCell) {
                 EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
                 EXPECT_NE(std::string(e.what()).find("is not finite"), std::string::npos) << e.what();
             }
+        }
+        // A finite value the run's own readers would refuse is not written either.
+        if (std::isnan(c.beyond)) continue;
+        ModelState s = base;
+        c.poison(s, c.beyond);
+        try {
+            check_flow_fields(s);
+            ADD_FAILURE() << c.message << c.beyond << " not caught";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("lies outside the range the result files hold"), std::string::npos)
+                << e.what();
         }
     }
     // Inside a step: a NaN spreads from the velocities and the step throws
