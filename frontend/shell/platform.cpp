@@ -1,7 +1,7 @@
 #include "shell/platform.h"
 
 #include "common/errors.h"
-#include "common/paths.h"
+#include "common/program_file.h"
 #include "common/text.h"
 #include "shell/dialogs.h"
 #include "shell/konsole.h"
@@ -92,22 +92,8 @@ QString FreeMemoryText(uint64_t kbytes) {
     return QStringLiteral("Freier Speicher : ") + QString::number(kbytes) + QStringLiteral("kByte    ");
 }
 
-namespace {
-// folder/name when it names a regular file, matched without regard to case.
-QString find_nocase(const QString& folder, const QString& name) {
-    if (name.isEmpty()) return {};
-    const std::string path = resolve_path(ToPath(folder + QLatin1Char('/') + name));
-    return QFileInfo(FromPath(path)).isFile() ? FromPath(path) : QString();
-}
-}  // namespace
-
 QString ResolveProgram(const QString& program, const QString& folder) {
-    const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
-    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-        const QString found = find_nocase(dir, program.left(program.size() - 4));
-        if (!found.isEmpty()) return found;
-    }
-    return find_nocase(dir, program);
+    return FromPath(find_program(ToPath(program), ToPath(folder)));
 }
 
 namespace {

@@ -42,9 +42,9 @@ std::optional<uint64_t> FreeMemoryKBytes(const std::string& meminfo);
 uint64_t FreeMemoryKBytes();  // reads /proc/meminfo; 0 when it cannot be read
 QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
 
-// The executable that a program name stands for in a folder: "NAME.EXE" is
-// the file "name" (any case, without ".exe"); a name without that file is
-// looked up as given (any case). Empty when neither exists.
+// The executable that a program name stands for in a folder
+// (common/program_file.h: "NAME.EXE" is the file "name", else the name as
+// given, any case). Empty when neither exists.
 QString ResolveProgram(const QString& program, const QString& folder);
 
 // Starts folder/program with no arguments and the folder as working folder,

@@ -50,6 +50,7 @@ TEST(Scexe, ProgramNamesAreFoundWithoutRegardToCase) {
     FrontEndEnvironment env;
     env.writeFile("CUBIX32.exe", "x");
     env.writeFile("wslice32", "x");
+    env.writeFile("WSLICE32.EXE", "x");  // both: the name without ".exe" first, as the launcher
     EXPECT_EQ(ResolveProgram("WSLICE32.EXE", env.prgDir()), env.prgDir() + "/wslice32");
     EXPECT_EQ(ResolveProgram("CUBIX32.exe", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
     EXPECT_EQ(ResolveProgram("cubix32.EXE", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
