@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "shell/dialogs.h"
 #include "shell/konsole.h"
+#include "shell/main_window.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,16 +98,21 @@ QString ResolveProgram(const QString& program, const QString& folder) {
 }
 
 namespace {
-int last_exit_status = -1;
+KonsolenLauf& letzter_lauf() {
+    static KonsolenLauf lauf;
+    return lauf;
+}
 }  // namespace
 
-int LastExitStatus() { return last_exit_status; }
+int LastExitStatus() { return letzter_lauf().exitStatus; }
+bool LastRunClosedByUser() { return letzter_lauf().geschlossen; }
+QString LastOutputLine() { return letzter_lauf().letzteZeile; }
 
 bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
-    bool started = false;
-    last_exit_status = -1;
-    if (!path.isEmpty()) started = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, last_exit_status);
+    letzter_lauf() = KonsolenLauf();
+    if (!path.isEmpty()) letzter_lauf() = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, ZEPHLOMain);
+    const bool started = letzter_lauf().gestartet;
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;
 }
