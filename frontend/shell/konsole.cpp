@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -12,6 +11,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zephlo {
 
@@ -162,16 +165,79 @@ void TKonsole::closeEvent(QCloseEvent* event) {
 
 TKonsole* Konsole() { return konsole_instance().data(); }
 
+namespace {
+
+// The pipe that carries a program's standard output and error to the
+// console. The front end reads it on a timer, not when data arrives: a
+// program that flushes every line does not wake the front end for each one.
+class AusgabeRohr {
+public:
+    AusgabeRohr() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        lesen_ = fds[0];
+        schreiben_ = fds[1];
+        ::fcntl(lesen_, F_SETFL, ::fcntl(lesen_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(schreiben_, F_SETPIPE_SZ, 1 << 20);  // room for a busy program between two reads
+    }
+    ~AusgabeRohr() {
+        SchliesseSchreibende();
+        if (lesen_ >= 0) ::close(lesen_);
+    }
+    AusgabeRohr(const AusgabeRohr&) = delete;
+    AusgabeRohr& operator=(const AusgabeRohr&) = delete;
+
+    bool Offen() const { return lesen_ >= 0; }
+    int Schreibende() const { return schreiben_; }
+    // The program has its own copy; the front end's must go, so that the
+    // pipe ends with the program.
+    void SchliesseSchreibende() {
+        if (schreiben_ >= 0) ::close(schreiben_);
+        schreiben_ = -1;
+    }
+    // What has arrived so far (at most a few MB at a time).
+    QByteArray Lies() {
+        QByteArray out;
+        char buffer[1 << 16];
+        for (int k = 0; k < 64; ++k) {
+            const ssize_t n = ::read(lesen_, buffer, sizeof buffer);
+            if (n > 0)
+                out.append(buffer, n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;  // nothing more now, or the end
+        }
+        return out;
+    }
+
+private:
+    int lesen_ = -1;
+    int schreiben_ = -1;
+};
+
+}  // namespace
+
 KonsolenLauf RunInConsole(const QString& program, const QString& folder, QWidget* owner) {
     KonsolenLauf lauf;
+    AusgabeRohr rohr;
+    if (!rohr.Offen()) return lauf;
     QProcess process;
     process.setProgram(program);
     process.setArguments({});
     process.setWorkingDirectory(folder);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const int schreibende = rohr.Schreibende();
+    process.setChildProcessModifier([schreibende] {  // in the child, after the redirections above
+        ::dup2(schreibende, STDOUT_FILENO);
+        ::dup2(schreibende, STDERR_FILENO);
+    });
     process.start();
-    if (!process.waitForStarted(-1)) return lauf;
+    const bool gestartet = process.waitForStarted(-1);
+    rohr.SchliesseSchreibende();
+    if (!gestartet) return lauf;
     lauf.gestartet = true;
 
     QPointer<TKonsole>& konsole = konsole_instance();
@@ -186,24 +252,10 @@ KonsolenLauf RunInConsole(const QString& program, const QString& folder, QWidget
     konsole->raise();
 
     QEventLoop loop;
-    // Output is read as it comes but shown at most every kStapelMs: a line
-    // after a quiet spell at once, the lines of a busy program together.
-    QElapsedTimer seitAnzeige;
-    seitAnzeige.start();
     QTimer stapel;
-    stapel.setSingleShot(true);
-    auto anzeigen = [&] {
-        if (konsole) konsole->Ausgabe(process.readAllStandardOutput());
-        seitAnzeige.restart();
-    };
-    QObject::connect(&stapel, &QTimer::timeout, &loop, anzeigen);
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
-        if (stapel.isActive()) return;
-        const qint64 warten = TKonsole::kStapelMs - seitAnzeige.elapsed();
-        if (warten <= 0)
-            anzeigen();
-        else
-            stapel.start(static_cast<int>(warten));
+    stapel.setInterval(TKonsole::kStapelMs);
+    QObject::connect(&stapel, &QTimer::timeout, &loop, [&] {
+        if (konsole) konsole->Ausgabe(rohr.Lies());
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     const auto ende = QObject::connect(konsole.data(), &TKonsole::geschlossen, &loop, [&] {
@@ -213,12 +265,13 @@ KonsolenLauf RunInConsole(const QString& program, const QString& folder, QWidget
     });
     {
         EingabeNurFuer sperre(konsole.data());
+        stapel.start();
         if (process.state() != QProcess::NotRunning) loop.exec();
+        stapel.stop();
     }
     QObject::disconnect(ende);
-    stapel.stop();
     if (konsole) {
-        konsole->Ausgabe(process.readAllStandardOutput());
+        konsole->Ausgabe(rohr.Lies());
         konsole->Abschliessen();
         lauf.letzteZeile = konsole->LetzteZeile();
     }
