@@ -88,7 +88,10 @@ bool EingabeNurFuer::ImFenster(QObject* watched) const {
     return false;
 }
 
-TKonsole::TKonsole(QWidget* parent) : QWidget(parent, Qt::Window) {
+// A dialog window: X11 marks only dialogs, tool windows and the like as
+// transient for their parent (WM_TRANSIENT_FOR), and a window manager keeps
+// such a window above it.
+TKonsole::TKonsole(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("Konsole"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -78,8 +78,10 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
         paintsZuletzt = zaehler->paints;
         if (QApplication::activePopupWidget()) popupImLauf = true;
         if (sahZeileImLauf && !geklickt) {
-            // A window manager keeps a transient window above its parent.
-            transientImLauf = k->windowHandle() && k->windowHandle()->transientParent() == main->windowHandle();
+            // A window manager keeps a transient window above its parent;
+            // X11 marks a dialog as transient, not a plain window.
+            transientImLauf = k->windowHandle() && k->windowHandle()->transientParent() == main->windowHandle() &&
+                              k->windowHandle()->type() == Qt::Dialog;
             main->activateWindow();
             processEvents();
             geklickt = true;
