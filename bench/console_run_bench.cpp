@@ -4,9 +4,11 @@
 // started by the front end through its console (main window shown), in
 // turn, everything pinned to one core. Prints the wall-clock times, the
 // CPU times of the model and of the front end, and the ratios console /
-// alone of the medians: of the wall-clock times, and of the CPU times (the
-// model's and the front end's against the model's alone), which other load on
-// the core does not blur.
+// alone of the medians: of the wall-clock times, of the CPU times (the
+// model's and the front end's against the model's alone), and of the model's
+// CPU time alone plus the front end's against it (the cost of the console
+// alone: other load on a shared machine slows the model itself from run to
+// run and blurs the first two).
 //
 //   console_run_bench [steps] [repetitions]   (default 2000 and 3; any Qt
 //                                              platform, e.g. offscreen or xcb)
@@ -141,9 +143,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("%d steps on core %d, median of %d: alone %.2f s, through the console %.2f s; "
-                "ratio console / alone = %.3f (wall clock), %.3f (CPU time: model and front end / model alone)\n",
+                "ratio console / alone = %.3f (wall clock), %.3f (CPU time: model and front end / model alone), "
+                "%.3f (model alone plus the front end / model alone)\n",
                 steps, cpu, repetitions, median(alone), median(console), median(console) / median(alone),
-                (median(modelConsoleCpu) + median(frontCpu)) / median(modelAloneCpu));
+                (median(modelConsoleCpu) + median(frontCpu)) / median(modelAloneCpu),
+                1.0 + median(frontCpu) / median(modelAloneCpu));
     main->close();
     main.reset();
     return 0;
