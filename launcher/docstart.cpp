@@ -1,7 +1,6 @@
 #include "launcher/docstart.h"
 
-#include "common/paths.h"
-#include "common/text.h"
+#include "common/program_file.h"
 
 namespace zephlo {
 
@@ -38,13 +37,8 @@ void RunLauncher(const Registry& registry, const LauncherActions& actions) {
 }
 
 std::string ProgramPath(const std::string& program, const std::string& folder) {
-    const std::string full = !program.empty() && program[0] == '/' ? program : folder + "/" + program;
-    if (file_exists(full)) return resolve_path(full);
-    if (full.size() > 4 && equals_nocase(full.substr(full.size() - 4), ".exe")) {
-        const std::string stem = full.substr(0, full.size() - 4);
-        if (file_exists(stem)) return resolve_path(stem);
-    }
-    return full;
+    const std::string found = find_program(program, folder);
+    return found.empty() ? program_location(program, folder) : found;
 }
 
 }  // namespace zephlo

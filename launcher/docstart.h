@@ -22,12 +22,10 @@ struct LauncherActions {
 // What the launcher does at start.
 void RunLauncher(const Registry& registry, const LauncherActions& actions);
 
-// The file a program name stands for, always as an absolute path, so that a
-// start never searches PATH: a relative name is taken in `folder` (the
-// current folder of the launcher), letters matched without regard to case; a
-// Windows name "NAME.EXE" that does not exist is also found as the executable
-// "name". A name that matches nothing is still joined with the folder (its
-// start then fails).
+// The file a program name stands for, always as a path in `folder` (the
+// current folder of the launcher) or absolute, so that a start never searches
+// PATH: the file find_program finds (common/program_file.h), or, when nothing
+// matches, the name joined with the folder (its start then fails).
 std::string ProgramPath(const std::string& program, const std::string& folder);
 
 }  // namespace zephlo

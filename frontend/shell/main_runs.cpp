@@ -42,9 +42,10 @@ void fehler(const QString& message) {
 }
 
 // Starts the model in PrgDir with the control file of the record and waits.
-// A failed start, and a run the model ended with an error (bad input, a file
-// it could not read or write), are logged; the caller then logs no end of a
-// run, so a failure is never reported as a finished run.
+// A failed start, a run the user stopped by closing its console, and a run
+// the model ended with an error (bad input, a file it could not read or
+// write; its last output line, the reason, is logged below) are logged; the
+// caller then logs no end of a run, so neither is reported as a finished run.
 bool starteModell(const TSteuerParameter& p) {
     SchreibeSteuerparameterdatei(p, PrgDir + QStringLiteral("/zephlo.ini"));
     QDir::setCurrent(PrgDir);
@@ -52,8 +53,13 @@ bool starteModell(const TSteuerParameter& p) {
         SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf nicht gestartet am: ") + NowText());
         return false;
     }
+    if (LastRunClosedByUser()) {
+        SessionLog(QStringLiteral("ZEPHLO-Lauf vom Benutzer abgebrochen am: ") + NowText());
+        return false;
+    }
     if (LastExitStatus() != 0) {
         SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ") + NowText());
+        if (!LastOutputLine().isEmpty()) SessionLog(QStringLiteral("  ") + LastOutputLine());
         return false;
     }
     return true;

@@ -1,10 +1,11 @@
 #include "shell/platform.h"
 
 #include "common/errors.h"
-#include "common/paths.h"
+#include "common/program_file.h"
 #include "common/text.h"
 #include "shell/dialogs.h"
 #include "shell/konsole.h"
+#include "shell/main_window.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,35 +93,26 @@ QString FreeMemoryText(uint64_t kbytes) {
     return QStringLiteral("Freier Speicher : ") + QString::number(kbytes) + QStringLiteral("kByte    ");
 }
 
-namespace {
-// folder/name when it names a regular file, matched without regard to case.
-QString find_nocase(const QString& folder, const QString& name) {
-    if (name.isEmpty()) return {};
-    const std::string path = resolve_path(ToPath(folder + QLatin1Char('/') + name));
-    return QFileInfo(FromPath(path)).isFile() ? FromPath(path) : QString();
-}
-}  // namespace
-
 QString ResolveProgram(const QString& program, const QString& folder) {
-    const QString dir = folder.isEmpty() ? QStringLiteral(".") : folder;
-    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-        const QString found = find_nocase(dir, program.left(program.size() - 4));
-        if (!found.isEmpty()) return found;
-    }
-    return find_nocase(dir, program);
+    return FromPath(find_program(ToPath(program), ToPath(folder)));
 }
 
 namespace {
-int last_exit_status = -1;
+KonsolenLauf& letzter_lauf() {
+    static KonsolenLauf lauf;
+    return lauf;
+}
 }  // namespace
 
-int LastExitStatus() { return last_exit_status; }
+int LastExitStatus() { return letzter_lauf().exitStatus; }
+bool LastRunClosedByUser() { return letzter_lauf().geschlossen; }
+QString LastOutputLine() { return letzter_lauf().letzteZeile; }
 
 bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
-    bool started = false;
-    last_exit_status = -1;
-    if (!path.isEmpty()) started = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, last_exit_status);
+    letzter_lauf() = KonsolenLauf();
+    if (!path.isEmpty()) letzter_lauf() = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, ZEPHLOMain);
+    const bool started = letzter_lauf().gestartet;
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;
 }

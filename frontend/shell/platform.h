@@ -42,20 +42,26 @@ std::optional<uint64_t> FreeMemoryKBytes(const std::string& meminfo);
 uint64_t FreeMemoryKBytes();  // reads /proc/meminfo; 0 when it cannot be read
 QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
 
-// The executable that a program name stands for in a folder: "NAME.EXE" is
-// the file "name" (any case, without ".exe"); a name without that file is
-// looked up as given (any case). Empty when neither exists.
+// The executable that a program name stands for in a folder
+// (common/program_file.h: "NAME.EXE" is the file "name", else the name as
+// given, any case). Empty when neither exists.
 QString ResolveProgram(const QString& program, const QString& folder);
 
 // Starts folder/program with no arguments and the folder as working folder,
-// shows its output in the console window and waits without time limit until
-// it has ended, keeping the windows painted but taking no user input
-// (shell/konsole.h). True when it was started; a failed start shows
+// shows its output in the console window (a transient window of the main
+// window) and waits without time limit until it has ended, keeping the
+// windows painted but taking no user input (shell/konsole.h). True when it was started; a failed start shows
 // "scexe: Fehler bei CreateProcess!" and returns false.
 bool scexe(const QString& program, const QString& folder);
 // Exit status of the program the last scexe call ran (0 after a normal end;
 // -1 after a crash or when it did not start).
 int LastExitStatus();
+// True when the user closed the console of that program while it ran (which
+// ended it).
+bool LastRunClosedByUser();
+// Its last output line that holds more than blanks, trimmed (empty when it
+// wrote nothing): a program that fails gives its reason there.
+QString LastOutputLine();
 
 // Dates and times shown to the user and written into "Erzeugt am" lines, in
 // the German locale's short date and long time format as the desktop of the

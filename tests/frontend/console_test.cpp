@@ -1,4 +1,5 @@
-// The console window of a started program: output shown as it comes, the
+// The console window of a started program: output shown as it comes (in
+// batches), long lines wrapped, the console kept above the main window, the
 // front end painted but deaf to the user while it waits, closing the console
 // ends the program.
 #include "harness/gui_harness.h"
@@ -6,13 +7,18 @@
 #include "shell/platform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 namespace zephlo {
@@ -60,6 +66,7 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
     QMenuBar* bar = main->menuBar();
     const QPoint ausfuehren = bar->actionGeometry(main->Ausfuehren1->menuAction()).center();
     bool sahZeileImLauf = false, geklickt = false, popupImLauf = false;
+    bool transientImLauf = false, konsoleAktivNachKlick = false;
     int paintsBeiZeile1 = -1, paintsZuletzt = -1;
     const bool started = runPolling([&] {
         TKonsole* k = Konsole();
@@ -71,9 +78,18 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
         paintsZuletzt = zaehler->paints;
         if (QApplication::activePopupWidget()) popupImLauf = true;
         if (sahZeileImLauf && !geklickt) {
+            // A window manager keeps a transient window above its parent;
+            // X11 marks a dialog as transient, not a plain window.
+            transientImLauf = k->windowHandle() && k->windowHandle()->transientParent() == main->windowHandle() &&
+                              k->windowHandle()->type() == Qt::Dialog;
+            main->activateWindow();
+            processEvents();
             geklickt = true;
             QTest::mouseClick(bar, Qt::LeftButton, {}, ausfuehren);
             QTest::keyClick(main, Qt::Key_A, Qt::AltModifier);
+            processEvents();
+            // Without one, the click itself brings the console back up.
+            konsoleAktivNachKlick = QApplication::activeWindow() == k;
         }
     });
     ASSERT_TRUE(started);
@@ -84,6 +100,8 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
     EXPECT_TRUE(geklickt);
     EXPECT_FALSE(popupImLauf);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(transientImLauf);
+    EXPECT_TRUE(konsoleAktivNachKlick);
     // The main window kept painting while the program ran.
     EXPECT_GE(paintsZuletzt - paintsBeiZeile1, 5) << paintsBeiZeile1 << " " << paintsZuletzt;
 
@@ -115,24 +133,79 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     EXPECT_TRUE(geschlossen);
     EXPECT_FALSE(env.exists("ran.txt"));  // ended before its last step
     EXPECT_EQ(LastExitStatus(), -1);
+    EXPECT_TRUE(LastRunClosedByUser());
+    EXPECT_EQ(LastOutputLine(), QStringLiteral("Ende"));  // the probe's last line before it holds
+
+    // A program that ends by itself was not closed by the user.
+    QFile::remove(env.path("print.txt"));
+    ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+    EXPECT_EQ(LastExitStatus(), 3);
+    EXPECT_FALSE(LastRunClosedByUser());
+    EXPECT_EQ(LastOutputLine(), QString());
 }
 
-TEST(KonsoleZeilen, LineEndsAndEncodings) {
+// A program that writes many lines quickly is shown in batches, at most
+// every kStapelMs, not line by line.
+TEST_F(KonsoleTest, FastOutputIsShownInBatches) {
+    startMainWindow();
+    probe("300 1 0\n");
+    int anzeigen = 0;
+    QElapsedTimer dauer;
+    dauer.start();
+    QMetaObject::Connection zaehlen;
+    ASSERT_TRUE(runPolling([&] {
+        if (Konsole() && !zaehlen)
+            zaehlen = QObject::connect(Konsole()->TextFeld(), &QPlainTextEdit::textChanged, [&] { ++anzeigen; });
+    }));
+    QObject::disconnect(zaehlen);
+    const qint64 ms = dauer.elapsed();
+    ASSERT_TRUE(Konsole());
+    EXPECT_TRUE(Konsole()->Text().endsWith(QStringLiteral("Zeile 300\nEnde")));
+    // The count depends on how long the run took, not on the 300 lines.
+    EXPECT_LE(anzeigen, ms / TKonsole::kStapelMs + 3) << ms << " ms";
+}
+
+// Long lines wrap at the window's width: nothing is cut, nothing needs a
+// horizontal scroll bar.
+TEST_F(KonsoleTest, LongLinesWrap) {
+    TZEPHLOMain* main = startMainWindow();
+    TKonsole k(main);
+    k.show();
+    const QString lang = QStringLiteral(" zephlo32: Fehler: ") + QString(150, QLatin1Char('x')) + QStringLiteral(" Ende");
+    k.Beginne(QStringLiteral("p"));
+    k.Ausgabe(lang.toUtf8() + "\nkurz\n");
+    processEvents();
+    QPlainTextEdit* feld = k.TextFeld();
+    const QTextBlock block = feld->document()->firstBlock();
+    ASSERT_EQ(block.text(), lang);
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_GE(block.layout()->lineCount(), 2);
+    EXPECT_EQ(feld->horizontalScrollBar()->maximum(), 0);
+    // Every visual line fits into the viewport.
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), feld->viewport()->width());
+}
+
+TEST(KonsoleZeilen, LineEndsEncodingsAndTheLastLine) {
     TKonsole k;
     struct Fall {
         std::vector<QByteArray> stuecke;
         QString text;
+        QString letzte;
     } faelle[] = {
-        {{"a\r", "\nb\rc\n", "d"}, "a\nb\nc\nd"},
-        {{"Pr\xc3\xbc", "fung\n"}, QStringLiteral("Prüfung")},
-        {{"Gr\xf6\xdf", "e\r\n"}, QStringLiteral("Größe")},
-        {{"x\r"}, "x"},
+        {{"a\r", "\nb\rc\n", "d"}, "a\nb\nc\nd", "d"},
+        {{"Pr\xc3\xbc", "fung\n"}, QStringLiteral("Prüfung"), QStringLiteral("Prüfung")},
+        {{"Gr\xf6\xdf", "e\r\n"}, QStringLiteral("Größe"), QStringLiteral("Größe")},
+        {{"x\r"}, "x", "x"},
+        {{" Grund: zu gro\xdf \n", " \n\n"}, QStringLiteral(" Grund: zu groß \n \n"), QStringLiteral("Grund: zu groß")},
+        {{" \n"}, " ", ""},
     };
     for (const Fall& f : faelle) {
         k.Beginne("p");
         for (const QByteArray& s : f.stuecke) k.Ausgabe(s);
         k.Abschliessen();
         EXPECT_EQ(k.Text(), f.text);
+        EXPECT_EQ(k.LetzteZeile(), f.letzte) << f.text.toStdString();
     }
 }
 

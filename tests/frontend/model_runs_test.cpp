@@ -5,6 +5,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "harness/gui_harness.h"
+#include "shell/konsole.h"
 #include "shell/parameterdlg.h"
 #include "shell/platform.h"
 #include "shell/stapeldlg.h"
@@ -14,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
 
 namespace zephlo {
 namespace {
@@ -339,7 +344,10 @@ TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {
     setParameters("s", "kaputt", "kaputt", "kaputt", 3);
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
-    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")));
+    ASSERT_GE(sessionLog().size(), 2);
+    EXPECT_TRUE(sessionLog().at(sessionLog().size() - 2).startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("  zephlo32: Fehler: EIN/kaputt.inp")))
+        << sessionLog().last().toStdString();
     EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf beendet")).isEmpty());
     EXPECT_TRUE(runsUnlocked());
     series(0, 60, 30, true);
@@ -404,14 +412,72 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
     AktuelleParameter.abbr = QStringLiteral("20");
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
-    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")))
-        << sessionLog().last().toStdString();
+    // The failure line, then the model's last output line.
+    ASSERT_GE(sessionLog().size(), 2);
+    EXPECT_TRUE(sessionLog().at(sessionLog().size() - 2).startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")))
+        << sessionLog().at(sessionLog().size() - 2).toStdString();
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("  ---> Lauf ohne Ergebnis beendet !"));
     int finished = 0;  // only the flow run
     for (const QString& line : sessionLog()) finished += line.startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: "));
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(env.exists("AUS/duenn.zwk"));
     EXPECT_FALSE(env.exists("AUS/duenn.kon"));
     EXPECT_NE(env.readFile(QStringLiteral("AUS/duenn.pra")).find(" zephlo32: Fehler: step 2, cell ("), std::string::npos);
+}
+
+// A configuration the model refuses: its reason, longer than a console line,
+// is shown whole (wrapped) in the console and logged below the failure line,
+// so it survives closing the console.
+TEST_F(ModelRunTest, RefusedRunShowsAndLogsItsReason) {
+    std::string inp = env.readFile(QStringLiteral("EIN/strasse.inp"));
+    const std::string lines = "    0.0    8.0   16.0";
+    const size_t at = inp.find(lines);
+    ASSERT_NE(at, std::string::npos);
+    inp.replace(at, lines.size(), "    0.0   18.0   16.0");  // x grid lines that decrease
+    env.writeFile(QStringLiteral("EIN/faltig.inp"), inp);
+    setParameters("s", "faltig", "faltig", "faltig", 3);
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+
+    const QString grund =
+        QStringLiteral("zephlo32: Fehler: EIN/faltig.inp, line 2: expected x grid lines that increase, found 16 after 18");
+    ASSERT_GE(sessionLog().size(), 2);
+    EXPECT_TRUE(sessionLog().at(sessionLog().size() - 2).startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")));
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("  ") + grund);
+
+    TKonsole* k = Konsole();
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->isVisible());  // stays open after a failure
+    processEvents();
+    const QTextBlock block = k->TextFeld()->document()->lastBlock();
+    EXPECT_EQ(block.text(), QStringLiteral(" ") + grund);
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_GE(block.layout()->lineCount(), 2);  // longer than the console is wide: wrapped, not cut
+    EXPECT_EQ(k->TextFeld()->horizontalScrollBar()->maximum(), 0);
+    k->close();
+}
+
+// Closing the console while the model runs stops the run: logged as stopped
+// by the user, not as a failure of the model, and a series ends there.
+TEST_F(ModelRunTest, ClosingTheConsoleIsLoggedAsStoppedByTheUser) {
+    setParameters("s", "quellen", "quellen", "quellen", 9999);
+    QTimer schliessen;
+    QObject::connect(&schliessen, &QTimer::timeout, [&] {
+        if (Konsole() && Konsole()->isVisible() && Konsole()->Text().contains(QStringLiteral("=====")))
+            Konsole()->close();
+    });
+    schliessen.start(20);
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf vom Benutzer abgebrochen am: ")))
+        << sessionLog().last().toStdString();
+    EXPECT_TRUE(logLines(QStringLiteral("FEHLER: ")).isEmpty());
+    EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf beendet")).isEmpty());
+    EXPECT_TRUE(runsUnlocked());
+
+    series(0, 60, 30, true);
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf für Windrichtung ")).size(), 1);
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf vom Benutzer abgebrochen am: ")).size(), 2);
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+    EXPECT_TRUE(logLines(QStringLiteral("FEHLER: ")).isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "editor/konf_file.h"
 #include "shell/application.h"
 #include "shell/dialogs.h"
+#include "shell/konsole.h"
+#include "shell/main_window.h"
 #include "shell/platform.h"
 #include "shell/shell_settings.h"
 
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -50,6 +53,7 @@ TEST(Scexe, ProgramNamesAreFoundWithoutRegardToCase) {
     FrontEndEnvironment env;
     env.writeFile("CUBIX32.exe", "x");
     env.writeFile("wslice32", "x");
+    env.writeFile("WSLICE32.EXE", "x");  // both: the name without ".exe" first, as the launcher
     EXPECT_EQ(ResolveProgram("WSLICE32.EXE", env.prgDir()), env.prgDir() + "/wslice32");
     EXPECT_EQ(ResolveProgram("CUBIX32.exe", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
     EXPECT_EQ(ResolveProgram("cubix32.EXE", env.prgDir()), env.prgDir() + "/CUBIX32.exe");
@@ -147,15 +151,49 @@ TEST(GermanTexts, FileDialogShowsWholeTexts) {
     dlg.close();
 }
 
-// Window titles are the captions alone: Qt appends a display name set by the
-// program to every title, so the program sets none and the display name
-// follows the application name.
-TEST(WindowTitles, NoDisplayNameIsAppended) {
-    const QString name = QCoreApplication::applicationName();
-    EXPECT_EQ(name, QStringLiteral("WinZephlo"));
-    QCoreApplication::setApplicationName(QStringLiteral("Probe"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Probe"));
-    QCoreApplication::setApplicationName(name);
+// Window titles are the captions alone. Qt's platform plugins append the
+// application's display name to the title a window hands them when the
+// program has set one (an unset one follows the application name), unless the
+// title already ends with it.
+class WindowTitles : public test::GuiTest {
+protected:
+    static bool displayNameSet() {
+        const QString name = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(name + QStringLiteral("-Probe"));
+        const bool set = QGuiApplication::applicationDisplayName() != name + QStringLiteral("-Probe");
+        QCoreApplication::setApplicationName(name);
+        return set;
+    }
+    // The title the desktop shows for a shown top-level window (UTF-8).
+    static std::string desktopTitle(const QWidget* w) {
+        if (!w->windowHandle()) return "(no window)";
+        const QString title = w->windowHandle()->title();
+        const QString display = QGuiApplication::applicationDisplayName();
+        if (!displayNameSet() || title.endsWith(display)) return title.toStdString();
+        return (title + QStringLiteral(" \u2014 ") + display).toStdString();
+    }
+};
+
+TEST_F(WindowTitles, NoDisplayNameIsAppended) {
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("WinZephlo"));
+    TZEPHLOMain* main = startMainWindow();
+    EXPECT_EQ(desktopTitle(main), (QStringLiteral("WinZEPHLO ") + VersionText).toStdString());
+
+    std::string dialog;
+    whenModal([&dialog](QWidget* w) {
+        dialog = desktopTitle(w);
+        w->close();
+    });
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Mehrere Anströmwinkel ...")));
+    EXPECT_EQ(dialog, "Stapelbetrieb");
+
+    // The console of a program that fails stays open with its title.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPHLO_PROBE_PROGRAM), env.prgDir() + "/zephlo32"));
+    ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+    ASSERT_NE(Konsole(), nullptr);
+    ASSERT_TRUE(Konsole()->isVisible());
+    EXPECT_EQ(desktopTitle(Konsole()), "zephlo32");
+    Konsole()->close();
 }
 
 TEST(MemoryStatus, AvailablePlusFreeSwap) {

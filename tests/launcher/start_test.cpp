@@ -89,12 +89,13 @@ TEST(LauncherProgramPath, AlwaysAbsoluteInTheFolder) {
     QTemporaryDir root;
     const std::string dir = root.path().toStdString();
     write_file_atomic(dir + "/INSTALL", "");
+    write_file_atomic(dir + "/Install.exe", "");
     write_file_atomic(dir + "/Setup.exe", "");
     const struct {
         const char* program;
         std::string path;
     } cases[] = {
-        {"install.exe", dir + "/INSTALL"},     // "NAME.EXE" as the executable "name", any case
+        {"install.exe", dir + "/INSTALL"},     // "NAME.EXE" as the executable "name" first, any case
         {"setup.EXE", dir + "/Setup.exe"},     // the name itself when it exists
         {"fehlt.exe", dir + "/fehlt.exe"},     // nothing found: still in the folder, never on PATH
         {"/usr/bin/reader", "/usr/bin/reader"},
