@@ -119,6 +119,7 @@ void TKonsole::Beginne(const QString& programName) {
     text_->clear();
     rest_.clear();
     letzteZeile_.clear();
+    fehlerZeile_.clear();
     setWindowTitle(programName);
 }
 
@@ -133,6 +134,7 @@ void TKonsole::zeigen(const QList<QByteArray>& lines) {
         block += text;
         const QString trimmed = text.trimmed();
         if (!trimmed.isEmpty()) letzteZeile_ = trimmed;
+        if (trimmed.contains(QLatin1String(": Fehler: "))) fehlerZeile_ = trimmed;
     }
     text_->appendPlainText(block);  // one layout and one paint for the whole batch
 }

@@ -60,9 +60,10 @@ public:
     void Abschliessen();
     QString Text() const { return text_->toPlainText(); }
     QPlainTextEdit* TextFeld() const { return text_; }
-    // The last line shown that holds more than blanks, without its leading
-    // and trailing blanks (empty when none).
-    QString LetzteZeile() const { return letzteZeile_; }
+    // The reason of a run as the session log keeps it: the last error line
+    // shown (one holding ": Fehler: "), else the last line that holds more
+    // than blanks; without leading and trailing blanks (empty when none).
+    QString LetzteZeile() const { return fehlerZeile_.isEmpty() ? letzteZeile_ : fehlerZeile_; }
 
     static constexpr int kLeft = 200;
     static constexpr int kTop = 30;
@@ -80,6 +81,7 @@ private:
     QPlainTextEdit* text_;
     QByteArray rest_;
     QString letzteZeile_;
+    QString fehlerZeile_;
 };
 
 // The console of the session (made on first use; null before).

@@ -199,6 +199,10 @@ TEST(KonsoleZeilen, LineEndsEncodingsAndTheLastLine) {
         {{"x\r"}, "x", "x"},
         {{" Grund: zu gro\xdf \n", " \n\n"}, QStringLiteral(" Grund: zu groß \n \n"), QStringLiteral("Grund: zu groß")},
         {{" \n"}, " ", ""},
+        // The model's error line before its closing line is the reason.
+        {{" zephlo32: Fehler: step 2, cell (5, 4, 3): c\n", " ---> Lauf ohne Ergebnis beendet !\n"},
+         QStringLiteral(" zephlo32: Fehler: step 2, cell (5, 4, 3): c\n ---> Lauf ohne Ergebnis beendet !"),
+         QStringLiteral("zephlo32: Fehler: step 2, cell (5, 4, 3): c")},
     };
     for (const Fall& f : faelle) {
         k.Beginne("p");

@@ -412,11 +412,12 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
     AktuelleParameter.abbr = QStringLiteral("20");
     env.dialogs().clear();
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
-    // The failure line, then the model's last output line.
+    // The failure line, then the model's error line (its reason).
     ASSERT_GE(sessionLog().size(), 2);
     EXPECT_TRUE(sessionLog().at(sessionLog().size() - 2).startsWith(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ")))
         << sessionLog().at(sessionLog().size() - 2).toStdString();
-    EXPECT_EQ(sessionLog().last(), QStringLiteral("  ---> Lauf ohne Ergebnis beendet !"));
+    EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("  zephlo32: Fehler: step ")))
+        << sessionLog().last().toStdString();
     int finished = 0;  // only the flow run
     for (const QString& line : sessionLog()) finished += line.startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: "));
     EXPECT_EQ(finished, 1);
