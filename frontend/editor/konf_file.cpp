@@ -137,7 +137,8 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (w > 0 && !GeschwindigkeitZulaessig(k.StoffWerte[w]))
             throw FileError(name + ", Zeile " + std::to_string(stoffZeile) + ": " +
                             (w == 1 ? "Sinkgeschwindigkeit" : "Depositionsgeschwindigkeit") +
-                            " von 0 bis 10 m/s erwartet, gefunden " + quote_found(NthWord(w + 2, stoff, kBlank)));
+                            " von 0 bis " + float_text(kMaxStoffGeschwindigkeit) + " m/s erwartet, gefunden " +
+                            quote_found(NthWord(w + 2, stoff, kBlank)));
     }
 
     std::string q;
@@ -223,9 +224,11 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     for (Real v : k.StoffWerte) finite(v, "Ein Stoffwert");
     for (const TQuelle& q : k.Quellen) finite(q.Staerke, "Eine Quellstärke");
     if (!GeschwindigkeitZulaessig(k.StoffWerte[1]))
-        AusserhalbBereich(name, "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen", k.StoffWerte[1]);
+        AusserhalbBereich(name, "Die Sinkgeschwindigkeit muss zwischen 0 und " + float_text(kMaxStoffGeschwindigkeit) +
+                                    " m/s liegen", k.StoffWerte[1]);
     if (!GeschwindigkeitZulaessig(k.StoffWerte[2]))
-        AusserhalbBereich(name, "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen", k.StoffWerte[2]);
+        AusserhalbBereich(name, "Die Depositionsgeschwindigkeit muss zwischen 0 und " +
+                                    float_text(kMaxStoffGeschwindigkeit) + " m/s liegen", k.StoffWerte[2]);
     for (const TQuelle& q : k.Quellen)
         if (!QuellstaerkeZulaessig(q.Staerke))
             AusserhalbBereich(name, "Eine Quellstärke darf nicht negativ sein", q.Staerke);
