@@ -507,7 +507,7 @@ void TGraphDLG::ZeigeStatus() {
 
 std::vector<Zeichenbefehl> TGraphDLG::Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
                                                    int jmin, int jmax, int H, int spalte) {
-    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300), std::max(spalte, 1)};
+    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300), std::max(spalte, 1), true};
     return zephlo::Zeichne(Daten, Anzeige, b, TextMassFuer(GraphikSchrift(device)));
 }
 
@@ -543,7 +543,7 @@ QPoint TGraphDLG::RollPosition() const {
 // The size of the drawing at the present zoom, with the text column.
 void TGraphDLG::SetzeRollbereich() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const Bereich ganz{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300, std::max(SchirmSpalte(), 1)};
+    const Bereich ganz{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300, std::max(SchirmSpalte(), 1), true};
     const int legende = LegendenBreite(Daten, Anzeige, ganz, TextMassFuer(GraphikSchrift(PaintBox1)));
     Rollweite = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
     DeckeClientflaeche();

@@ -1042,14 +1042,24 @@ TEST_F(GraphicsWindowTest, ALongFileNameLeavesThePicturesWhole) {
     }
     EXPECT_TRUE(dateiZeile);
 
-    // The screen: the text column at most a third of the drawing, its lines
-    // inside the scrolled drawing.
+    // The screen, where the drawing scrolls: the file name shortened to at
+    // most a third of the drawing, or to the other title lines' width where
+    // they need more; no other line shortened; every line inside the drawing.
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    int textRechts = 0;
+    int textRechts = 0, pfadRechts = 0, andereRechts = 0, links = -1;
     for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte()))
-        if (z.art == Zeichenbefehl::Art::Text) textRechts = std::max(textRechts, z.a.x + schirm.breite(z.text));
-    const int feld = Runde(d.XLinie[static_cast<size_t>(d.nx)] * w->Anzeige.Zoom) + 2 * w->Anzeige.RandX;
-    EXPECT_LE(3 * (w->Rollweite.h - feld), w->Rollweite.h + 3);
+        if (z.art == Zeichenbefehl::Art::Text) {
+            const int rechts = z.a.x + schirm.breite(z.text);
+            textRechts = std::max(textRechts, rechts);
+            if (z.text.startsWith(QLatin1String("WinZEPHLO"))) links = z.a.x;  // the column's left edge
+            if (z.text.startsWith(QLatin1String("Datei: ")))
+                pfadRechts = rechts;
+            else if (z.text.startsWith(QLatin1String("WinZEPHLO")) || z.text.contains(QLatin1String("Richtung")))
+                andereRechts = std::max(andereRechts, rechts);
+            EXPECT_TRUE(z.text.startsWith(QLatin1String("Datei: ...")) || !z.text.contains(QLatin1String("...")))
+                << z.text.toStdString();
+        }
+    EXPECT_LE(pfadRechts - links, std::max(andereRechts - links, w->SchirmSpalte()));
     EXPECT_LE(textRechts, w->Rollweite.h - 10);
 }
 
