@@ -20,14 +20,23 @@ std::string number(double v) { return trim_blanks(fmt_e(v, 12, 4)); }
 
 std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit : std::string(); }
 
-// A value that is not finite, or that lies outside the range its result file
-// may hold (the readers refuse such a file), ends the run.
-void check(const std::string& place, const char* name, float v, const char* unit, const StoredRange& range) {
+// True for a finite value in the range its result file may hold (the ranges
+// are finite, so NaN and infinities fall outside).
+bool inside(float v, const StoredRange& range) { return v >= range.low && v <= range.high; }
+
+// Ends the run on a value outside its range; `place` names step and cell.
+[[noreturn]] void refuse(const std::string& place, const char* name, float v, const char* unit,
+                         const StoredRange& range) {
     if (!std::isfinite(v)) throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
-    if (!(v >= range.low && v <= range.high))
-        throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) +
-                         " lies outside the range the result files hold, " + float_text(range.low) + " to " +
-                         float_text(range.high) + with_unit(unit));
+    throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) +
+                     " lies outside the range the result files hold, " + float_text(range.low) + " to " +
+                     float_text(range.high) + with_unit(unit));
+}
+
+std::string step_only(const ModelState& s) { return "step " + std::to_string(s.run.step); }
+
+std::string step_and_column(const ModelState& s, int i, int j) {
+    return step_only(s) + ", column (" + std::to_string(i) + ", " + std::to_string(j) + ")";
 }
 
 void check_field(const ModelState& s, const Real3& a, const char* name, const char* unit,
@@ -35,31 +44,26 @@ void check_field(const ModelState& s, const Real3& a, const char* name, const ch
     for (int k = 1; k <= a.n3(); ++k)
         for (int j = 1; j <= a.n2(); ++j)
             for (int i = 1; i <= a.n1(); ++i)
-                if (!(a(i, j, k) >= range.low && a(i, j, k) <= range.high))
-                    check(step_and_cell(s, i, j, k), name, a(i, j, k), unit, range);
-}
-
-std::string step_and_column(const ModelState& s, int i, int j) {
-    return "step " + std::to_string(s.run.step) + ", column (" + std::to_string(i) + ", " + std::to_string(j) + ")";
+                if (!inside(a(i, j, k), range)) refuse(step_and_cell(s, i, j, k), name, a(i, j, k), unit, range);
 }
 
 void check_field(const ModelState& s, const Real2& a, const char* name, const char* unit,
                  const StoredRange& range = kAnyFinite) {
     for (int j = 1; j <= a.n2(); ++j)
         for (int i = 1; i <= a.n1(); ++i)
-            if (!(a(i, j) >= range.low && a(i, j) <= range.high))
-                check(step_and_column(s, i, j), name, a(i, j), unit, range);
+            if (!inside(a(i, j), range)) refuse(step_and_column(s, i, j), name, a(i, j), unit, range);
 }
 
 // Layers 1 to nk - 1, as the wind result stores the profile.
 void check_profile(const ModelState& s, const Real1& a, const char* name) {
     for (int k = 1; k <= s.nk - 1 && k <= a.size(); ++k)
-        check("step " + std::to_string(s.run.step) + ", layer " + std::to_string(k), name, a(k), "m/s", kSpeedRange);
+        if (!inside(a(k), kSpeedRange))
+            refuse(step_only(s) + ", layer " + std::to_string(k), name, a(k), "m/s", kSpeedRange);
 }
 
 void check_value(const ModelState& s, float v, const char* name, const char* unit,
                  const StoredRange& range = kAnyFinite) {
-    check("step " + std::to_string(s.run.step), name, v, unit, range);
+    if (!inside(v, range)) refuse(step_only(s), name, v, unit, range);
 }
 
 // Air mass of a computed cell, kg, as the step values count it.
@@ -149,8 +153,7 @@ void check_concentration_field(const ModelState& s, float m_new) {
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
             if (!std::isfinite(s.dep(i, j)))
-                throw RunFailure("step " + std::to_string(s.run.step) + ", column (" + std::to_string(i) + ", " +
-                                 std::to_string(j) + "): deposit " + number(s.dep(i, j)) + " kg is not finite");
+                throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j)) + " kg is not finite");
 }
 
 }  // namespace zephlo
