@@ -67,26 +67,38 @@ QString StrTrim(double value, int width, int decimals) {
 
 namespace {
 const QString kKuerzung = QStringLiteral("...");
+
+// The first n in [von, bis) for which passt(n) holds, where passt is false
+// below some n and true from it on (a text's width grows with each character
+// it keeps); bis where it holds nowhere. A binary search: a long path takes a
+// few measurements, not one per character.
+template <typename Passt>
+qsizetype ErstesPassendes(qsizetype von, qsizetype bis, Passt passt) {
+    while (von < bis) {
+        const qsizetype mitte = von + (bis - von) / 2;
+        if (passt(mitte))
+            bis = mitte;
+        else
+            von = mitte + 1;
+    }
+    return von;
+}
 }  // namespace
 
 QString KuerzeText(const QString& text, int breite, const TextMass& mass) {
     if (mass.breite(text) <= breite) return text;
-    for (qsizetype n = text.size() - 1; n > 0; --n) {
-        const QString kurz = text.left(n) + kKuerzung;
-        if (mass.breite(kurz) <= breite) return kurz;
-    }
-    return kKuerzung;
+    // The fewest characters cut from the end.
+    const qsizetype n = text.size();
+    const qsizetype weg =
+        ErstesPassendes(1, n, [&](qsizetype w) { return mass.breite(text.left(n - w) + kKuerzung) <= breite; });
+    return weg < n ? text.left(n - weg) + kKuerzung : kKuerzung;
 }
 
 QString KuerzePfad(const QString& vorspann, const QString& pfad, int breite, const TextMass& mass) {
     if (mass.breite(vorspann + pfad) <= breite) return vorspann + pfad;
     // The longest end of the path that fits after "...".
-    qsizetype ab = pfad.size();
-    for (qsizetype k = 1; k < pfad.size(); ++k)
-        if (mass.breite(vorspann + kKuerzung + pfad.mid(k)) <= breite) {
-            ab = k;
-            break;
-        }
+    const qsizetype ab = ErstesPassendes(
+        1, pfad.size(), [&](qsizetype k) { return mass.breite(vorspann + kKuerzung + pfad.mid(k)) <= breite; });
     if (ab == pfad.size()) return KuerzeText(vorspann + kKuerzung, breite, mass);
     // Whole parts where a separator is left: ".../AUS/konz.zwk".
     const qsizetype teil = pfad.indexOf(QLatin1Char('/'), ab);
