@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/cslice32_result.h"
+#include "tools/level_files.h"
+#include "tools/tool_frame.h"
 
 namespace zephlo::tools {
 

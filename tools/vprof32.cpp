@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "model/profile.h"
 #include "model/transfer_table.h"
-#include "tools/cslice32_result.h"
+#include "tools/tool_frame.h"
 
 namespace zephlo::tools {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "tools/cslice32_result.h"
+#include "tools/tool_frame.h"
 #include "tools/vprof32.h"
 
 int main() {

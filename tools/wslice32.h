@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cslice32_result.h"
+#include "tools/level_files.h"
+#include "tools/tool_frame.h"
 
 namespace zephlo::tools {
 

@@ -1,44 +1,14 @@
 #pragma once
-// Pieces shared by cslice32 and wslice32: the common header of the binary
-// result files, the geometry file of a result, the number layouts of the
-// level files, the reading of a tool control file and the writing of a set of
-// output files that appear all together or not at all.
+// The frame shared by the converter tools cslice32, wslice32 and vprof32: the
+// reading of a tool control file, the writing of a set of output files that
+// appear all together or not at all, and the program frame that turns a
+// failure into a message and an exit status.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/record_file.h"
-#include "model/result_files.h"
-
 namespace zephlo::tools {
-
-// The common header of the binary results and its checks are the model's
-// (model/result_files.h), so that the tools refuse what the model refuses.
-using zephlo::next_record_checked;
-using zephlo::read_result_header;
-using zephlo::ResultHeader;
-
-// Refuses a field of the current record (i fastest over `ni`, then j over
-// `nj`, then k) that holds a value that is not finite or whose product with
-// `scale` (the unit of the output) is not: the message names file, record,
-// item and cell.
-void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
-                  const char* what);
-
-// Geometry file of a result up to and including the line of the two zeros
-// after "j": the widened grid in the layout of a configuration file.
-std::string geometry_text(const ResultHeader& h);
-
-// A real in scaled exponent form (one digit before the point, four after,
-// e.g. "  1.2345E-03"), right-aligned in `width` characters.
-std::string fmt_pe(float value, int width = 12);
-
-// Two-digit layer number of a level file name ("00", "07", "12").
-std::string level_suffix(int layer);
-
-// Name of a level file: folder + "/" + base + ".~" + two-digit layer.
-std::string level_file_name(const std::string& folder, const std::string& base, int layer);
 
 // A tool control file: one item per line. A name is the whole line without
 // its trailing blanks and CR, so it keeps blanks, commas and slashes; it is

@@ -1,71 +1,21 @@
-#include "tools/cslice32_result.h"
+#include "tools/tool_frame.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "common/errors.h"
-#include "common/fixed_format.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
 #include "common/text.h"
 
 namespace zephlo::tools {
-
-void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
-                  const char* what) {
-    for (size_t n = 0; n < values.size(); ++n) {
-        if (std::isfinite(values[n]) && std::isfinite(scale * values[n])) continue;
-        const long long i = static_cast<long long>(n % static_cast<size_t>(ni)) + 1;
-        const long long j = static_cast<long long>(n / static_cast<size_t>(ni) % static_cast<size_t>(nj)) + 1;
-        const long long k = static_cast<long long>(n / (static_cast<size_t>(ni) * static_cast<size_t>(nj))) + 1;
-        const std::string where = "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
-        if (!std::isfinite(values[n])) refuse_stored(in, what, values[n], kAnyFinite, where);
-        throw FileError(in.path() + ", record " + std::to_string(in.record_number()) + ": expected values of " + what +
-                        " within the range of the output, found " + float_text(values[n]) + " at " + where);
-    }
-}
-
-std::string geometry_text(const ResultHeader& h) {
-    std::string t;
-    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4) + fmt_f(h.rotation, 8, 2) + "\n";
-    for (int i = 1; i <= h.ni; ++i) t += fmt_f(h.xl(i), 8, 1);
-    t += "\n";
-    for (int j = 1; j <= h.nj; ++j) t += fmt_f(h.yl(j), 8, 1);
-    t += "\n";
-    for (int k = 2; k <= h.nk; ++k) t += fmt_f(h.zl(k), 8, 1);
-    t += "\n";
-    for (int j = h.nj - 1; j >= 1; --j) {
-        for (int i = 1; i <= h.ni - 1; ++i) t += fmt_i(h.roof_index(i, j) - 2, 3);
-        t += "\n";
-    }
-    t += "j\n";
-    t += fmt_f(0.0, 8, 1) + fmt_f(0.0, 8, 1) + "\n";
-    return t;
-}
-
-std::string fmt_pe(float value, int width) {
-    // The shared fixed-format writer, so that ties round like every other
-    // number the system writes (half away from zero of the exact value).
-    return zephlo::fmt_pe(value, width, 4, 2);
-}
-
-std::string level_suffix(int layer) {
-    std::string s = std::to_string(layer);
-    if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
-    return s;
-}
-
-std::string level_file_name(const std::string& folder, const std::string& base, int layer) {
-    return folder + "/" + base + ".~" + level_suffix(layer);
-}
 
 // ---- ControlLines ----
 
