@@ -538,8 +538,7 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
     r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));
     f.get_reals(r.dep.data(), r.dep.size());
     float dep_max = 0.0f;
-    for (const float d : r.dep)
-        if (d > dep_max && d <= kAnyFinite.high) dep_max = d;
+    for (const float d : r.dep) dep_max = largest_deposit(dep_max, d);
     const StoredRange deposits = deposit_range(dep_max);
     for (int j = 1; j <= h.nj - 1; ++j)
         for (int i = 1; i <= h.ni - 1; ++i)

@@ -115,7 +115,10 @@ inline constexpr float kNegativeShare = 1.0e-3f;
 inline StoredRange concentration_range(float c_max) {
     return {0.0f - kNegativeShare * c_max, kMaxStoredConcentration, "kg/kg"};
 }
-// Range of a deposit in a field whose largest deposit is dep_max.
+// Range of a deposit in a field whose largest deposit is dep_max: the
+// largest finite deposit, 0 when none is larger, found by folding
+// largest_deposit over the field from 0.
+inline float largest_deposit(float dep_max, float d) { return d > dep_max && d <= kAnyFinite.high ? d : dep_max; }
 inline StoredRange deposit_range(float dep_max) { return {0.0f - kNegativeShare * dep_max, kAnyFinite.high, "kg"}; }
 
 // Emission of source term s with type code `type` (record 8) in a cell of

@@ -179,7 +179,7 @@ void check_concentration_result(const ModelState& s) {
     float dep_max = 0.0f;
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
-            if (s.dep(i, j) > dep_max && s.dep(i, j) <= kAnyFinite.high) dep_max = s.dep(i, j);
+            dep_max = largest_deposit(dep_max, s.dep(i, j));
     const StoredRange deposits = deposit_range(dep_max);
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
