@@ -12,7 +12,8 @@ namespace zephlo::tools {
 namespace {
 
 constexpr const char* kKind = "concentration result";
-constexpr float kToMicrogram = 1.29e9f;  // kg/kg -> ug/m3
+constexpr float kToMicrogram = kAirDensity * 1.0e9f;  // kg/kg -> ug/m3
+static_assert(kToMicrogram == 1.29e9f, "the level files use 1.29e9f");
 // A stored concentration at its bound converts to a finite value.
 static_assert(kToMicrogram * kMaxStoredConcentration < 1.0e30f, "the level files' values stay finite");
 
