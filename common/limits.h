@@ -25,6 +25,19 @@ inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, fro
 inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
 inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
 
+// Bounds of a dispersion run's substance, far beyond any real situation (a
+// mixing ratio of 1e-3 kg/kg is already far more than any pollutant reaches):
+// the source term of a cell (kg/kg per second) and a stored concentration
+// (mass mixing ratio, kg/kg), from 0. They are chosen so that every value the
+// run and the converter form from them stays finite in single precision: the
+// converter writes 1.29e9 times a concentration (1.29e24 ug/m^3 at the
+// bound), the step lines 1.29e6 times it, and the airborne mass of the
+// largest grid a configuration describes (fewer than 90 x 90 x 50 cells of
+// at most 1e4 m each way, 1.29e12 kg of air each) stays below 1e33 kg; a
+// source term at its bound adds at most the concentration bound in a second.
+inline constexpr float kMaxSourceTerm = 1.0e15f;           // kg/kg per second
+inline constexpr float kMaxStoredConcentration = 1.0e15f;  // kg/kg
+
 // A wind speed measured or asked for at height_m (m) over ground of roughness
 // length z0_cm (cm) can be carried by the logarithmic wind law only above the
 // roughness length.

@@ -12,8 +12,6 @@ namespace zephlo {
 
 namespace {
 
-constexpr float kDensity = 1.29f;  // air, kg/m^3
-
 // Outflow boundaries: linear extrapolation from the two cells inside, cut off
 // at 0, where the wind leaves the domain; inflow boundaries keep their value.
 void outflow_boundaries(ModelState& s) {
@@ -87,14 +85,14 @@ void concentration_step(ModelState& s) {
                 float b1, dry;
                 if (taken <= 1.0f) {
                     b1 = (1.0f - taken) * b;
-                    dry = kDensity * vd * dt * s.dx(i) * s.dy(j) * b;
+                    dry = kAirDensity * vd * dt * s.dx(i) * s.dy(j) * b;
                 } else {
                     b1 = 0.0f;
-                    dry = kDensity * s.dz(r) * s.dx(i) * s.dy(j) * b;
+                    dry = kAirDensity * s.dz(r) * s.dx(i) * s.dy(j) * b;
                 }
                 cs(i, j, r) = b1;
-                const float settled = fall <= s.dz(r) ? kDensity * vs * dt * s.dx(i) * s.dy(j) * b1
-                                                      : kDensity * s.dz(r) * s.dx(i) * s.dy(j) * b1;
+                const float settled = fall <= s.dz(r) ? kAirDensity * vs * dt * s.dx(i) * s.dy(j) * b1
+                                                      : kAirDensity * s.dz(r) * s.dx(i) * s.dy(j) * b1;
                 s.dep(i, j) = s.dep(i, j) + settled + dry;
                 for (int k = r; k <= nk - 2; ++k) {
                     if (fall <= s.dz(k) && fall <= s.dz(k + 1)) {
@@ -201,15 +199,15 @@ void concentration_step(ModelState& s) {
                 const float change = std::fabs(cn - co);
                 if (change > dc_max) dc_max = change;
                 if (cn > c_max) c_max = cn;
-                const float m = s.dz(k) * (kDensity * s.dx(i)) * s.dy(j);
+                const float m = cell_air_mass(s, i, j, k);
                 m_new = m_new + cn * m;
                 m_old = m_old + co * m;
                 c(i, j, k) = cn;
             }
     s.c_max = c_max;
     s.c_change_max = dc_max;
-    check_concentration_field(s, m_new);
     s.c_rel_change = std::fabs(m_new - m_old) / (m_new + 1.0e-30f);
+    check_concentration_field(s, m_new);
 
     // 7. Outflow boundaries on the new field.
     outflow_boundaries(s);

@@ -6,14 +6,19 @@
 // s.c_change_max, s.c_rel_change and the outflow boundaries. Deposition and
 // settling take from a cell at most what it holds. The dispersion guard of
 // model/run_guards.h checks the new field in every step and throws
-// RunFailure; c then already holds the new field, but neither s.c_rel_change
-// nor the outflow boundaries are set.
+// RunFailure; c and the step values then already hold the new field, but
+// the outflow boundaries are not set.
 //
 // The implicit coefficients s.c_coef_* are computed at step 1 with the time
 // step of step 1 and kept for the run.
 #include "model/state.h"
 
 namespace zephlo {
+
+// Air mass of cell (i, j, k), kg, as the step values count it.
+inline float cell_air_mass(const ModelState& s, int i, int j, int k) {
+    return s.dz(k) * (kAirDensity * s.dx(i)) * s.dy(j);
+}
 
 // Fills s.c_coef_w ... s.c_coef_t for the computed cells with time step dt.
 void concentration_coefficients(ModelState& s, float dt);

@@ -9,6 +9,7 @@
 #include "common/limits.h"
 #include "common/list_reader.h"
 #include "common/text.h"
+#include "model/result_files.h"
 #include "model/routines.h"
 #include "model/state.h"
 
@@ -197,6 +198,13 @@ void read_sources(ListReader& in, ModelState& s) {
         }
         s.source(ci, cj, ck) += add;
         s.source_type(ci, cj, ck) = kind;
+        // The concentration result's rule for the source term of the cell
+        // (model/result_files.h), so that the run and its converter accept it.
+        if (!sound_source_term(s.source(ci, cj, ck), kind, dxi, dyj, dzk))
+            reject(in, "expected a source strength that gives a source term from 0 to " +
+                           float_text(kSourceTermRange.high) + " " + kSourceTermRange.unit +
+                           " and a finite emission, found " + float_text(q) + " (source term " +
+                           float_text(s.source(ci, cj, ck)) + " in the cell)");
     }
 }
 

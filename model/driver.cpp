@@ -140,6 +140,7 @@ int run_model() {
             write_wind_tables(s);
             write_turbulence_tables(s);
         } else {
+            check_concentration_result(s);
             write_concentration_tables(s);
         }
         write_end_message(s);

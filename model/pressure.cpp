@@ -12,7 +12,6 @@ namespace zephlo {
 
 namespace {
 
-constexpr float kRho = 1.29f;
 constexpr int kMaxSweeps = 50;
 
 inline float fmask(int32_t m) { return static_cast<float>(m); }
@@ -294,7 +293,7 @@ inline void correct_row(float* __restrict out, const float* __restrict star, con
 
 void velocity_correction(ModelState& s, float rdt) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
-    const float rho_dt = kRho * rdt;
+    const float rho_dt = kAirDensity * rdt;
     const ptrdiff_t sj = ni;
     const ptrdiff_t sk = static_cast<ptrdiff_t>(ni) * nj;
     const float* p = s.p.data();
@@ -328,7 +327,7 @@ void pressure_sor(ModelState& s) {
         return;
     }
     const float rdt = 1.0f / s.run.dt;
-    const float rho_dt = kRho * rdt;
+    const float rho_dt = kAirDensity * rdt;
     for (int k = 2; k <= nk - 2; ++k)
         for (int j = 2; j <= nj - 2; ++j)
             for (int i = 2; i <= ni - 2; ++i) s.pres_rhs(i, j, k) = rho_dt * s.div(i, j, k);

@@ -55,9 +55,7 @@ std::string cell(int i, int j, int k) {
     return "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
 }
 
-constexpr float kLargest = 3.40282347e38f;
 // Ranges of the stored fields (common/limits.h).
-constexpr StoredRange kNotNegative{0.0f, kLargest, ""};
 constexpr StoredRange kSubstanceVelocityRange{0.0f, kMaxSubstanceVelocity, "m/s"};
 
 // One value; `what` takes its article ("model time": "a finite model time").
@@ -271,7 +269,7 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
         for (int j = 1; j <= h.nj - 1; ++j)
             for (int i = 1; i <= h.ni - 1; ++i)
                 h.source[h.cell(i, j, k)] =
-                    check_stored(f, "the source term", f.get_real(), kNotNegative, [&] { return cell(i, j, k); });
+                    check_stored(f, "the source term", f.get_real(), kSourceTermRange, [&] { return cell(i, j, k); });
 
     next_record_checked(f, 4 * cells, "the source types", kind);
     h.source_type.resize(static_cast<size_t>(cells));
@@ -284,10 +282,21 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
                                "expected a source type from 0 to 4, found " + std::to_string(type));
                 h.source_type[h.cell(i, j, k)] = type;
             }
+    // The emission the converter restores from each source term: the grid
+    // lines and the source terms are finite, but their product may not be.
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i) {
+                const float s = h.source[h.cell(i, j, k)];
+                if (!sound_source_term(s, h.source_type[h.cell(i, j, k)], h.xl(i + 1) - h.xl(i),
+                                       h.yl(j + 1) - h.yl(j), h.zl(k + 1) - h.zl(k)))
+                    throw FileError(f.path() + ", record 7, cell " + cell(i, j, k) +
+                                    ": expected a source term that gives a finite emission, found " + float_text(s));
+            }
     return h;
 }
 
-void read_binary_header(RecordReader& f, ModelState& s, bool with_substance, const char* kind) {
+ResultHeader read_binary_header(RecordReader& f, ModelState& s, bool with_substance, const char* kind) {
     const ResultHeader h = read_result_header(f, kind, with_substance);
     const int ni = h.ni, nj = h.nj, nk = h.nk;
     const bool configured = !(s.ni == 0 && s.nj == 0 && s.nk == 0);
@@ -326,7 +335,7 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance, con
         }
     s.z0w = h.z0w;
 
-    if (!with_substance) return;
+    if (!with_substance) return h;
     s.substance = h.substance;
     s.substance_value = h.substance_value;
     s.settling = h.settling;
@@ -337,6 +346,7 @@ void read_binary_header(RecordReader& f, ModelState& s, bool with_substance, con
                 s.source(i, j, k) = h.source[h.cell(i, j, k)];
                 s.source_type(i, j, k) = h.source_type[h.cell(i, j, k)];
             }
+    return h;
 }
 
 void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit) {
@@ -503,25 +513,52 @@ void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& e
     }
 }
 
+StoredConcentration read_concentration_records(RecordReader& f, const ResultHeader& h) {
+    constexpr const char* kind = "concentration result";
+    StoredConcentration r;
+    next_record_checked(f, 16, "the model time, the time limit, the largest concentration and the source layer", kind);
+    r.time = get_single(f, "model time");
+    r.time_limit = get_single(f, "time limit");
+    r.c_max = get_single(f, "largest concentration", kLargestConcentrationRange);
+    r.max_source_layer = f.get_int();
+    if (r.max_source_layer < 0 || r.max_source_layer > h.nk - 1)
+        bad_record(f, "expected a highest source layer from 0 to " + std::to_string(h.nk - 1) + ", found " +
+                          std::to_string(r.max_source_layer));
+
+    next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the concentration", kind);
+    r.c.resize(h.cells());
+    const StoredRange range = concentration_range(r.c_max);
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i)
+                r.c[h.cell(i, j, k)] =
+                    check_stored(f, "the concentration", f.get_real(), range, [&] { return cell(i, j, k); });
+
+    next_record_checked(f, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kind);
+    r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));
+    f.get_reals(r.dep.data(), r.dep.size());
+    float dep_max = 0.0f;
+    for (const float d : r.dep) dep_max = largest_deposit(dep_max, d);
+    const StoredRange deposits = deposit_range(dep_max);
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i)
+            check_stored(f, "the deposition", r.dep[h.column(i, j)], deposits, [&] { return cell(i, j); });
+    return r;
+}
+
 void read_concentration_file(ModelState& s, float& time, float& time_limit) {
     RecordReader f(s.run.files.concentration_in);
-    read_binary_header(f, s, true, "concentration result");
-    const int ni = s.ni, nj = s.nj, nk = s.nk;
-
-    f.next_record();
-    time = get_single(f, "model time");
-    time_limit = get_single(f, "time limit");
-    s.c_max = get_single(f, "largest concentration");
-    s.max_source_layer = f.get_int();
-    if (s.max_source_layer < 0 || s.max_source_layer > nk - 1)
-        bad_record(f, "expected a highest source layer from 0 to " + std::to_string(nk - 1) + ", found " +
-                          std::to_string(s.max_source_layer));
-
-    f.next_record();
-    get_field(f, s.c, ni - 1, nj - 1, nk - 1, "the concentration");
-
-    f.next_record();
-    get_field(f, s.dep, ni - 1, nj - 1, "the deposition");
+    const ResultHeader h = read_binary_header(f, s, true, "concentration result");
+    const StoredConcentration r = read_concentration_records(f, h);
+    time = r.time;
+    time_limit = r.time_limit;
+    s.c_max = r.c_max;
+    s.max_source_layer = r.max_source_layer;
+    for (int k = 1; k <= h.nk - 1; ++k)
+        for (int j = 1; j <= h.nj - 1; ++j)
+            for (int i = 1; i <= h.ni - 1; ++i) s.c(i, j, k) = r.c[h.cell(i, j, k)];
+    for (int j = 1; j <= h.nj - 1; ++j)
+        for (int i = 1; i <= h.ni - 1; ++i) s.dep(i, j) = r.dep[h.column(i, j)];
 }
 
 }  // namespace zephlo

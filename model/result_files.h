@@ -3,6 +3,7 @@
 // concentration (.zwk). Each is a sequence of framed records (see
 // common/record_file.h) starting with a common header; every file is written
 // under a temporary name and renamed over the target only when complete.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,8 +69,8 @@ void next_record_checked(RecordReader& file, long long bytes, const char* what, 
 // may equal z(1)), roof indices outside 2..nk, roughness lengths that are not
 // finite or negative (-0 is read as 0), and with the substance a substance
 // value that is not finite, settling and deposition velocities outside
-// 0..kMaxSubstanceVelocity, source terms that are not finite or negative and
-// source types outside 0..4.
+// 0..kMaxSubstanceVelocity, source terms that sound_source_term refuses
+// (record 7, named with their cell) and source types outside 0..4.
 ResultHeader read_result_header(RecordReader& file, const char* kind, bool with_substance);
 
 // The range a stored value must lie in: finite and from low to high.
@@ -90,6 +91,56 @@ inline constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/
 inline constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
 inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
 
+// The one range test of a stored value, for the readers and the run's
+// guards: true for a value from range.low to range.high (the ranges are
+// finite, so NaN and infinities fall outside).
+inline bool in_range(float v, const StoredRange& range) { return v >= range.low && v <= range.high; }
+
+// ---- The substance of a concentration result (records 7, 9, 10, 11) ----
+// One rule for the configuration reader, the reader of a follow-up run, the
+// dispersion guard and cslice32, so that a run that ends with exit status 0
+// writes a result its converter converts.
+//
+// A source term (kg/kg per second) lies from 0 to kMaxSourceTerm and gives a
+// finite emission (source_emission). The largest concentration of record 9
+// lies from 0 to kMaxStoredConcentration. A stored concentration, in every
+// cell, computed or not, lies from the rounding floor below 0 up to
+// kMaxStoredConcentration, a deposit from the rounding floor up: advection
+// and diffusion keep a sound field at or above 0, and what they leave below
+// it is rounding, far smaller than kNegativeShare of the largest value.
+inline constexpr StoredRange kSourceTermRange{0.0f, kMaxSourceTerm, "kg/kg per second"};
+inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentration, "kg/kg"};
+inline constexpr float kNegativeShare = 1.0e-3f;
+// Range of a concentration in a field whose largest concentration is c_max.
+inline StoredRange concentration_range(float c_max) {
+    return {0.0f - kNegativeShare * c_max, kMaxStoredConcentration, "kg/kg"};
+}
+// Range of a deposit in a field whose largest deposit is dep_max: the
+// largest finite deposit, 0 when none is larger, found by folding
+// largest_deposit over the field from 0.
+inline float largest_deposit(float dep_max, float d) { return d > dep_max && d <= kAnyFinite.high ? d : dep_max; }
+inline StoredRange deposit_range(float dep_max) { return {0.0f - kNegativeShare * dep_max, kAnyFinite.high, "kg"}; }
+
+// Emission of source term s with type code `type` (record 8) in a cell of
+// widths dx, dy, dz (m): the configuration's emission restored, in mg/s for a
+// point source (1), mg/(m s) for a line source along x (2) or y (3) and
+// mg/(m^2 s) for an area source (4, and any other code).
+inline float source_emission(float s, int32_t type, float dx, float dy, float dz) {
+    const float volume = dx * dy * dz;
+    const float q = volume * s * kMixingRatioToMgM3;
+    switch (type) {
+        case 1: return q;
+        case 2: return q / dx;
+        case 3: return q / dy;
+        default: return q / (dx * dy);
+    }
+}
+
+// True for a source term that lies in kSourceTermRange and gives a finite emission.
+inline bool sound_source_term(float s, int32_t type, float dx, float dy, float dz) {
+    return in_range(s, kSourceTermRange) && std::isfinite(source_emission(s, type, dx, dy, dz));
+}
+
 // Throws FileError for the value v of `what` (plural, "u") in the current
 // record at `where` ("(3, 2, 1)"), naming file, record, item, range and place.
 [[noreturn]] void refuse_stored(const RecordReader& file, const char* what, float v, const StoredRange& range,
@@ -98,7 +149,7 @@ inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""}
 // v when it lies in `range`; `where` is called only for a refusal.
 template <typename Where>
 inline float check_stored(const RecordReader& file, const char* what, float v, const StoredRange& range, Where where) {
-    if (!(v >= range.low && v <= range.high)) refuse_stored(file, what, v, range, where());
+    if (!in_range(v, range)) refuse_stored(file, what, v, range, where());
     return v;
 }
 
@@ -110,7 +161,8 @@ inline float check_stored(const RecordReader& file, const char* what, float v, c
 // indices): the stored grid sizes, grid lines and roof indices must equal its
 // own. Throws FileError naming the file and the record (and the column) for
 // that and for everything read_result_header refuses.
-void read_binary_header(RecordReader& file, ModelState& s, bool with_substance, const char* kind);
+// Returns the header as read.
+ResultHeader read_binary_header(RecordReader& file, ModelState& s, bool with_substance, const char* kind);
 
 // Reads s.run.files.wind_in: header, then time, time limit, u, v, w, p, the
 // divergence criterion, u_in, v_in and the reference speed. Throws FileError
@@ -125,6 +177,22 @@ void read_wind_file(ModelState& s, float& time, float& time_limit);
 // (flow_run true) also reads K_m and, when the stored closure is E-epsilon,
 // E, epsilon, S^2 and N^2; a dispersion run reads no further than K_h.
 void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& eeps, bool flow_run);
+
+// Records 9 to 11 of a concentration result as stored.
+struct StoredConcentration {
+    float time = 0.0f, time_limit = 0.0f;
+    float c_max = 0.0f;                // largest concentration, kg/kg
+    int32_t max_source_layer = 0;
+    std::vector<float> c;              // kg/kg, per cell (ResultHeader::cell)
+    std::vector<float> dep;            // kg, per column (ResultHeader::column)
+};
+
+// Reads records 9 to 11 after the header h, for the model and cslice32
+// alike: throws FileError naming file, record (and cell or column) for a
+// missing or short record, a model time or time limit that is not finite, a
+// highest source layer outside 0..nk-1, and a largest concentration,
+// concentrations or deposits outside the rule above.
+StoredConcentration read_concentration_records(RecordReader& file, const ResultHeader& h);
 
 // Reads s.run.files.concentration_in: header with substance, then time, time
 // limit, largest concentration (s.c_max), highest source layer, c and dep.

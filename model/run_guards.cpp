@@ -4,8 +4,8 @@
 
 #include "common/fixed_format.h"
 #include "common/text.h"
+#include "model/concentration.h"
 #include "model/result_files.h"
-#include "model/run_log.h"
 
 namespace zephlo {
 
@@ -16,21 +16,18 @@ std::string step_and_cell(const ModelState& s, int i, int j, int k) {
 
 namespace {
 
+// Every number of a guard message, in the E format of the step lines.
 std::string number(double v) { return trim_blanks(fmt_e(v, 12, 4)); }
 
 std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit : std::string(); }
-
-// True for a finite value in the range its result file may hold (the ranges
-// are finite, so NaN and infinities fall outside).
-bool inside(float v, const StoredRange& range) { return v >= range.low && v <= range.high; }
 
 // Ends the run on a value outside its range; `place` names step and cell.
 [[noreturn]] void refuse(const std::string& place, const char* name, float v, const char* unit,
                          const StoredRange& range) {
     if (!std::isfinite(v)) throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
     throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) +
-                     " lies outside the range the result files hold, " + float_text(range.low) + " to " +
-                     float_text(range.high) + with_unit(unit));
+                     " lies outside the range the result files hold, " + number(range.low) + " to " +
+                     number(range.high) + with_unit(unit));
 }
 
 std::string step_only(const ModelState& s) { return "step " + std::to_string(s.run.step); }
@@ -44,31 +41,26 @@ void check_field(const ModelState& s, const Real3& a, const char* name, const ch
     for (int k = 1; k <= a.n3(); ++k)
         for (int j = 1; j <= a.n2(); ++j)
             for (int i = 1; i <= a.n1(); ++i)
-                if (!inside(a(i, j, k), range)) refuse(step_and_cell(s, i, j, k), name, a(i, j, k), unit, range);
+                if (!in_range(a(i, j, k), range)) refuse(step_and_cell(s, i, j, k), name, a(i, j, k), unit, range);
 }
 
 void check_field(const ModelState& s, const Real2& a, const char* name, const char* unit,
                  const StoredRange& range = kAnyFinite) {
     for (int j = 1; j <= a.n2(); ++j)
         for (int i = 1; i <= a.n1(); ++i)
-            if (!inside(a(i, j), range)) refuse(step_and_column(s, i, j), name, a(i, j), unit, range);
+            if (!in_range(a(i, j), range)) refuse(step_and_column(s, i, j), name, a(i, j), unit, range);
 }
 
 // Layers 1 to nk - 1, as the wind result stores the profile.
 void check_profile(const ModelState& s, const Real1& a, const char* name) {
     for (int k = 1; k <= s.nk - 1 && k <= a.size(); ++k)
-        if (!inside(a(k), kSpeedRange))
+        if (!in_range(a(k), kSpeedRange))
             refuse(step_only(s) + ", layer " + std::to_string(k), name, a(k), "m/s", kSpeedRange);
 }
 
 void check_value(const ModelState& s, float v, const char* name, const char* unit,
                  const StoredRange& range = kAnyFinite) {
-    if (!inside(v, range)) refuse(step_only(s), name, v, unit, range);
-}
-
-// Air mass of a computed cell, kg, as the step values count it.
-double cell_air_mass(const ModelState& s, int i, int j, int k) {
-    return s.dz(k) * (kAirDensity * s.dx(i)) * s.dy(j);
+    if (!in_range(v, range)) refuse(step_only(s), name, v, unit, range);
 }
 
 std::string mg_m3(float c) { return number(static_cast<double>(c) * kMixingRatioToMgM3); }
@@ -142,7 +134,7 @@ void check_concentration_field(const ModelState& s, float m_new) {
                 }
             }
     const float lowest = c(li, lj, lk);
-    if (lowest < -kNegativeShare * s.c_max)
+    if (lowest < concentration_range(s.c_max).low)
         throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(lowest) +
                          " mg/m**3, below zero by more than 1/" + std::to_string(std::lround(1.0f / kNegativeShare)) +
                          " of the step's largest concentration (" +
@@ -154,6 +146,47 @@ void check_concentration_field(const ModelState& s, float m_new) {
         for (int i = 1; i <= s.ni - 1; ++i)
             if (!std::isfinite(s.dep(i, j)))
                 throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j)) + " kg is not finite");
+    // The step values as the step line writes them.
+    const struct {
+        const char* name;
+        float value;
+        const char* unit;
+    } step_values[] = {
+        {"largest concentration", s.c_max * kMixingRatioToMgM3, " mg/m**3"},
+        {"largest change of the concentration", s.c_change_max * kMixingRatioToMgM3, " mg/m**3"},
+        {"relative change of the airborne mass", s.c_rel_change, ""},
+        {"airborne mass", m_new, " kg"},
+    };
+    for (const auto& v : step_values)
+        if (!std::isfinite(v.value))
+            throw RunFailure(step_only(s) + ": " + v.name + " " + number(v.value) + v.unit + " is not finite");
+}
+
+void check_concentration_result(const ModelState& s) {
+    if (!in_range(s.c_max, kLargestConcentrationRange))
+        throw RunFailure(step_only(s) + ": largest concentration " + mg_m3(s.c_max) +
+                         " mg/m**3 lies outside the range the result file holds, " +
+                         mg_m3(kLargestConcentrationRange.low) + " to " + mg_m3(kLargestConcentrationRange.high) +
+                         " mg/m**3");
+    const StoredRange range = concentration_range(s.c_max);
+    for (int k = 1; k <= s.nk - 1; ++k)
+        for (int j = 1; j <= s.nj - 1; ++j)
+            for (int i = 1; i <= s.ni - 1; ++i)
+                if (!in_range(s.c(i, j, k), range))
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(s.c(i, j, k)) +
+                                     " mg/m**3 lies outside the range the result file holds, " + mg_m3(range.low) +
+                                     " to " + mg_m3(range.high) + " mg/m**3");
+    float dep_max = 0.0f;
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int i = 1; i <= s.ni - 1; ++i)
+            dep_max = largest_deposit(dep_max, s.dep(i, j));
+    const StoredRange deposits = deposit_range(dep_max);
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int i = 1; i <= s.ni - 1; ++i)
+            if (!in_range(s.dep(i, j), deposits))
+                throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j)) +
+                                 " kg lies outside the range the result file holds, " + number(deposits.low) +
+                                 " kg or more");
 }
 
 }  // namespace zephlo

@@ -5,19 +5,27 @@
 // console and in the run log, exit status 1, and neither tables nor result
 // files (earlier results of the same names stay as they are).
 //
-// Flow runs: after every step, check_flow_fields scans every field the wind
-// and turbulence results hold for a value that is not finite.
+// Flow runs: after every step, check_flow_fields holds every field the wind
+// and turbulence results hold to the range their readers accept
+// (model/result_files.h): velocities, exchange coefficients, turbulence and
+// surface-layer values to their stored bounds, the pressure and the
+// divergence criterion to finite values.
 //
 // Dispersion runs: in every step, book_held_substance adds what the domain
 // holds at most (the airborne mass at the start and what the sources emitted
 // since); check_concentration_field then holds the step's new field to
 //   - finite concentrations and deposits,
 //   - no cell with more than kHeldMargin times that mass,
-//   - no cell below -kNegativeShare times the step's largest concentration
-//     (advection and diffusion keep a sound field at or above 0; what they
-//     leave below it is rounding, far smaller than this share),
-//   - an airborne mass of 0 or more.
-// Both run in every step, whatever criterion ends the run.
+//   - no cell below the rounding floor of the stored concentrations
+//     (concentration_range of model/result_files.h),
+//   - an airborne mass of 0 or more,
+//   - step values (largest concentration and change in mg/m^3, relative
+//     change, airborne mass) that are finite, as the step line writes them.
+// Both run in every step, whatever criterion ends the run. At the end of the
+// run, check_concentration_result holds the whole field, computed cells or
+// not, and the deposits to the rule of the concentration result's readers,
+// so that a run ending with exit status 0 writes a result that its follow-up
+// run and cslice32 read.
 #include <stdexcept>
 #include <string>
 
@@ -35,16 +43,14 @@ std::string step_and_cell(const ModelState& s, int i, int j, int k);
 
 // Throws RunFailure when a velocity, the pressure, an exchange coefficient, a
 // turbulence field, a surface-layer value or the inflow profile of a flow run
-// is not finite, naming step, field, cell and value.
+// is not finite or lies outside the range its result file holds, naming step,
+// field, cell and value.
 void check_flow_fields(const ModelState& s);
 
 // A cell of a sound dispersion run holds at most this multiple of the
 // substance the domain has ever held; the margin leaves room for rounding in
 // the booked mass and catches a field that grows without a source.
 constexpr double kHeldMargin = 10.0;
-// A sound cell lies at or above -kNegativeShare times the step's largest
-// concentration s.c_max.
-constexpr float kNegativeShare = 1.0e-3f;
 
 // Books the substance of step s.run.step with time step dt into
 // s.c_mass_held: at step 1 the airborne mass of the start (positive values of
@@ -52,9 +58,13 @@ constexpr float kNegativeShare = 1.0e-3f;
 // sources emit in dt.
 void book_held_substance(ModelState& s, float dt);
 
-// Checks the new field s.c of the computed cells, the deposit s.dep and the
-// airborne mass m_new (kg) of the step against the limits above; s.c_max
-// must hold the step's largest concentration.
+// Checks the new field s.c of the computed cells, the deposit s.dep, the
+// airborne mass m_new (kg) and the step values s.c_max, s.c_change_max and
+// s.c_rel_change against the limits above.
 void check_concentration_field(const ModelState& s, float m_new);
+
+// Checks, once at the end of a dispersion run, every cell of s.c, s.c_max and
+// s.dep against the rule of the concentration result (model/result_files.h).
+void check_concentration_result(const ModelState& s);
 
 }  // namespace zephlo

@@ -15,9 +15,6 @@
 
 namespace zephlo {
 
-// Conversion of a mass mixing ratio (kg/kg) to mg/m^3 on the step line.
-constexpr float kMixingRatioToMgM3 = 1.29e6f;
-
 // The step lines without the header, as written to console and log.
 std::string flow_step_line(const ModelState& s);
 std::string dispersion_step_line(const ModelState& s);

@@ -18,7 +18,14 @@ constexpr int kMaxK = 50;
 
 constexpr float kKarman = 0.4f;     // von Karman constant
 constexpr float kPrandtl = 1.35f;   // K_h / K_m
+// Air density, kg/m^3: every conversion between the mass mixing ratio
+// (kg/kg) and a mass per volume in the model and the tools uses it.
 constexpr float kAirDensity = 1.29f;
+// kg/kg -> mg/m^3 (step lines), and kg/kg per second in 1 m^3 -> mg/s
+// (emissions), formed in single precision; the static_assert keeps it the
+// value 1.29e6f that results were computed with.
+constexpr float kMixingRatioToMgM3 = kAirDensity * 1.0e6f;
+static_assert(kMixingRatioToMgM3 == 1.29e6f, "the step lines and emissions use 1.29e6f");
 
 enum class Criterion : char { Stationary = 's', TimeLimit = 'z' };
 

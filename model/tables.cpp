@@ -179,7 +179,7 @@ void write_concentration_tables(ModelState& s) {
     const float f = table_scale_factor(s.c_max);
     scaled_title(out, "   Massenkonzentration (mg/m**3) *", f / 1.0e6f, time);
     for (int k = 2; k <= nk - 1; ++k)
-        layer(out, s, t, true, cell_centre_z(s, k), false, [&](int i, int j) { return f * 1.29f * s.c(i, j, k); });
+        layer(out, s, t, true, cell_centre_z(s, k), false, [&](int i, int j) { return f * kAirDensity * s.c(i, j, k); });
     file.commit();
 }
 

@@ -12,8 +12,10 @@ namespace zephlo::tools {
 namespace {
 
 constexpr const char* kKind = "concentration result";
-constexpr float kToMicrogram = 1.29e9f;  // kg/kg -> ug/m3
-constexpr float kToMilligram = 1.29e6f;  // kg/kg per second in a cell -> mg/s
+constexpr float kToMicrogram = kAirDensity * 1.0e9f;  // kg/kg -> ug/m3
+static_assert(kToMicrogram == 1.29e9f, "the level files use 1.29e9f");
+// A stored concentration at its bound converts to a finite value.
+static_assert(kToMicrogram * kMaxStoredConcentration < 1.0e30f, "the level files' values stay finite");
 
 }  // namespace
 
@@ -34,7 +36,6 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     ConcentrationResult r;
     r.header = read_result_header(in, kKind, true);
     const ResultHeader& h = r.header;
-    const long long cells = static_cast<long long>(h.cells());
     r.substance = h.substance;
     r.substance_value = h.substance_value;
     r.settling = h.settling;
@@ -42,34 +43,13 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     r.source = h.source;
     r.source_type = h.source_type;
 
-    // The emissions written to the geometry file: the grid lines and the
-    // source terms are finite, but their product may not be.
-    for (int k = 2; k <= h.nk - 1; ++k)
-        for (int j = 1; j <= h.nj - 1; ++j)
-            for (int i = 1; i <= h.ni - 1; ++i) {
-                const float q = source_emission(r, i, j, k).second;
-                if (!std::isfinite(q))
-                    throw FileError(in.path() + ", record 7, cell (" + std::to_string(i) + ", " + std::to_string(j) +
-                                    ", " + std::to_string(k) + "): expected a source term that gives a finite "
-                                    "emission, found " + float_text(r.source[h.cell(i, j, k)]));
-            }
-
-    next_record_checked(in, 16, "the model time, the time limit, the largest concentration and the source layer",
-                        kKind);
-    r.time = in.get_real();
-    r.time_limit = in.get_real();
-    r.c_max = in.get_real();
-    if (!std::isfinite(r.c_max) || !std::isfinite(kToMicrogram * r.c_max))
-        throw FileError(in.path() + ", record " + std::to_string(in.record_number()) +
-                        ": expected a finite largest concentration, found " + float_text(r.c_max));
-
-    next_record_checked(in, 4 * cells, "the concentration", kKind);
-    r.c.resize(h.cells());
-    in.get_reals(r.c.data(), r.c.size());
-    check_output(in, r.c, h.ni - 1, h.nj - 1, kToMicrogram, "the concentration");
-
-    // The deposition is not converted; its record only shows that the file is whole.
-    next_record_checked(in, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kKind);
+    // Records 9 to 11 under the rule the model holds its results to, so that
+    // every concentration and emission converts to a finite value.
+    const StoredConcentration stored = read_concentration_records(in, h);
+    r.time = stored.time;
+    r.time_limit = stored.time_limit;
+    r.c_max = stored.c_max;
+    r.c = stored.c;
     return r;
 }
 
@@ -102,16 +82,14 @@ std::pair<const char*, float> source_emission(const ConcentrationResult& r, int 
     const ResultHeader& h = r.header;
     const float s = r.source[h.cell(i, j, k)];
     if (!(s > 0.0f)) return {nullptr, 0.0f};
-    const float dx = h.xl(i + 1) - h.xl(i);
-    const float dy = h.yl(j + 1) - h.yl(j);
-    const float dz = h.zl(k + 1) - h.zl(k);
-    const float volume = dx * dy * dz;
-    const float q = volume * s * kToMilligram;
-    switch (r.source_type[h.cell(i, j, k)]) {
+    const int32_t code = r.source_type[h.cell(i, j, k)];
+    const float q = zephlo::source_emission(s, code, h.xl(i + 1) - h.xl(i), h.yl(j + 1) - h.yl(j),
+                                            h.zl(k + 1) - h.zl(k));
+    switch (code) {
         case 1: return {"pq", q};
-        case 2: return {"lx", q / dx};
-        case 3: return {"ly", q / dy};
-        default: return {"fq", q / (dx * dy)};
+        case 2: return {"lx", q};
+        case 3: return {"ly", q};
+        default: return {"fq", q};
     }
 }
 

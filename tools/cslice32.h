@@ -36,8 +36,9 @@ struct ConcentrationResult {
 };
 
 // Reads records 1 to 11; throws FileError on a missing, truncated or
-// foreign file, a header the model cannot have written, and values (or
-// emissions and concentrations in the output units) that are not finite.
+// foreign file and on anything the model's own readers refuse
+// (model/result_files.h): a header the model cannot have written, source
+// terms, concentrations and deposits outside the concentration result's rule.
 ConcentrationResult read_concentration_result(const std::string& path);
 
 // Model layers (2 = lowest above the ground) written for a selector.

@@ -288,7 +288,10 @@ TEST(EditorFile, SubstanceAndSourceRangesAgreeWithTheModel) {
         bool accepted;
     } cases[] = {
         {0, 0, 0, true},
-        {10, 10, 1e30L, true},
+        // 1e20 mg/s in the 10 m cube is a source term of 7.8e10 kg/kg per
+        // second, within the model's bound (1e15); strengths whose term lies
+        // beyond it are refused by the model only (model/result_files.h).
+        {10, 10, 1e20L, true},
         {10.000000001L, 0, 1, true},  // 10 in single precision
         {-1e-50L, 0, -1e-50L, true},  // -0 in single precision
         {10.00001L, 0, 1, false},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -264,6 +265,73 @@ TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
     s.source(3, 3, 3) = 1.0e-6f;
     for (int n = 1; n <= 5; ++n) EXPECT_NO_THROW(step(s, n, 1.0f, 2));
     EXPECT_FLOAT_EQ(s.c(3, 3, 3), 5.0e-6f);
+}
+
+// The step values are held to what the step line can write: a source that
+// drives the largest concentration beyond what mg/m**3 holds in single
+// precision ends the run at that step instead of writing Infinity.
+TEST(Concentration, StepValuesThatAreNotFiniteEndTheRun) {
+    ModelState s = test::make_uniform_box(6, 4, 5, 2.0f);
+    s.source(3, 3, 3) = 1.0e33f;
+    try {
+        step(s, 1, 1.0f);
+        ADD_FAILURE() << "not caught";
+    } catch (const RunFailure& e) {
+        EXPECT_EQ(std::string(e.what()), "step 1: largest concentration Infinity mg/m**3 is not finite");
+    }
+}
+
+// At the end of a run the whole field, computed cells or not, and the
+// deposits are held to the rule of the concentration result's readers
+// (model/result_files.h): the run ends with its message instead of writing
+// a result that its follow-up run or cslice32 refuses.
+TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelState&)> damage;
+        const char* message;  // the whole message
+    };
+    const Case cases[] = {
+        {"boundary cell below zero", [](ModelState& s) { s.c(1, 3, 3) = -1000.0f; },
+         "step 4, cell (1, 3, 3): concentration -0.1290E+10 mg/m**3 lies outside the range the result file holds, "
+         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
+        {"layer below the ground", [](ModelState& s) { s.c(3, 2, 1) = -1.0e-5f; },
+         "step 4, cell (3, 2, 1): concentration -0.1290E+02 mg/m**3 lies outside the range the result file holds, "
+         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
+        {"top layer beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = 2.0e15f; },
+         "step 4, cell (3, 2, 4): concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
+         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
+        {"largest concentration beyond the bound", [](ModelState& s) { s.c_max = 2.0e15f; },
+         "step 4: largest concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
+         "0.0000E+00 to 0.1290E+22 mg/m**3"},
+        {"negative deposit", [](ModelState& s) { s.dep(2, 3) = -1.0f; },
+         "step 4, column (2, 3): deposit -0.1000E+01 kg lies outside the range the result file holds, "
+         "0.0000E+00 kg or more"},
+        {"deposit below the rounding floor", [](ModelState& s) {
+             s.dep(2, 2) = 1.0f;
+             s.dep(2, 3) = -0.0011f;
+         },
+         "step 4, column (2, 3): deposit -0.1100E-02 kg lies outside the range the result file holds, "
+         "-0.1000E-02 kg or more"},
+    };
+    ModelState sound = test::make_uniform_box(6, 4, 3, 2.0f);
+    sound.run.step = 4;
+    sound.c.fill(0.0f);
+    sound.c(3, 2, 2) = 1.0e-6f;
+    sound.c(4, 2, 2) = -0.5e-9f;  // rounding of the step, above the floor
+    sound.c_max = 1.0e-6f;
+    EXPECT_NO_THROW(check_concentration_result(sound));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelState s = sound;
+        c.damage(s);
+        try {
+            check_concentration_result(s);
+            ADD_FAILURE() << "not caught";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }
 
 // The guard's margins themselves: a field just inside passes, one just beyond

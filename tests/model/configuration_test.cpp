@@ -268,6 +268,14 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   2 -1e-3 Fl\xe4" "chenquelle\n", false,
          "line 12: expected a source strength of 0 or more, found -0.001"},
         {kSourceGrid + "NO2 0 0 0\nxx   1   1   1 -1.0 ignored\n", false, "line 11: expected a source strength"},
+        // Strengths within single precision whose source term lies beyond
+        // what the concentration result holds, alone or added up in a cell.
+        {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 3.4E+0038\n", false,
+         "line 11: expected a source strength that gives a source term from 0 to 1e+15 kg/kg per second and a finite "
+         "emission, found 3.4e+38 (source term "},
+        {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 1e36\n", false, "line 11: expected a source strength that gives"},
+        {kSourceGrid + "NO2 0 0 0\npq   1   1   1 8e22\npq   1   1   1 8e22\n", false,
+         "line 12: expected a source strength that gives a source term from 0 to 1e+15"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);

@@ -57,13 +57,13 @@ ModelState filled_state() {
     for (Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.n2, &s.source, &s.c}) f.fill(*a);
     // What the readers accept: increasing grid lines (z(1) = z(2), the layer
     // below the ground), roof indices 2..nk, roughness, source terms,
-    // surface-layer values, exchange coefficients, E, epsilon and S^2 not
-    // negative, N^2 within +-1 1/s^2, source types 0..4; random within those
+    // surface-layer values, exchange coefficients, E, epsilon, S^2,
+    // concentrations and deposits not negative, N^2 within +-1 1/s^2, source types 0..4; random within those
     // bounds.
-    for (Real2* a : {&s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground})
+    for (Real2* a : {&s.fm_vface, &s.fm_uface, &s.fm_ground, &s.fh_ground, &s.ustar_ground, &s.dep})
         for (int j = 1; j <= a->n2(); ++j)
             for (int i = 1; i <= a->n1(); ++i) (*a)(i, j) = std::fabs((*a)(i, j));
-    for (Real3* a : {&s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.source})
+    for (Real3* a : {&s.kh, &s.km, &s.e, &s.eps, &s.s2, &s.source, &s.c})
         for (int k = 1; k <= a->n3(); ++k)
             for (int j = 1; j <= a->n2(); ++j)
                 for (int i = 1; i <= a->n1(); ++i) (*a)(i, j, k) = std::fabs((*a)(i, j, k));
@@ -430,13 +430,21 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 6, 7, false, 1e6, "6: expected a settling velocity from 0 to 10 m/s, found 1e+06"},
         {Concentration, 6, 8, false, 10.5, "6: expected a deposition velocity from 0 to 10 m/s, found 10.5"},
         {Concentration, 6, 6, false, inf, "6: expected a finite substance value, found Infinity"},
-        {Concentration, 7, 1, false, nan, "7: expected finite values of the source term of 0 or more, found NaN at (1, 1, 1)"},
-        {Concentration, 7, 2, false, -1e-9, "7: expected finite values of the source term of 0 or more, found -1e-09 at (2, 1, 1)"},
+        {Concentration, 7, 1, false, nan, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found NaN at (1, 1, 1)"},
+        {Concentration, 7, 2, false, -1e-9, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found -1e-09 at (2, 1, 1)"},
+        {Concentration, 7, 2, false, 3.4028234e38, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 3.4028235e+38 at (2, 1, 1)"},
+        {Concentration, 7, 2, false, 1.1e15, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 1.1e+15 at (2, 1, 1)"},
         {Concentration, 8, 2, true, 7, "8, cell (2, 1, 1): expected a source type from 0 to 4, found 7"},
-        {Concentration, 9, 3, false, nan, "9: expected a finite largest concentration"},
+        {Concentration, 9, 1, false, nan, "9: expected a finite model time, found NaN"},
+        {Concentration, 9, 3, false, nan, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found NaN"},
+        {Concentration, 9, 3, false, 1e33, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found 1e+33"},
+        {Concentration, 9, 3, false, -1e-9, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found -1e-09"},
         {Concentration, 9, 4, true, 99, "9: expected a highest source layer from 0 to 3, found 99"},
-        {Concentration, 10, 1, false, nan, "10: expected finite values of the concentration"},
-        {Concentration, 11, 1, false, inf, "11: expected finite values of the deposition"},
+        {Concentration, 10, 1, false, nan, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found NaN at (1, 1, 1)"},
+        {Concentration, 10, 1, false, -1000.0, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found -1000 at (1, 1, 1)"},
+        {Concentration, 10, 8, false, 1e33, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found 1e+33 at (3, 2, 1)"},
+        {Concentration, 11, 1, false, inf, "11: expected finite values of the deposition of 0 kg or more, found Infinity at (1, 1)"},
+        {Concentration, 11, 2, false, -1.0, "11: expected finite values of the deposition of 0 kg or more, found -1 at (2, 1)"},
     };
     const char* source[] = {"w.zwu", "t.zwt", "c.zwk"};
     const char* damaged[] = {"bad.zwu", "bad.zwt", "bad.zwk"};
@@ -496,6 +504,23 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     ModelState other;
     other.run.files.wind_in = path;
     EXPECT_THROW(read_wind_file(other, t, tl), FileError);
+}
+
+// The source term's rule: within its bound and giving a finite emission,
+// which cells wide enough can turn infinite even within the bound.
+TEST(ResultFiles, SourceTermsAreHeldToTheirBoundAndAFiniteEmission) {
+    const struct {
+        float s;
+        int32_t type;
+        float d;  // width of the cell each way, m
+        bool sound;
+    } cases[] = {
+        {0.0f, 0, 1.0f, true},          {1.0e15f, 1, 1.0f, true},  {1.0e15f, 4, 1.0e4f, true},
+        {1.1e15f, 1, 1.0f, false},      {-1.0e-9f, 1, 1.0f, false}, {std::nanf(""), 2, 1.0f, false},
+        {1.0e15f, 1, 1.0e6f, false},    {1.0e15f, 3, 1.0e8f, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sound_source_term(c.s, c.type, c.d, c.d, c.d), c.sound) << c.s << " " << c.type << " " << c.d;
 }
 
 TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {

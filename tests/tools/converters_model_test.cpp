@@ -15,6 +15,7 @@
 #include "common/record_file.h"
 #include "model/routines.h"
 #include "model/state.h"
+#include "result_fixture.h"
 #include "tool_process.h"
 #include "tools/vprof32.h"
 
@@ -370,6 +371,87 @@ TEST_F(ConvertersOnExampleData, CsliceLevelFilesAndGeometry) {
             for (int k = 2; k <= original.nk - 1; ++k)
                 EXPECT_NEAR(widened.source(i + 1, j + 1, k), original.source(i, j, k), 1e-4f * original.source(i, j, k));
         }
+}
+
+// Sources, concentrations and deposits beyond the rule of the concentration
+// result (model/result_files.h), in the configuration of a new dispersion
+// run or in the stored result a follow-up run continues: the run ends with
+// exit status 1 and a message naming file and line or record and cell,
+// writes no result and no Infinity, and so never leaves a result that
+// cslice32 refuses.
+TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    // Item of cell (i, j, k) in records 7 and 10 and of column (i, j) in
+    // record 11: 27 x 22 x 17 cells.
+    auto cell = [](int i, int j, int k) { return static_cast<size_t>((i - 1) + 27 * ((j - 1) + 22 * (k - 1))); };
+    struct Case {
+        const char* name;
+        const char* source_line;  // added to quellen.inp for a new run, or
+        int record;               // the record of the stored result patched
+        size_t index;             // for a follow-up run
+        float value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"area source of 3.4e38 mg/(m2 s)", "fq  13  10   1 3.4E+0038", 0, 0, 0.0f,
+         "EIN/fehler.inp, line 117: expected a source strength that gives a source term from 0 to 1e+15"},
+        {"area source of 1e36 mg/(m2 s)", "fq  13  10   1 1e36", 0, 0, 0.0f,
+         "EIN/fehler.inp, line 117: expected a source strength that gives a source term from 0 to 1e+15"},
+        // A source term just inside its bound drives the concentration
+        // beyond the stored bound: the end of the run refuses to write it.
+        {"point source of 2e22 mg/s", "pq  13  10   1 2e22", 0, 0, 0.0f,
+         " mg/m**3 lies outside the range the result file holds, "},
+        {"largest source term", nullptr, 7, cell(14, 11, 2), 3.4028234e38f,
+         "AUS/damaged.zwk, record 7: expected values of the source term from 0 to 1e+15 kg/kg per second, found "
+         "3.4028235e+38 at (14, 11, 2)"},
+        {"concentration of 1e33", nullptr, 10, cell(14, 11, 2), 1.0e33f, "found 1e+33 at (14, 11, 2)"},
+        {"west boundary cell below zero", nullptr, 10, cell(1, 13, 15), -1000.0f, "found -1000 at (1, 13, 15)"},
+        {"below-ground cell below zero", nullptr, 10, cell(21, 7, 1), -1000.0f, "found -1000 at (21, 7, 1)"},
+        {"interior cell below zero", nullptr, 10, cell(2, 13, 15), -1000.0f, "found -1000 at (2, 13, 15)"},
+        {"negative deposit", nullptr, 11, cell(3, 4, 1), -1.0f,
+         "AUS/damaged.zwk, record 11: expected finite values of the deposition of 0 kg or more, found -1 at (3, 4)"},
+    };
+    const std::string control = with_steps(read_text(data + "ausbr.ini"), "60");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(path("AUS/folge.zwk").c_str());
+        std::string run;
+        for (const std::string& line : lines_of(control)) {
+            if (c.source_line && line.rfind("Konfigurationsdatei", 0) == 0) {
+                run += line.substr(0, 69) + "fehler\n";
+            } else if (!c.source_line && line.rfind("istart", 0) == 0) {
+                run += line.substr(0, 69) + "0\n";
+            } else if (line.rfind("Ausgabedateien", 0) == 0) {
+                run += line.substr(0, 69) + "folge\n";
+            } else {
+                run += line + "\n";
+                if (!c.source_line && line.rfind("Binaer-Eingabedatei Windfeld", 0) == 0)
+                    run += zephlo::pad_right("Binaer-Eingabedatei Konzentration (prefix)", 69) + "damaged\n";
+            }
+        }
+        write_text(path("zephlo.ini"), run);
+        if (c.source_line) {
+            std::string inp = read_text(data + "quellen.inp");
+            ASSERT_EQ(lines_of(inp).size(), 116u);
+            write_text(path("EIN/fehler.inp"), inp + c.source_line + "\n");
+        } else {
+            write_text(path("AUS/damaged.zwk"), read_text(path("AUS/ausbr.zwk")));
+            tooltest::patch_record_index(path("AUS/damaged.zwk"), c.record, c.index, c.value);
+        }
+        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Infinity"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("NaN"), std::string::npos) << r.output;
+        EXPECT_FALSE(exists(path("AUS/folge.zwk")));
+        if (c.source_line) continue;
+        // cslice32 refuses the damaged result with the same message.
+        write_text(path("~CSLICEO.~IN"), "AUS/damaged.zwk\nAUS/~K130000.skw\nAUS\n~K130000\n-1\n");
+        const auto t = run_program(tooltest::tool("cslice32"), dir_->path());
+        EXPECT_EQ(t.status, 1) << t.output;
+        EXPECT_NE(t.output.find(c.message), std::string::npos) << t.output;
+        EXPECT_FALSE(exists(path("AUS/~K130000.skw")));
+    }
 }
 
 TEST_F(ConvertersOnExampleData, WsliceWritesEveryLayer) {
