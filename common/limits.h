@@ -25,6 +25,12 @@ inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, fro
 inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
 inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
 
+// Strength of one source of a dispersion configuration, in the unit its type
+// gives (mg/s, mg/(m s) or mg/(m^2 s)), from 0: a million times more than a
+// large stack emits (1e6 mg/s). Even the greatest number of sources in one cell
+// of a 2 cm cube stays below the source-term bound below at this strength.
+inline constexpr float kMaxSourceStrength = 1.0e12f;
+
 // Bounds of a dispersion run's substance, far beyond any real situation (a
 // mixing ratio of 1e-3 kg/kg is already far more than any pollutant reaches):
 // the source term of a cell (kg/kg per second) and a stored concentration

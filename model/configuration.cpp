@@ -168,7 +168,9 @@ void read_sources(ListReader& in, ModelState& s) {
             reject(in, "expected a source cell inside the grid (1.." + std::to_string(s.nx) + ", 1.." +
                            std::to_string(s.ny) + ", 1.." + std::to_string(s.nz) + "), found " + std::to_string(i) +
                            " " + std::to_string(j) + " " + std::to_string(k));
-        if (!(q >= 0.0f)) reject(in, "expected a source strength of 0 or more, found " + float_text(q));
+        if (!(q >= 0.0f && q <= kMaxSourceStrength))
+            reject(in, "expected a source strength from 0 to " + float_text(kMaxSourceStrength) + ", found " +
+                           float_text(q));
         const int ci = i + 1, cj = j + 1, ck = k + 1;
         if (ck > s.max_source_layer) s.max_source_layer = ck;
 

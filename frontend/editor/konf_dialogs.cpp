@@ -470,7 +470,9 @@ void TQSelDLG::Activate(TKonfDLG* w) {
 
 void TQSelDLG::accept() {
     long double v = 0;
-    if (!TextToReal(Edit1->text(), v) || !ModellWert(v)) {
+    // A strength of 0 or less deletes the source; a greater one is held to
+    // the model's range.
+    if (!TextToReal(Edit1->text(), v) || !ModellWert(v) || !(v <= 0 || QuellstaerkeZulaessig(v))) {
         dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Quellstärke !"), OkOnly);
         Edit1->setFocus();
         return;

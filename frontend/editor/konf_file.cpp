@@ -57,7 +57,9 @@ bool GeschwindigkeitZulaessig(Real v) {
     return ModellWert(v) && static_cast<float>(v) >= 0.0f && static_cast<float>(v) <= kMaxStoffGeschwindigkeit;
 }
 
-bool QuellstaerkeZulaessig(Real v) { return ModellWert(v) && static_cast<float>(v) >= 0.0f; }
+bool QuellstaerkeZulaessig(Real v) {
+    return ModellWert(v) && static_cast<float>(v) >= 0.0f && static_cast<float>(v) <= kMaxSourceStrength;
+}
 
 void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k) {
     TextScanner in(name, text);
@@ -169,7 +171,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (e == p || !parse_real(tail.substr(p, e - p), st)) bad("Quellstärke");
         if (!QuellstaerkeZulaessig(st))
             throw FileError(name + ", Zeile " + std::to_string(number) +
-                            ": Quellstärke von 0 bis 3.4E+38 erwartet, gefunden " + quote_found(tail.substr(p, e - p)));
+                            ": Quellstärke von 0 bis " + float_text(kMaxSourceStrength) + " erwartet, gefunden " + quote_found(tail.substr(p, e - p)));
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
@@ -231,7 +233,8 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
                                     float_text(kMaxStoffGeschwindigkeit) + " m/s liegen", k.StoffWerte[2]);
     for (const TQuelle& q : k.Quellen)
         if (!QuellstaerkeZulaessig(q.Staerke))
-            AusserhalbBereich(name, "Eine Quellstärke darf nicht negativ sein", q.Staerke);
+            AusserhalbBereich(name, "Eine Quellstärke muss zwischen 0 und " + float_text(kMaxSourceStrength) + " liegen",
+                              q.Staerke);
     // What is written must read back: grid lines that round to equal values,
     // for instance, would not.
     KonfDaten probe;

@@ -18,7 +18,7 @@ bool ModellWert(Real v);
 constexpr float kMaxStoffGeschwindigkeit = kMaxSubstanceVelocity;
 bool GeschwindigkeitZulaessig(Real v);
 
-// A source strength: 0 or more.
+// A source strength: 0 to kMaxSourceStrength, compared in single precision as the model reads it.
 bool QuellstaerkeZulaessig(Real v);
 
 // Fills k from the text of a configuration file (name is used in messages).

@@ -183,7 +183,9 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
          "Zeile 12: Depositionsgeschwindigkeit von 0 bis 10 m/s erwartet, gefunden '100.00'"},
         {"negative deposition", "1.50000000000000E-0003", "-0.5", "Zeile 12: Depositionsgeschwindigkeit"},
         {"negative strength", "1.50000000000000E+0002", "-150",
-         "Zeile 13: Quellstärke von 0 bis 3.4E+38 erwartet, gefunden '-150'"},
+         "Zeile 13: Quellstärke von 0 bis 1e+12 erwartet, gefunden '-150'"},
+        {"strength beyond its bound", "1.50000000000000E+0002", "1.1E+12",
+         "Zeile 13: Quellstärke von 0 bis 1e+12 erwartet, gefunden '1.1E+12'"},
         {"negative area strength", "5.00000000000000E-0004", "-5E-4", "Zeile 14: Quellstärke von 0 bis"},
     };
     for (const Case& c : cases) {
@@ -276,8 +278,8 @@ TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
     fs::remove_all(dir);
 }
 
-// Settling and deposition velocities of 0 to 10 m/s and strengths of 0 or
-// more, compared in single precision: what the editor saves the model reads,
+// Settling and deposition velocities of 0 to 10 m/s and strengths of 0 to
+// 1e12, compared in single precision: what the editor saves the model reads,
 // what it refuses the model refuses too.
 TEST(EditorFile, SubstanceAndSourceRangesAgreeWithTheModel) {
     namespace fs = std::filesystem;
@@ -288,10 +290,10 @@ TEST(EditorFile, SubstanceAndSourceRangesAgreeWithTheModel) {
         bool accepted;
     } cases[] = {
         {0, 0, 0, true},
-        // 1e20 mg/s in the 10 m cube is a source term of 7.8e10 kg/kg per
-        // second, within the model's bound (1e15); strengths whose term lies
-        // beyond it are refused by the model only (model/result_files.h).
-        {10, 10, 1e20L, true},
+        {10, 10, 1e12L, true},
+        {0, 0, 1.00000001e12L, true},  // 1e12 in single precision
+        {0, 0, 1.0001e12L, false},
+        {0, 0, 1e30L, false},
         {10.000000001L, 0, 1, true},  // 10 in single precision
         {-1e-50L, 0, -1e-50L, true},  // -0 in single precision
         {10.00001L, 0, 1, false},
@@ -363,7 +365,7 @@ TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
         {"negative deposition", [](KonfDaten& k) { k.StoffWerte[2] = -0.5L; },
          "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden -0.50)"},
         {"negative strength", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, -150, "x"}); },
-         "Eine Quellstärke darf nicht negativ sein (gefunden -150.00)"},
+         "Eine Quellstärke muss zwischen 0 und 1e+12 liegen (gefunden -150.00)"},
         // 5.06 and 5.14 would both be written as 5.1.
         {"lines that round alike", [](KonfDaten& k) {
              k.ZLinien[1].Modell = 5.06L;

@@ -244,7 +244,8 @@ TEST_F(EditorUser, SourceDialogRefusesWhatTheFileCannotCarry) {
         // Strengths the model could not read back.
         {"NO2", "1e400", "Unzulässiger Wert für Quellstärke !"},
         {"NO2", "-1e39", "Unzulässiger Wert für Quellstärke !"},
-        {" NO2 ", "1e38", ""},
+        {"NO2", "1.1e12", "Unzulässiger Wert für Quellstärke !"},
+        {" NO2 ", "1e12", ""},
         // A strength of 0 or less is taken: it deletes the source.
         {"NO2", "-150", ""},
         {"NO2", "0", ""},

@@ -149,6 +149,18 @@ const std::string kSourceGrid =
     "j\n"
     " 5.00000000000000E+0000 1.00000000000000E+0000\n";
 
+// kSourceGrid with a first cell of a cubic millimetre.
+const std::string kTinyCellGrid =
+    "   3   3   2   0.0        0.0        0.0\n"
+    "    0.0  0.001   20.0   30.0\n"
+    "    0.0  0.001   10.0   15.0\n"
+    "    0.0  0.001    6.0\n"
+    "  0  0  0\n"
+    "  0  0  0\n"
+    "  0  0  0\n"
+    "j\n"
+    " 5.00000000000000E+0000 1.00000000000000E+0000\n";
+
 TEST_F(Configuration, SourcesAddUpPerCell) {
     read(kSourceGrid +
              "NO2       46.00    0.00    0.01\n"
@@ -264,18 +276,20 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 100\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found 100"},
         // Negative source strengths, also of a type that adds nothing.
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 -150.0\n", false,
-         "line 11: expected a source strength of 0 or more, found -150"},
+         "line 11: expected a source strength from 0 to 1e+12, found -150"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   2 -1e-3 Fl\xe4" "chenquelle\n", false,
-         "line 12: expected a source strength of 0 or more, found -0.001"},
+         "line 12: expected a source strength from 0 to 1e+12, found -0.001"},
         {kSourceGrid + "NO2 0 0 0\nxx   1   1   1 -1.0 ignored\n", false, "line 11: expected a source strength"},
-        // Strengths within single precision whose source term lies beyond
-        // what the concentration result holds, alone or added up in a cell.
+        // Strengths within single precision beyond the bound of a strength,
+        // and strengths within it whose source term, added up in a cell of a
+        // cubic millimetre, lies beyond what the concentration result holds.
         {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 3.4E+0038\n", false,
-         "line 11: expected a source strength that gives a source term from 0 to 1e+15 kg/kg per second and a finite "
-         "emission, found 3.4e+38 (source term "},
-        {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 1e36\n", false, "line 11: expected a source strength that gives"},
-        {kSourceGrid + "NO2 0 0 0\npq   1   1   1 8e22\npq   1   1   1 8e22\n", false,
-         "line 12: expected a source strength that gives a source term from 0 to 1e+15"},
+         "line 11: expected a source strength from 0 to 1e+12, found 3.4e+38"},
+        {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 1e36\n", false, "line 11: expected a source strength from 0 to 1e+12"},
+        {kSourceGrid + "NO2 0 0 0\nfq   1   1   1 1.0001e12\n", false, "line 11: expected a source strength from 0"},
+        {kTinyCellGrid + "NO2 0 0 0\npq   1   1   1 1e12\npq   1   1   1 1e12\n", false,
+         "line 12: expected a source strength that gives a source term from 0 to 1e+15 kg/kg per second and a finite "
+         "emission, found 1e+12 (source term 1.5503874e+15 in the cell)"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);

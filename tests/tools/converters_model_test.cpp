@@ -391,16 +391,17 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         size_t index;             // for a follow-up run
         float value;
         const char* message;
+        bool stored_sound = false;  // the patched result itself is one cslice32 converts
     };
     const Case cases[] = {
         {"area source of 3.4e38 mg/(m2 s)", "fq  13  10   1 3.4E+0038", 0, 0, 0.0f,
-         "EIN/fehler.inp, line 117: expected a source strength that gives a source term from 0 to 1e+15"},
+         "EIN/fehler.inp, line 117: expected a source strength from 0 to 1e+12, found 3.4e+38"},
         {"area source of 1e36 mg/(m2 s)", "fq  13  10   1 1e36", 0, 0, 0.0f,
-         "EIN/fehler.inp, line 117: expected a source strength that gives a source term from 0 to 1e+15"},
-        // A source term just inside its bound drives the concentration
-        // beyond the stored bound: the end of the run refuses to write it.
-        {"point source of 2e22 mg/s", "pq  13  10   1 2e22", 0, 0, 0.0f,
-         " mg/m**3 lies outside the range the result file holds, "},
+         "EIN/fehler.inp, line 117: expected a source strength from 0 to 1e+12, found 1e+36"},
+        // A stored source term at its bound drives the concentration beyond
+        // the stored bound: the end of the run refuses to write it.
+        {"source term at its bound", nullptr, 7, cell(14, 11, 2), 1.0e15f,
+         " mg/m**3 lies outside the range the result file holds, ", true},
         {"largest source term", nullptr, 7, cell(14, 11, 2), 3.4028234e38f,
          "AUS/damaged.zwk, record 7: expected values of the source term from 0 to 1e+15 kg/kg per second, found "
          "3.4028235e+38 at (14, 11, 2)"},
@@ -444,7 +445,7 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         EXPECT_EQ(r.output.find("Infinity"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("NaN"), std::string::npos) << r.output;
         EXPECT_FALSE(exists(path("AUS/folge.zwk")));
-        if (c.source_line) continue;
+        if (c.source_line || c.stored_sound) continue;
         // cslice32 refuses the damaged result with the same message.
         write_text(path("~CSLICEO.~IN"), "AUS/damaged.zwk\nAUS/~K130000.skw\nAUS\n~K130000\n-1\n");
         const auto t = run_program(tooltest::tool("cslice32"), dir_->path());
