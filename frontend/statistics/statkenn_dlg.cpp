@@ -1,7 +1,6 @@
 #include "statistics/statkenn_dlg.h"
 
 #include "common/paths.h"
-#include "editor/konf_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
