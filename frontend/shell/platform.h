@@ -1,7 +1,9 @@
 #pragma once
-// Services of the desktop that the front end needs without a window: the
-// settings folder, the memory status, starting programs, Latin-1 text, and
-// the guard that keeps an error in one command from ending the program.
+// Services of the desktop that the front end needs without a window of its
+// own: the settings folder, the memory status, starting programs, Latin-1
+// text and the check of typed names against it, and the guard that keeps an
+// error in one command from ending the program. Nothing here reaches up into
+// the main window; it hands in what it owns (the console's owner).
 #include <QDate>
 #include <QString>
 #include <QTime>
