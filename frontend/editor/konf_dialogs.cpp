@@ -68,16 +68,6 @@ const SessionFormRegistration regGrenz(9, "TGrenzDLG", [](TZEPHLOMain& m) { retu
 
 }  // namespace
 
-bool Latin1Pruefen(const QString& text, const QString& what) {
-    if (fits_latin1(text.toStdString())) return true;
-    dialogs().message(MsgType::Error,
-                      what + QStringLiteral(" '") + text +
-                          QStringLiteral("' enthält Zeichen, die sich in den Dateien nicht speichern lassen (nur "
-                                         "Zeichen des Latin-1-Zeichensatzes) !"),
-                      OkOnly);
-    return false;
-}
-
 bool KoordinatenText(const QString& text, long double& v) { return TextToReal(text, v) && KoordinateZulaessig(v); }
 
 TGrenzDLG* GrenzDLG() { return Instance(gGrenz, "TGrenzDLG"); }

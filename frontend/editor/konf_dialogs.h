@@ -20,11 +20,6 @@ namespace zephlo {
 
 class TKonfDLG;
 
-// Names written into the system's files must be Latin-1 text. Shows the error
-// "<what> '<text>' enthält Zeichen ..." and returns false when text holds a
-// character Latin-1 cannot carry.
-bool Latin1Pruefen(const QString& text, const QString& what);
-
 // A map coordinate typed into a dialog: a number within the bound the editor
 // holds for map coordinates (kMaxKoordinate). False for any other text.
 bool KoordinatenText(const QString& text, long double& v);

@@ -1,10 +1,14 @@
 #pragma once
-// The reader of the editor's text files (the graphics use it as well): a
-// value is the next run of characters between blanks, tabs and line ends,
-// found across as many line ends as it takes; readln hands back the rest of
-// the current line and moves to the start of the next. Lines may end in LF or
-// CR LF. Errors throw FileError naming the file, the line and what was
-// expected. Numbers are parsed independently of the locale.
+// The reader of the editor's text files (configuration, reference and
+// cadastre files): a value is the next run of characters between blanks,
+// tabs and line ends, found across as many line ends as it takes; readln
+// hands back the rest of the current line and moves to the start of the next.
+// Lines may end in LF or CR LF. Errors throw FileError naming the file, the
+// line and what was expected. Numbers are parsed independently of the locale.
+// The graphics do not use it: their scanner (graphics/result_files.cpp)
+// counts every control character as a blank and reports a value it cannot
+// read as false, so that the graphics show the part of a configuration or
+// statistics file that could be read.
 #include "common/errors.h"
 #include "common/list_reader.h"
 #include "common/text.h"

@@ -52,6 +52,18 @@ std::set<QString>& BasisNamenInGebrauch() {
 
 const QString kLeseFehler = QStringLiteral("Fehler beim Lesen der Ergebnisdatei!");
 
+// Reads a level file of a converter while a result is opened. A file the
+// reader refuses gives the text to show (empty when it was read): the user's
+// result and then the reader's reason, which names the level file and line.
+QString LiesErstesLevel(const QString& ergebnis, const std::function<void()>& lesen) {
+    try {
+        lesen();
+        return QString();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") + ergebnis + QStringLiteral(" !\n") + Meldung(e);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- paint box
@@ -267,7 +279,11 @@ bool TGraphDLG::OeffneKonzentration(const QString& name) {
         return false;
     }
     if (!LiesGeometrie(geometrie)) return false;
-    LiesKonzentration(ToPath(level0), Daten, Daten.WertMax);
+    const QString fehler = LiesErstesLevel(name, [&] { LiesKonzentration(ToPath(level0), Daten, Daten.WertMax); });
+    if (!fehler.isEmpty()) {
+        Fehlschlag(fehler);
+        return false;
+    }
     Daten.AktLUT = KonzentrationsSkala(Vorlage(), Daten.WertMax);
     Daten.Titel = TrimBlanks(Daten.Substanz) + ", Einheit: [\xb5g/m\xb3]";
     const QString zwu = ChangeExt(name, QStringLiteral("ZWU"));
@@ -288,7 +304,11 @@ bool TGraphDLG::LiesWindNeben(const QString& zwu) {
         Fehlschlag(kLeseFehler);
         return false;
     }
-    LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax);
+    const QString fehler = LiesErstesLevel(zwu, [&] { LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax); });
+    if (!fehler.isEmpty()) {
+        Fehlschlag(fehler);
+        return false;
+    }
     Daten.WindDa = true;
     Anzeige.PfeileZeigen = true;
     Daten.WKomponenteDa = false;
@@ -308,7 +328,11 @@ bool TGraphDLG::OeffneWind(const QString& name) {
         return false;
     }
     if (!LiesGeometrie(geometrie)) return false;
-    LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax);
+    const QString fehler = LiesErstesLevel(name, [&] { LiesWindfeld(ToPath(level0), Daten, Daten.WMin, Daten.WMax); });
+    if (!fehler.isEmpty()) {
+        Fehlschlag(fehler);
+        return false;
+    }
     Daten.AktLUT = WSkala(Vorlage(), Daten.WMin, Daten.WMax);
     HauptfensterFreigeben(true);
     Daten.Dateiart = 2;
@@ -374,6 +398,7 @@ void TGraphDLG::HheresLevel1Click() {
     if (Daten.AktLevel >= Daten.nz - 1) return;
     ++Daten.AktLevel;
     HheresLevel1->setEnabled(Daten.AktLevel < Daten.nz - 1);
+    NiedrigeresLevel1->setEnabled(true);  // also when the level file is refused below
     if (Daten.IstStatistik()) {
         LiesKennwerte(Daten.Dateiname, Daten.AktLevel, Daten, Daten.WertMax);
         Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel - 1)] = Daten.AktLUT;
@@ -382,7 +407,6 @@ void TGraphDLG::HheresLevel1Click() {
     } else {
         LiesLevel();
     }
-    NiedrigeresLevel1->setEnabled(true);
     SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
     ZeigeStatus();
@@ -392,6 +416,7 @@ void TGraphDLG::NiedrigeresLevel1Click() {
     if (Daten.AktLevel <= 0) return;
     --Daten.AktLevel;
     NiedrigeresLevel1->setEnabled(Daten.AktLevel > 0);
+    HheresLevel1->setEnabled(true);  // also when the level file is refused below
     if (Daten.IstStatistik()) {
         LiesKennwerte(Daten.Dateiname, Daten.AktLevel, Daten, Daten.WertMax);
         Daten.KennwertLUT[static_cast<size_t>(Daten.AktLevel + 1)] = Daten.AktLUT;
@@ -400,7 +425,6 @@ void TGraphDLG::NiedrigeresLevel1Click() {
     } else {
         LiesLevel();
     }
-    HheresLevel1->setEnabled(true);
     SetzeRollbereich();  // the text column may have changed
     PaintBox1->repaint();
     ZeigeStatus();

@@ -3,28 +3,41 @@
 #include "common/errors.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "shell/zroutines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace zephlo {
 
 namespace {
 
-// Sequential reading of a text file in the manner of the front end's readers:
-// numbers are read across line ends, a line can be taken whole or skipped,
-// and a failed read reports false (the callers then stop).
-class TextScanner {
+// The graphics' scanner: sequential reading of the files the graphics open
+// (configurations, the tools' geometry and level files, statistics files).
+// Numbers are read across line ends, a line can be taken whole or skipped,
+// and a failed read reports false: the configuration and statistics readers
+// then stop and keep what they have read, while the level-file readers refuse
+// a line that does not hold its fields (LiesLevelZeile). Every character up
+// to the blank (line ends, tabs and other control characters) separates
+// values. It is not the editor's scanner (editor/konf_scanner.h), which
+// separates values by blanks and tabs only and reports every value it cannot
+// read as an error.
+class GrafikScanner {
 public:
-    explicit TextScanner(const std::string& path) : text_(read_file(path)) {}
+    explicit GrafikScanner(const std::string& path) : text_(read_file(path)) {}
 
     bool eof() const { return pos_ >= text_.size(); }
+    // Number of the line the next read starts in (from 1).
+    int lineNumber() const { return line_; }
 
     // The rest of the current line; moves to the next line.
     bool readLine(std::string& line) {
         if (eof()) return false;
+        ++line_;
         const size_t end = text_.find('\n', pos_);
         const size_t stop = end == std::string::npos ? text_.size() : end;
         line = text_.substr(pos_, stop - pos_);
@@ -56,7 +69,10 @@ public:
 
 private:
     bool token(std::string& t) {
-        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') ++pos_;
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') {
+            if (text_[pos_] == '\n') ++line_;
+            ++pos_;
+        }
         if (eof()) return false;
         const size_t start = pos_;
         while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
@@ -66,6 +82,7 @@ private:
 
     std::string text_;
     size_t pos_ = 0;
+    int line_ = 1;
 };
 
 const CharSet kBlank = MakeCharSet(" ");
@@ -86,13 +103,13 @@ bool Aufsteigend(const std::array<double, kMaxGitterLinien>& linien, int n) {
     return true;
 }
 
-bool LiesLinien(TextScanner& f, int n, std::array<double, kMaxGitterLinien>& linien) {
+bool LiesLinien(GrafikScanner& f, int n, std::array<double, kMaxGitterLinien>& linien) {
     for (int i = 0; i <= n; ++i)
         if (!f.readReal(linien[static_cast<size_t>(i)])) return false;
     return true;
 }
 
-void LiesKonfigurationRest(TextScanner& f, TGraphDaten& d, KonfigurationGelesen& r) {
+void LiesKonfigurationRest(GrafikScanner& f, TGraphDaten& d, KonfigurationGelesen& r) {
     // The x and y lines are what the drawing needs; the level boundaries
     // are kept as far as they can be read.
     if (!LiesLinien(f, d.nx, d.XLinie) || !LiesLinien(f, d.ny, d.YLinie)) return;
@@ -128,6 +145,56 @@ void LiesKonfigurationRest(TextScanner& f, TGraphDaten& d, KonfigurationGelesen&
     }
 }
 
+// The fields of a line, separated as the scanner separates values.
+std::vector<std::string> Felder(const std::string& line) {
+    std::vector<std::string> felder;
+    size_t p = 0;
+    while (true) {
+        while (p < line.size() && static_cast<unsigned char>(line[p]) <= ' ') ++p;
+        if (p >= line.size()) return felder;
+        const size_t start = p;
+        while (p < line.size() && static_cast<unsigned char>(line[p]) > ' ') ++p;
+        felder.push_back(line.substr(start, p - start));
+    }
+}
+
+// The next line of a tool's level file that holds more than blanks: the cell
+// (i, j) and the values named in `werte`, each a field of its own; further
+// fields are not used. False at the end of the file. A line that does not
+// hold its fields (one missing or not a number, as when two values too wide
+// for their columns run together) is refused: FileError naming the file and
+// the line.
+bool LiesLevelZeile(GrafikScanner& f, const std::string& name, std::initializer_list<const char*> werte, int& i, int& j,
+                    double* wert) {
+    std::string line;
+    std::vector<std::string> felder;
+    int nummer = 0;
+    do {
+        nummer = f.lineNumber();
+        if (!f.readLine(line)) return false;
+        felder = Felder(line);
+    } while (felder.empty());
+    auto fehler = [&](size_t n, const std::string& was) {
+        std::string text = name + ", Zeile " + std::to_string(nummer) + ": " + was + " erwartet";
+        text += n < felder.size() ? ", gefunden " + quote_found(felder[n]) : ", Zeilenende gefunden";
+        throw FileError(text);
+    };
+    int* zelle[] = {&i, &j};
+    for (size_t n = 0; n < 2; ++n) {
+        long long v = 0;
+        if (n >= felder.size() || !parse_int(felder[n], v) || v < INT32_MIN || v > INT32_MAX)
+            fehler(n, std::string("ganze Zahl für ") + (n == 0 ? "i" : "j"));
+        *zelle[n] = static_cast<int>(v);
+    }
+    size_t n = 2;
+    for (const char* was : werte) {
+        if (n >= felder.size() || !parse_real(felder[n], *wert)) fehler(n, std::string("Zahl für ") + was);
+        ++wert;
+        ++n;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool TGraphDaten::IstStatistik() const { return Gross(Erweiterung) == ".SKW"; }
@@ -135,7 +202,7 @@ bool TGraphDaten::IstStatistik() const { return Gross(Erweiterung) == ".SKW"; }
 KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d) {
     d.GebaeudeZellen.clear();
     KonfigurationGelesen r;
-    TextScanner f(name);
+    GrafikScanner f(name);
     std::string line;
     f.readLine(line);
     while (!f.eof() && ErstesWort(line).substr(0, 1) == "!") f.readLine(line);
@@ -195,37 +262,48 @@ void LiesWindfeld(const std::string& name, TGraphDaten& d, double& wmin, double&
     d.WindZellen.clear();
     wmax = -99;
     wmin = 99;
-    TextScanner f(name);
-    while (!f.eof()) {
-        TWindZelle z;
-        if (!f.readInt(z.i) || !f.readInt(z.j) || !f.readReal(z.u) || !f.readReal(z.v) || !f.readReal(z.w)) return;
-        f.skipLine();
-        d.WindZellen.push_back(z);
-        wmin = std::min(wmin, z.w);
-        wmax = std::max(wmax, z.w);
+    GrafikScanner f(name);
+    // A refused line leaves no part of the level behind.
+    std::vector<TWindZelle> zellen;
+    double kleinstes = 99, groesstes = -99;
+    TWindZelle z;
+    double uvw[3] = {};
+    while (LiesLevelZeile(f, name, {"u", "v", "w"}, z.i, z.j, uvw)) {
+        z.u = uvw[0];
+        z.v = uvw[1];
+        z.w = uvw[2];
+        zellen.push_back(z);
+        kleinstes = std::min(kleinstes, z.w);
+        groesstes = std::max(groesstes, z.w);
     }
+    d.WindZellen = std::move(zellen);
+    wmin = kleinstes;
+    wmax = groesstes;
 }
 
 void LiesKonzentration(const std::string& name, TGraphDaten& d, double& maximum) {
     d.WertZellen.clear();
     maximum = -99;
-    TextScanner f(name);
+    GrafikScanner f(name);
     std::string kopf;
     f.readLine(kopf);
     d.Substanz = ErstesWort(kopf);
-    while (!f.eof()) {
-        TWertZelle z;
-        if (!f.readInt(z.i) || !f.readInt(z.j) || !f.readReal(z.Wert)) return;
-        f.skipLine();
-        if (z.Wert > maximum) maximum = z.Wert;
-        if (z.Wert > 0) d.WertZellen.push_back(z);
+    // A refused line leaves no part of the level behind.
+    std::vector<TWertZelle> zellen;
+    double groesstes = -99;
+    TWertZelle z;
+    while (LiesLevelZeile(f, name, {"die Konzentration"}, z.i, z.j, &z.Wert)) {
+        if (z.Wert > groesstes) groesstes = z.Wert;
+        if (z.Wert > 0) zellen.push_back(z);
     }
+    d.WertZellen = std::move(zellen);
+    maximum = groesstes;
 }
 
 void LiesKennwerte(const std::string& name, int spalte, TGraphDaten& d, double& maximum) {
     d.WertZellen.clear();
     maximum = -99;
-    TextScanner f(name);
+    GrafikScanner f(name);
     std::string line = "Anfang";
     while (!f.eof() && Gross(ErstesWort(line)) != "ENDE") f.readLine(line);
     long double level = 0;

@@ -79,12 +79,21 @@ struct KonfigurationGelesen {
 // the file cannot be opened.
 KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d);
 
-// Reads a wind level file into WindZellen; wmin/wmax become the smallest and
-// largest w (99 and -99 without cells). Throws FileError when it cannot be opened.
+// The level files are read line by line: each line that holds more than
+// blanks must hold its fields (the cell i, j and then the values), each a
+// number in a field of its own; further fields are not used. A line that does
+// not (a field missing or not a number, as when two values run together)
+// throws FileError naming the file and the line, and so does a file that
+// cannot be opened; the list to be filled is then empty and the extremes
+// have their values for no cells.
+
+// Reads a wind level file (i, j, u, v, w) into WindZellen; wmin/wmax become
+// the smallest and largest w (99 and -99 without cells).
 void LiesWindfeld(const std::string& name, TGraphDaten& d, double& wmin, double& wmax);
 
-// Reads a concentration level file into WertZellen (values above 0 only) and
-// Substanz; returns the largest value (-99 without cells).
+// Reads a concentration level file (a header line, then i, j, value) into
+// WertZellen (values above 0 only) and Substanz; returns the largest value
+// (-99 without cells).
 void LiesKonzentration(const std::string& name, TGraphDaten& d, double& maximum);
 
 // Reads statistic `spalte` (0..3) of a statistics file into WertZellen and

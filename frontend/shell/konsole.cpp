@@ -278,7 +278,7 @@ KonsolenLauf RunInConsole(const QString& program, const QString& folder, QWidget
     if (konsole) {
         konsole->Ausgabe(rohr.Lies());
         konsole->Abschliessen();
-        lauf.letzteZeile = konsole->LetzteZeile();
+        lauf.fehlerOderLetzteZeile = konsole->FehlerOderLetzteZeile();
     }
     if (process.exitStatus() == QProcess::NormalExit) lauf.exitStatus = process.exitCode();
     if (lauf.exitStatus == 0 && konsole) konsole->hide();

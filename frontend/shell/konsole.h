@@ -63,7 +63,7 @@ public:
     // The reason of a run as the session log keeps it: the last error line
     // shown (one holding ": Fehler: "), else the last line that holds more
     // than blanks; without leading and trailing blanks (empty when none).
-    QString LetzteZeile() const { return fehlerZeile_.isEmpty() ? letzteZeile_ : fehlerZeile_; }
+    QString FehlerOderLetzteZeile() const { return fehlerZeile_.isEmpty() ? letzteZeile_ : fehlerZeile_; }
 
     static constexpr int kLeft = 200;
     static constexpr int kTop = 30;
@@ -94,8 +94,9 @@ struct KonsolenLauf {
     int exitStatus = -1;
     // The user closed the console while the program ran, which ended it.
     bool geschlossen = false;
-    // The program's last output line that holds more than blanks, trimmed.
-    QString letzteZeile;
+    // The program's last error line (one holding ": Fehler: ") when it wrote
+    // one, else its last output line that holds more than blanks; trimmed.
+    QString fehlerOderLetzteZeile;
 };
 
 // Starts the program (absolute path) with no arguments in the folder, shows

@@ -44,7 +44,7 @@ void fehler(const QString& message) {
 // Starts the model in PrgDir with the control file of the record and waits.
 // A failed start, a run the user stopped by closing its console, and a run
 // the model ended with an error (bad input, a file it could not read or
-// write; its last output line, the reason, is logged below) are logged; the
+// write; its error line, the reason, is logged below) are logged; the
 // caller then logs no end of a run, so neither is reported as a finished run.
 bool starteModell(const TSteuerParameter& p) {
     SchreibeSteuerparameterdatei(p, PrgDir + QStringLiteral("/zephlo.ini"));
@@ -59,7 +59,7 @@ bool starteModell(const TSteuerParameter& p) {
     }
     if (LastExitStatus() != 0) {
         SessionLog(QStringLiteral("FEHLER: ZEPHLO-Lauf mit Fehler beendet am: ") + NowText());
-        if (!LastOutputLine().isEmpty()) SessionLog(QStringLiteral("  ") + LastOutputLine());
+        if (!LastErrorOrOutputLine().isEmpty()) SessionLog(QStringLiteral("  ") + LastErrorOrOutputLine());
         return false;
     }
     return true;

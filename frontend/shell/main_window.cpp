@@ -37,6 +37,7 @@ TZEPHLOMain::TZEPHLOMain(const QString& programFile, QWidget* parent) : QMainWin
     setObjectName(QStringLiteral("ZEPHLOMain"));
     ZEPHLOMain = this;
     SetDialogParent(this);
+    SetConsoleOwner(this);
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     buildPanels();
@@ -54,7 +55,10 @@ TZEPHLOMain::TZEPHLOMain(const QString& programFile, QWidget* parent) : QMainWin
 
 TZEPHLOMain::~TZEPHLOMain() {
     FormDestroy();
-    if (ZEPHLOMain == this) ZEPHLOMain = nullptr;
+    if (ZEPHLOMain == this) {
+        ZEPHLOMain = nullptr;
+        SetConsoleOwner(nullptr);
+    }
 }
 
 void TZEPHLOMain::buildPanels() {

@@ -5,13 +5,13 @@
 #include "common/text.h"
 #include "shell/dialogs.h"
 #include "shell/konsole.h"
-#include "shell/main_window.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <charconv>
 #include <cstdio>
@@ -31,6 +31,16 @@ std::string DateiText(const QString& name) {
         throw FileError("Der Name \"" + ToPath(name) +
                         "\" enthält Zeichen außerhalb von Latin-1 und kann nicht in eine Datei geschrieben werden");
     return text;
+}
+
+bool Latin1Pruefen(const QString& text, const QString& what) {
+    if (fits_latin1(text.toStdString())) return true;
+    dialogs().message(MsgType::Error,
+                      what + QStringLiteral(" '") + text +
+                          QStringLiteral("' enthält Zeichen, die sich in den Dateien nicht speichern lassen (nur "
+                                         "Zeichen des Latin-1-Zeichensatzes) !"),
+                      OkOnly);
+    return false;
 }
 
 std::string ToolZeile(const QString& item) {
@@ -102,16 +112,22 @@ KonsolenLauf& letzter_lauf() {
     static KonsolenLauf lauf;
     return lauf;
 }
+QPointer<QWidget>& konsolen_besitzer() {
+    static QPointer<QWidget> besitzer;
+    return besitzer;
+}
 }  // namespace
+
+void SetConsoleOwner(QWidget* owner) { konsolen_besitzer() = owner; }
 
 int LastExitStatus() { return letzter_lauf().exitStatus; }
 bool LastRunClosedByUser() { return letzter_lauf().geschlossen; }
-QString LastOutputLine() { return letzter_lauf().letzteZeile; }
+QString LastErrorOrOutputLine() { return letzter_lauf().fehlerOderLetzteZeile; }
 
 bool scexe(const QString& program, const QString& folder) {
     const QString path = ResolveProgram(program, folder);
     letzter_lauf() = KonsolenLauf();
-    if (!path.isEmpty()) letzter_lauf() = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, ZEPHLOMain);
+    if (!path.isEmpty()) letzter_lauf() = RunInConsole(QFileInfo(path).absoluteFilePath(), folder, konsolen_besitzer().data());
     const bool started = letzter_lauf().gestartet;
     if (!started) dialogs().message(MsgType::Plain, QStringLiteral("scexe: Fehler bei CreateProcess!"), OkOnly);
     return started;

@@ -1,7 +1,9 @@
 #pragma once
-// Services of the desktop that the front end needs without a window: the
-// settings folder, the memory status, starting programs, Latin-1 text, and
-// the guard that keeps an error in one command from ending the program.
+// Services of the desktop that the front end needs without a window of its
+// own: the settings folder, the memory status, starting programs, Latin-1
+// text and the check of typed names against it, and the guard that keeps an
+// error in one command from ending the program. Nothing here reaches up into
+// the main window; it hands in what it owns (the console's owner).
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -9,6 +11,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+
+class QWidget;
 
 namespace zephlo {
 
@@ -23,6 +27,11 @@ inline QString FromPath(const std::string& path) { return QString::fromStdString
 // Latin-1 cannot hold the name.
 bool PasstInDatei(const QString& name);
 std::string DateiText(const QString& name);
+// A text the user typed or chose that goes into the system's files (a name,
+// a substance, an identifier) must be Latin-1 text: shows the error
+// "<what> '<text>' enthält Zeichen ..." and returns false when it holds a
+// character Latin-1 cannot carry. The editor and the statistics check so.
+bool Latin1Pruefen(const QString& text, const QString& what);
 // One item of a tool control file, with its line end: the tools take the
 // whole line without trailing blanks, so a name with a line break or a
 // trailing blank cannot be carried; it is refused (FileError) like a name
@@ -47,9 +56,14 @@ QString FreeMemoryText(uint64_t kbytes);  // "Freier Speicher : <n>kByte    "
 // given, any case). Empty when neither exists.
 QString ResolveProgram(const QString& program, const QString& folder);
 
+// The window the console of a started program belongs to (its transient
+// parent): the main window sets itself when it is made and clears it when it
+// goes; none before (and in tests without a main window).
+void SetConsoleOwner(QWidget* owner);
+
 // Starts folder/program with no arguments and the folder as working folder,
-// shows its output in the console window (a transient window of the main
-// window) and waits without time limit until it has ended, keeping the
+// shows its output in the console window (a transient window of the console's
+// owner) and waits without time limit until it has ended, keeping the
 // windows painted but taking no user input (shell/konsole.h). True when it was started; a failed start shows
 // "scexe: Fehler bei CreateProcess!" and returns false.
 bool scexe(const QString& program, const QString& folder);
@@ -59,9 +73,11 @@ int LastExitStatus();
 // True when the user closed the console of that program while it ran (which
 // ended it).
 bool LastRunClosedByUser();
-// Its last output line that holds more than blanks, trimmed (empty when it
-// wrote nothing): a program that fails gives its reason there.
-QString LastOutputLine();
+// The reason of that run: its last error line (one holding ": Fehler: ")
+// when it wrote one, else its last output line that holds more than blanks;
+// trimmed, empty when it wrote nothing. A program that fails gives its reason
+// in its error line, which a closing line may follow.
+QString LastErrorOrOutputLine();
 
 // Dates and times shown to the user and written into "Erzeugt am" lines, in
 // the German locale's short date and long time format as the desktop of the

@@ -25,6 +25,18 @@ std::string Rechts(const std::string& text, int breite) {
 
 std::string Getrimmt5(long double v) { return TrimBlanks(RealToText(0, 5, v)); }
 
+// Removes the geometry head that cslice32 wrote (the file `pfad` names) and
+// clears the name when it goes out of scope, unless it is to be kept.
+struct KopfWeg {
+    QString& pfad;
+    bool behalten = false;
+    ~KopfWeg() {
+        if (behalten || pfad.isEmpty()) return;
+        remove_file(ToPath(pfad));
+        pfad.clear();
+    }
+};
+
 }  // namespace
 
 TStatKennwerte::TStatKennwerte() { paare_.resize(static_cast<size_t>(kMaxPaare)); }
@@ -73,15 +85,7 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
     KopfDatei.clear();
     MitEinzelwerten = false;
     Einzelwerte.clear();
-    struct KopfWeg {
-        QString& pfad;
-        bool behalten = false;
-        ~KopfWeg() {
-            if (behalten || pfad.isEmpty()) return;
-            remove_file(ToPath(pfad));
-            pfad.clear();
-        }
-    } kopfWeg{KopfDatei};
+    KopfWeg kopfWeg{KopfDatei};  // kept only when the computation gets through
 
     // Run log of the series.
     const QString logName = ImProgrammordner(prg, E.LOGEdit);
@@ -476,13 +480,7 @@ std::string TStatKennwerte::StatistikAnhang(const QString& jetzt, const QString&
 void TStatKennwerte::SchreibeAusgaben(const QString& prgDir, const QString& name, const QString& jetzt,
                                       const QString& version) {
     const QString pfad = StatistikPfad(prgDir, name);
-    struct KopfWeg {
-        QString& pfad;
-        ~KopfWeg() {
-            if (!pfad.isEmpty()) remove_file(ToPath(pfad));
-            pfad.clear();
-        }
-    } kopfWeg{KopfDatei};
+    KopfWeg kopfWeg{KopfDatei};  // the head goes whether the outputs are written or not
     std::string text = read_file(ToPath(KopfDatei));
     if (!text.empty() && text.back() != '\n') text += "\n";
     std::vector<std::pair<std::string, std::string>> dateien;

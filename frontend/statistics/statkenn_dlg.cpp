@@ -1,7 +1,6 @@
 #include "statistics/statkenn_dlg.h"
 
 #include "common/paths.h"
-#include "editor/konf_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
 #include "shell/platform.h"
@@ -402,8 +401,9 @@ bool TStatKennDLG::PruefeEingabe(const QString& text, long double minimum, long 
     return true;
 }
 
+void TStatKennDLG::AusgabedateiUebernehmen() { OutEdit->setText(TrimBlanks(OutEdit->text())); }
+
 bool TStatKennDLG::PruefeName(QLineEdit* edit) {
-    if (edit == OutEdit) OutEdit->setText(TrimBlanks(OutEdit->text()));
     if (!Latin1Pruefen(edit->text(), edit == DirEdit ? QStringLiteral("Der Ordnername") : QStringLiteral("Der Dateiname")))
         return false;
     if (edit == OutEdit && !OutEdit->text().isEmpty() &&
@@ -417,7 +417,7 @@ bool TStatKennDLG::PruefeName(QLineEdit* edit) {
 
 bool TStatKennDLG::EditExit(QLineEdit* edit) {
     if (edit == OutEdit || edit == LOGEdit || edit == WndEdit || edit == DirEdit || edit == IndexEdit) {
-        if (edit == OutEdit) OutEdit->setText(TrimBlanks(OutEdit->text()));
+        if (edit == OutEdit) AusgabedateiUebernehmen();
         if (edit->text().isEmpty() && edit != DirEdit && edit != IndexEdit) {
             dialogs().error(QStringLiteral("Leere Eingabe im Feld für Ausgabedatei nicht zulässig !"));
             Fokus(edit);
@@ -561,6 +561,7 @@ void TStatKennDLG::OutEditDblClick() {
                                   PrgDir + QStringLiteral("/AUS"), true);
     if (f.isEmpty()) return;
     OutEdit->setText(f);
+    AusgabedateiUebernehmen();
     if (!PruefeName(OutEdit)) Fokus(OutEdit);
 }
 void TStatKennDLG::IndexEditDblClick() {
@@ -687,7 +688,7 @@ void TStatKennDLG::BitBtn1Click() {
         }
     }
     // 5. extension (of the name without blanks at its ends)
-    if (mayClose_) OutEdit->setText(TrimBlanks(OutEdit->text()));
+    if (mayClose_) AusgabedateiUebernehmen();
     if (mayClose_ && GetExt(OutEdit->text()).toUpper() != QStringLiteral("SKW")) {
         if (dialogs().askYesNo(MsgType::Warning, QStringLiteral(" Ausgabedatei ") + OutEdit->text() +
                                                      QStringLiteral(" hat nicht die Dateierweiterung *.SKW! Ändern?")))

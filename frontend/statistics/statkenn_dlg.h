@@ -83,10 +83,13 @@ public:
     // Leaving an edit: range check and store; false puts the focus back.
     bool EditExit(QLineEdit* edit);
     // A file or folder name of the dialog (output, run log, wind statistics,
-    // result folder, index file): Latin-1 must hold it, as it goes into the
-    // statistics file and the settings; the output name is taken without
-    // blanks at its ends and must not name a folder. Shows the error box.
+    // result folder, index file) as it stands: Latin-1 must hold it, as it
+    // goes into the statistics file and the settings; the output name must
+    // not name a folder. Shows the error box.
     bool PruefeName(QLineEdit* edit);
+    // The output name is taken without blanks at its ends: trimmed once where
+    // it is taken (leaving its field, the file dialog, OK), before any check.
+    void AusgabedateiUebernehmen();
 
     bool PruefeEingabe(const QString& text, long double minimum, long double maximum);
     void ZeigeZeitfunktion();

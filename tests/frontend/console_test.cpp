@@ -134,14 +134,14 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     EXPECT_FALSE(env.exists("ran.txt"));  // ended before its last step
     EXPECT_EQ(LastExitStatus(), -1);
     EXPECT_TRUE(LastRunClosedByUser());
-    EXPECT_EQ(LastOutputLine(), QStringLiteral("Ende"));  // the probe's last line before it holds
+    EXPECT_EQ(LastErrorOrOutputLine(), QStringLiteral("Ende"));  // the probe's last line before it holds
 
     // A program that ends by itself was not closed by the user.
     QFile::remove(env.path("print.txt"));
     ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
     EXPECT_EQ(LastExitStatus(), 3);
     EXPECT_FALSE(LastRunClosedByUser());
-    EXPECT_EQ(LastOutputLine(), QString());
+    EXPECT_EQ(LastErrorOrOutputLine(), QString());
 }
 
 // A program that writes many lines quickly is shown in batches, at most
@@ -209,7 +209,7 @@ TEST(KonsoleZeilen, LineEndsEncodingsAndTheLastLine) {
         for (const QByteArray& s : f.stuecke) k.Ausgabe(s);
         k.Abschliessen();
         EXPECT_EQ(k.Text(), f.text);
-        EXPECT_EQ(k.LetzteZeile(), f.letzte) << f.text.toStdString();
+        EXPECT_EQ(k.FehlerOderLetzteZeile(), f.letzte) << f.text.toStdString();
     }
 }
 

@@ -179,18 +179,57 @@ TEST_F(ReaderTest, TruncatedConfigurationKeepsWhatWasRead) {
 TEST_F(ReaderTest, WindLevels) {
     double wmin = 0, wmax = 0;
     LiesWindfeld(write("u.~00", "   0   0     1.00    -2.00   0.0100\n   1   0     3.00     0.50  -0.2500\n"
-                                "   2   0     1.50     0.00   0.3000 trailing text\n   x\n   3   0  9 9 9\n"),
+                                "   2   0     1.50     0.00   0.3000 trailing text\n  \n   3   0 9 9 -9\n\n"),
                  d, wmin, wmax);
-    ASSERT_EQ(d.WindZellen.size(), 3u);  // a bad line ends the reading
+    ASSERT_EQ(d.WindZellen.size(), 4u);  // fields past the fifth and blank lines are passed over
     EXPECT_EQ(d.WindZellen[1].u, 3.0);
     EXPECT_EQ(d.WindZellen[1].v, 0.5);
-    EXPECT_EQ(wmin, -0.25);
+    EXPECT_EQ(d.WindZellen[3].i, 3);
+    EXPECT_EQ(wmin, -9);
     EXPECT_EQ(wmax, 0.3);
     LiesWindfeld(write("u.~01", ""), d, wmin, wmax);
     EXPECT_TRUE(d.WindZellen.empty());
     EXPECT_EQ(wmin, 99);
     EXPECT_EQ(wmax, -99);
     EXPECT_THROW(LiesWindfeld(dir.path().toStdString() + "/u.~02", d, wmin, wmax), std::exception);
+}
+
+// A level-file line that does not hold its fields is refused with the file
+// and the line, and nothing of the level is kept; values too wide for their
+// columns that run together are the case the converters once wrote.
+TEST_F(ReaderTest, LevelLinesThatDoNotHoldTheirFieldsAreRefused) {
+    const std::string gut = "   0   0     1.00    -2.00   0.0100\n";
+    const struct {
+        bool wind;
+        std::string text;
+        const char* meldung;
+    } cases[] = {
+        {true, gut + "  16  18   -14.10    35.98-102.3662\n", "Zeile 2: Zahl für v erwartet, gefunden '35.98-102.3662'"},
+        {true, gut + "   1   2    -0.59-100.0000\n", "Zeile 2: Zahl für u erwartet, gefunden '-0.59-100.0000'"},
+        {true, gut + "   1   2     3.00 -1000.00-1000.0000\n", "Zeile 2: Zahl für v erwartet, gefunden '-1000.00-1000.0000'"},
+        {true, gut + "   1   2     3.00     0.50\n", "Zeile 2: Zahl für w erwartet, Zeilenende gefunden"},
+        {true, gut + "   x\n   3   0  9 9 9\n", "Zeile 2: ganze Zahl für i erwartet, gefunden 'x'"},
+        {true, gut + "\n   3\n   0  9 9 9\n", "Zeile 3: ganze Zahl für j erwartet, Zeilenende gefunden"},
+        {true, gut + "   1   2     3.00     0.50   nan\n", "Zeile 2: Zahl für w erwartet, gefunden 'nan'"},
+        {false, "NOX  1.0\n   0  12-1.2900E+12\n", "Zeile 2: ganze Zahl für j erwartet, gefunden '12-1.2900E+12'"},
+        {false, "NOX  1.0\n   0   1  1.0E+00\n  12  13\n", "Zeile 3: Zahl für die Konzentration erwartet, Zeilenende gefunden"},
+        {false, "NOX  1.0\n   0   1  1.0E+00\n  12  13  2.5E+00-1.0E+00\n",
+         "Zeile 3: Zahl für die Konzentration erwartet, gefunden '2.5E+00-1.0E+00'"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = write(c.wind ? "u.~00" : "k.~00", c.text);
+        TGraphDaten g;
+        double a = 0, b = 0;
+        try {
+            if (c.wind) LiesWindfeld(name, g, a, b);
+            else LiesKonzentration(name, g, a);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), name + ", " + c.meldung) << c.text;
+        }
+        EXPECT_TRUE(g.WindZellen.empty() && g.WertZellen.empty()) << c.text;
+        EXPECT_EQ(a, c.wind ? 99 : -99) << c.text;
+    }
 }
 
 TEST_F(ReaderTest, ConcentrationLevelsKeepOnlyPositiveValues) {

@@ -2,6 +2,7 @@
 // dispersion run of a small configuration once; each test copies the results
 // into its own program folder with wslice32 and cslice32 beside them and
 // opens them through "&Ergebnisdatei öffnen ...".
+#include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/paths.h"
 #include "graphics/graph_painter.h"
@@ -513,6 +514,45 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
     EXPECT_TRUE(env.dialogs().messages()[0].startsWith(env.path(QStringLiteral("AUS/wind.zwu")) +
                                                        QStringLiteral(" enthält kein lesbares Rechengitter")))
         << env.dialogs().messages()[0].toStdString();
+
+    // A level file whose fields run together: the result is named, then the
+    // level file and its line; no window, nothing left behind.
+    env.dialogs().clear();
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
+                                              "for f in ~U*.~00; do printf '  16  18   -14.10    35.98-102.3662\\n' >> \"$f\"; done\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
+    EXPECT_EQ(graphicsWindows(), 0);
+    EXPECT_TRUE(mainWindow()->isEnabled());
+    ASSERT_EQ(env.dialogs().messages().size(), 1);
+    const QString meldung = env.dialogs().messages()[0];
+    EXPECT_TRUE(meldung.startsWith(QStringLiteral("Fehler beim Lesen der Ergebnisdatei ") +
+                                   env.path(QStringLiteral("AUS/wind.zwu")) + QStringLiteral(" !\n")))
+        << meldung.toStdString();
+    EXPECT_TRUE(meldung.contains(QRegularExpression(QStringLiteral("~U[0-9]{6}\\.~00, Zeile [0-9]+: Zahl für v erwartet, "
+                                                                   "gefunden '35.98-102.3662'$"))))
+        << meldung.toStdString();
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
+
+    // The same in level 2, met when stepping: refused, the level holds no
+    // cells, and the way back to level 1 stays open.
+    QFile::remove(env.path(QStringLiteral("wslice32")));
+    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
+                                              "for f in ~U*.~01; do printf '   1   2   -0.59-100.0000\\n' >> \"$f\"; done\n");
+    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.dialogs().clear();
+    TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_THROW(w->HheresLevel1Click(), FileError);
+    EXPECT_EQ(w->Daten.AktLevel, 1);
+    EXPECT_TRUE(w->Daten.WindZellen.empty());
+    EXPECT_TRUE(w->NiedrigeresLevel1->isEnabled());
+    w->NiedrigeresLevel1Click();
+    EXPECT_EQ(w->Daten.WindZellen.size(), 30u);
+    EXPECT_TRUE(w->HheresLevel1->isEnabled());
+    closeWindow(w);
+    EXPECT_TRUE(toolFiles().isEmpty()) << toolFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {

@@ -116,8 +116,8 @@ TEST_F(StatistikDialogTest, TimeFunctionFilesAndFolderChooser) {
     EXPECT_TRUE(env.exists(egn));
     EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::SaveFile);
     EXPECT_EQ(env.dialogs().calls().last().request.title, QStringLiteral("EGX-Datei speichern ..."));
-    // So does the choice of the statistics file.
-    env.dialogs().choose(env.prgDir() + "/AUS/neu.skw");
+    // So does the choice of the statistics file, taken without blanks at its ends.
+    env.dialogs().choose(env.prgDir() + "/AUS/neu.skw  ");
     d->OutEditDblClick();
     EXPECT_EQ(d->OutEdit->text(), env.prgDir() + "/AUS/neu.skw");
     EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::SaveFile);
