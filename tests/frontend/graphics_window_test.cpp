@@ -810,6 +810,8 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
         laufend.end();
     }
     EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+    // The dialog stays on top: its message is its own, above it.
+    EXPECT_EQ(env.dialogs().calls().last().parent, PriDLG);
 
     // Abbrechen pressed while the page is drawn stops the job: the events are
     // served between the drawing commands.
@@ -1068,7 +1070,9 @@ class EchteDruckdialoge : public Dialogs {
 public:
     EchteDruckdialoge(std::unique_ptr<Dialogs> skript, std::unique_ptr<Dialogs> qt)
         : skript_(std::move(skript)), qt_(std::move(qt)) {}
-    int message(MsgType type, const QString& text, int buttons) override { return skript_->message(type, text, buttons); }
+    int message(MsgType type, const QString& text, int buttons, QWidget* parent) override {
+        return skript_->message(type, text, buttons, parent);
+    }
     QString openFile(const FileDialogRequest& r) override { return skript_->openFile(r); }
     QString saveFile(const FileDialogRequest& r) override { return skript_->saveFile(r); }
     QString chooseFolder(const QString& t, const QString& s) override { return skript_->chooseFolder(t, s); }
