@@ -1044,24 +1044,28 @@ TEST_F(GraphicsWindowTest, ALongFileNameLeavesThePicturesWhole) {
     }
     EXPECT_TRUE(dateiZeile);
 
-    // The screen, where the drawing scrolls: the file name shortened to at
-    // most a third of the drawing, or to the other title lines' width where
-    // they need more; no other line shortened; every line inside the drawing.
+    // The screen, where the drawing scrolls: the whole name, no line
+    // shortened, every line inside the drawing, which the paint box holds.
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    int textRechts = 0, pfadRechts = 0, andereRechts = 0, links = -1;
-    for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte()))
+    int textRechts = 0;
+    QStringList dateiZeilen;
+    for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300))
         if (z.art == Zeichenbefehl::Art::Text) {
-            const int rechts = z.a.x + schirm.breite(z.text);
-            textRechts = std::max(textRechts, rechts);
-            if (z.text.startsWith(QLatin1String("WinZEPHLO"))) links = z.a.x;  // the column's left edge
-            if (z.text.startsWith(QLatin1String("Datei: ")))
-                pfadRechts = rechts;
-            else if (z.text.startsWith(QLatin1String("WinZEPHLO")) || z.text.contains(QLatin1String("Richtung")))
-                andereRechts = std::max(andereRechts, rechts);
-            EXPECT_TRUE(z.text.startsWith(QLatin1String("Datei: ...")) || !z.text.contains(QLatin1String("...")))
-                << z.text.toStdString();
+            textRechts = std::max(textRechts, z.a.x + schirm.breite(z.text));
+            if (z.text.startsWith(QLatin1String("Datei: "))) dateiZeilen << z.text;
+            EXPECT_FALSE(z.text.contains(QLatin1String("..."))) << z.text.toStdString();
         }
-    EXPECT_LE(pfadRechts - links, std::max(andereRechts - links, w->SchirmSpalte()));
+    EXPECT_EQ(dateiZeilen, QStringList{QStringLiteral("Datei: ") + name});
+    EXPECT_LE(textRechts, w->Rollweite.h - 10);
+    EXPECT_GE(w->PaintBox1->width(), w->Rollweite.h);
+    // What the paint box paints reaches as far: the drawing's rightmost ink
+    // is the end of the file line.
+    const QImage bild = w->Bild();
+    int tinte = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = tinte; x < bild.width(); ++x)
+            if (bild.pixelColor(x, y) != QColor(Qt::white)) tinte = x;
+    EXPECT_GT(tinte, textRechts - 15);
     EXPECT_LE(textRechts, w->Rollweite.h - 10);
 }
 
@@ -1199,7 +1203,7 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
         return rechts;
     };
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte());
+    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300);
     EXPECT_LE(rechterRand(bildschirm, schirm), w->Rollweite.h);
     w->parentWidget()->resize(w->Rollweite.h + 300, w->Rollweite.v + 200);
     flush();
