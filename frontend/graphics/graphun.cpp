@@ -641,6 +641,10 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
     drucker.setDocName(QStringLiteral("WinZEPHLO ") + VersionText);
     QPainter canvas;
     if (!canvas.begin(&drucker)) throw FileError("Der Drucker kann nicht benutzt werden.");
+    // The printer's paint engine outlives a job and keeps the transform that
+    // the last painter on it set (a configuration print scales its picture
+    // to the page): the page is drawn in its own device pixels, so say so.
+    canvas.resetTransform();
     if (PriDLG) {
         PriDLG->Zuruecksetzen();
         PriDLG->SetzeDrucker(&drucker);

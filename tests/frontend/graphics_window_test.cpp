@@ -1167,6 +1167,81 @@ TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
     }
 }
 
+// Both prints use the main window's one printer: a configuration print before
+// a graphics print leaves the graphics page as it is without it, in portrait
+// and in landscape chosen in "Druckereinstellung ...".
+TEST_F(GraphicsWindowTest, AConfigurationPrintLeavesTheNextGraphicsPrintAlone) {
+    startMainWindow();
+    tools();
+    EchteDruckdialoge::Einsetzen();
+    TGraphDLG* grafik = open(QStringLiteral("AUS/konz.zwk"));
+    ASSERT_NE(grafik, nullptr);
+    env.dialogs().choose(env.path(QStringLiteral("EIN/konf.inp")));
+    ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("&Öffnen ...")));
+    flush();
+    QMdiSubWindow* konfiguration = mainWindow()->MdiArea()->activeSubWindow();
+    ASSERT_NE(konfiguration, nullptr);
+    ASSERT_NE(konfiguration->widget(), grafik);
+    auto aktiviere = [&](QWidget* fenster) {
+        mainWindow()->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(fenster));
+        flush();
+    };
+    // A print of the active window through Qt's print dialog into a PDF
+    // file; the page as text and as picture.
+    int nummer = 0;
+    auto drucke = [&](const char* menue, QString& text) {
+        const QString pdf = env.path(QStringLiteral("AUS/seite%1.pdf").arg(++nummer));
+        whenModal([&](QWidget* m) {
+            auto* dlg = qobject_cast<QPrintDialog*>(m);
+            ASSERT_NE(dlg, nullptr);
+            auto* drucker = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(drucker, nullptr);
+            drucker->setCurrentIndex(drucker->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+            dlg->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            if (auto* alles = dlg->findChild<QRadioButton*>(QStringLiteral("printAll"))) alles->setChecked(true);
+            dlg->accept();
+        });
+        EXPECT_TRUE(trigger(QString::fromLatin1(menue), QStringLiteral("&Drucken ...")));
+        flush();
+        text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString png = env.path(QStringLiteral("AUS/seite%1").arg(nummer));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, png});
+        return QImage(png + QStringLiteral(".png"));
+    };
+    for (bool quer : {false, true}) {
+        SCOPED_TRACE(quer ? "landscape" : "portrait");
+        bool eingestellt = false;
+        whenModal([&](QWidget* m) {
+            auto* lage = m->findChild<QRadioButton*>(quer ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+            ASSERT_NE(lage, nullptr);
+            lage->click();
+            eingestellt = true;
+            qobject_cast<QDialog*>(m)->accept();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("Druckereinstellung ...")));
+        EXPECT_TRUE(eingestellt);
+        EXPECT_EQ(mainWindow()->Drucker().pageLayout().orientation(), quer ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+        aktiviere(grafik->parentWidget());
+        QString allein, nachher, konf;
+        const QImage ohne = drucke("&Grafik", allein);
+        ASSERT_FALSE(ohne.isNull());
+        EXPECT_EQ(ohne.width() > ohne.height(), quer);
+        // The whole text column on the page, the legend's values included.
+        EXPECT_TRUE(allein.contains(QStringLiteral("Datei: ")));
+        EXPECT_TRUE(allein.contains(QRegularExpression(QStringLiteral(">= \\d+\\.\\d+"))));
+        EXPECT_TRUE(allein.contains(QStringLiteral("NOX, Einheit")));
+
+        aktiviere(konfiguration);
+        EXPECT_FALSE(drucke("&Konfiguration", konf).isNull());
+        aktiviere(grafik->parentWidget());
+        const QImage mit = drucke("&Grafik", nachher);
+        EXPECT_EQ(nachher.toStdString(), allein.toStdString());
+        EXPECT_TRUE(mit == ohne) << "the graphics page differs after a configuration print";
+    }
+}
+
 TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEditedScales) {
     startMainWindow();
     std::string kopf = kKonfiguration;
