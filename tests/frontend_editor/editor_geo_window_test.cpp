@@ -15,6 +15,7 @@
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -239,11 +240,19 @@ TEST_F(EditorGeo, GeoreferenceMessagesOpenAboveTheDialog) {
     startMainWindow();
     TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
     ASSERT_NE(w, nullptr);
-    std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);  // Qt's message boxes from here on
     ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
     TPassDLG* d = PassDLG();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A message whose caller names no parent goes over the dialog while it
+    // is the active window, else over the main window.
+    for (QWidget* aktiv : {static_cast<QWidget*>(d), static_cast<QWidget*>(mainWindow())}) {
+        QApplication::setActiveWindow(aktiv);
+        processEvents();
+        env.dialogs().error(QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs().calls().last().parent, aktiv);
+    }
+    std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);  // Qt's message boxes from here on
     QStringList texte;
     auto beantworte = [&] {
         whenModal([&](QWidget* m) {
