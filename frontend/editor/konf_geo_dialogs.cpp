@@ -108,6 +108,8 @@ void TPassDLG::ShowPosition(Vec2 display, Vec2 map, bool pixelFest, bool koordFe
     }
 }
 
+// Its messages name the dialog as their parent: they open above it, while
+// the dialog stays on top of the main window.
 void TPassDLG::OKButtonClick() {
     TKonfDLG* w = AktivesKonfFenster();
     if (!w) return;
@@ -115,7 +117,7 @@ void TPassDLG::OKButtonClick() {
     // the editor; the point is not taken and the edit keeps the focus.
     long double x = 0, y = 0;
     if (!KoordinatenText(Edit1->text(), x) || !KoordinatenText(Edit2->text(), y)) {
-        dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Koordinaten !"), OkOnly);
+        dialogs().message(MsgType::Error, QStringLiteral("Unzulässiger Wert für Koordinaten !"), OkOnly, this);
         (KoordinatenText(Edit1->text(), x) ? Edit2 : Edit1)->setFocus();
         return;
     }
@@ -133,7 +135,7 @@ void TPassDLG::OKButtonClick() {
         w->FitZoom();
         w->Geaendert = true;
     } else {
-        dialogs().message(MsgType::Error, PassungsFehlerText(r), OkOnly);
+        dialogs().message(MsgType::Error, PassungsFehlerText(r), OkOnly, this);
     }
     done(QDialog::Accepted);
 }

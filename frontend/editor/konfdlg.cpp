@@ -731,12 +731,15 @@ void TKonfDLG::ShowGridParams() {
 void TKonfDLG::PrintImage(QPrinter& printer) {
     const QPixmap image = grab();
     QPainter p(&printer);
+    // The printer's paint engine keeps the transform a job leaves on it, and
+    // the session prints graphics on the same printer: the picture is scaled
+    // into its rectangle of the page, the painter's coordinates stay the
+    // page's own.
+    p.resetTransform();
     const QRect page = p.viewport();
     QSize size = image.size();
     size.scale(page.size(), Qt::KeepAspectRatio);
-    p.setViewport(page.x(), page.y(), size.width(), size.height());
-    p.setWindow(image.rect());
-    p.drawPixmap(0, 0, image);
+    p.drawPixmap(QRect(page.topLeft(), size), image);
 }
 
 }  // namespace zephlo

@@ -201,28 +201,21 @@ int Platz(const Bereich& b, int dx) {
     return b.Spalte > 0 ? b.Spalte - 10 - dx : std::numeric_limits<int>::max();
 }
 
-// Room for a line other than the file name.
-int ZeilenPlatz(const Bereich& b, int dx) { return b.NurPfad ? std::numeric_limits<int>::max() : Platz(b, dx); }
-
 // The title lines of the text column at x = tx.
 void TitelZeilen(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnzeige& a, const Bereich& b, int tx,
                  const TextMass& mass) {
     auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
-    int rechts = 0;  // right end of the widest line before the file name
     auto text = [&](int dx, double f, const QString& t) {
-        const QString gezeigt = KuerzeText(t, ZeilenPlatz(b, dx), mass);
-        rechts = std::max(rechts, dx + mass.breite(gezeigt));
-        out.push_back(Text(tx + dx, zeile(f), gezeigt, "titel"));
+        out.push_back(Text(tx + dx, zeile(f), KuerzeText(t, Platz(b, dx), mass), "titel"));
     };
     text(0, 0, QStringLiteral("WinZEPHLO ") + VersionText);
     text(0, 0.04, QStringLiteral("Gebietsgröße: x-Richtung:") + StrTrim(a.GebietX, 7, 1) + QStringLiteral(" m"));
     text(mass.breite(QStringLiteral("Gebietsgröße: ")), 0.08,
          QStringLiteral("y-Richtung:") + StrTrim(a.GebietY, 7, 1) + QStringLiteral(" m"));
     text(0, 0.12, QStringLiteral("Level: ") + QString::number(d.GezeigtesLevel() + 1));
-    const int pfadPlatz = b.NurPfad ? std::max(Platz(b, 0), rechts) : Platz(b, 0);
     out.push_back(Text(tx, zeile(0.16),
                        KuerzePfad(QStringLiteral("Datei: "), TrimBlanks(QString::fromStdString(d.Dateiname)),
-                                  pfadPlatz, mass),
+                                  Platz(b, 0), mass),
                        "titel"));
 }
 
@@ -232,7 +225,7 @@ void Legenden(std::vector<Zeichenbefehl>& out, const TGraphDaten& d, const TAnze
               const TextMass& mass) {
     auto zeile = [&](double f) { return a.RandY + Runde(b.H * f); };
     const int g = Runde(b.H * 0.04);
-    auto titel = [&](const QString& t) { return KuerzeText(t, ZeilenPlatz(b, 0), mass); };
+    auto titel = [&](const QString& t) { return KuerzeText(t, Platz(b, 0), mass); };
     if (d.Dateiart == 3)
         ZeichneFarbLegende(out, tx, zeile(0.328), g, titel(QString::fromLatin1(d.Titel)), d.AktLUT, mass);
     else if (a.WZeigen && d.WKomponenteDa)

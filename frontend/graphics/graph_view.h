@@ -78,11 +78,9 @@ struct Bereich {
     double F = 1;  // factor of the arrow lengths
     int H = 300;   // height on which the text column is laid out
     // Widest the text column may be, in pixels from its left edge; a longer
-    // line is shortened so that it ends 10 pixels before (0: no bound).
+    // line is shortened so that it ends 10 pixels before (0: no bound, as on
+    // the screen, where the drawing scrolls and shows every line whole).
     int Spalte = 0;
-    // On the screen the drawing scrolls, so the bound shortens the file name
-    // alone, and that to no less than the other title lines need.
-    bool NurPfad = false;
 };
 
 // Pixel column of x grid line i and pixel row of y grid line j.

@@ -99,10 +99,6 @@ Ausgabeskalierung AusgabeSkalieren(const TGraphDaten& d, const TAnzeige& a, cons
 
 int SpaltenGrenze(int w) { return std::max(w, 0) / 3; }
 
-int SchirmSpaltenGrenze(const TGraphDaten& d, const TAnzeige& a, double zoom) {
-    return std::max(Runde(zoom * (XL(d, d.nx) - XL(d, 0))) + 2 * a.RandX, 0) / 2;
-}
-
 Bereich AusgabeBereich(const Indexbereich& r, const Ausgabeskalierung& s) {
     return Bereich{r.imin, r.imax, r.jmin, r.jmax, s.Z, s.F, std::max(s.H, 300), std::max(s.Spalte, 1)};
 }

@@ -82,12 +82,6 @@ double GebietsBreite(const TGraphDaten& d, const Indexbereich& r);
 // long line (a long file name) cannot squeeze the field away.
 int SpaltenGrenze(int w);
 
-// The bound of the file name in the text column on the screen, where the
-// drawing is as wide as the field and its column: a third of the drawing, so
-// half the field with its margins at the zoom (the other lines keep their
-// width; Bereich::NurPfad).
-int SchirmSpaltenGrenze(const TGraphDaten& d, const TAnzeige& a, double zoom);
-
 // The layout of a range drawn on an output: the scaling's zoom, arrow factor
 // and height, the text column bounded by its room.
 Bereich AusgabeBereich(const Indexbereich& r, const Ausgabeskalierung& s);

@@ -531,7 +531,7 @@ void TGraphDLG::ZeigeStatus() {
 
 std::vector<Zeichenbefehl> TGraphDLG::Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
                                                    int jmin, int jmax, int H, int spalte) {
-    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300), std::max(spalte, 1), true};
+    Bereich b{imin, imax, jmin, jmax, Z, F, std::max(H, 300), std::max(spalte, 0)};
     return zephlo::Zeichne(Daten, Anzeige, b, TextMassFuer(GraphikSchrift(device)));
 }
 
@@ -544,10 +544,9 @@ void TGraphDLG::Zeichne(QPainter& canvas, int imin, double Z, double F, int imax
     canvas.restore();
 }
 
-int TGraphDLG::SchirmSpalte() const { return SchirmSpaltenGrenze(Daten, Anzeige, Anzeige.Zoom); }
-
 void TGraphDLG::PaintBox1Paint(QPainter& canvas) {
-    Zeichne(canvas, 0, Anzeige.Zoom, 1, Daten.nx, 0, Daten.ny, 300, SchirmSpalte());
+    // The drawing scrolls: the text column is as wide as its lines need.
+    Zeichne(canvas, 0, Anzeige.Zoom, 1, Daten.nx, 0, Daten.ny, 300);
 }
 
 QImage TGraphDLG::Bild() {
@@ -567,7 +566,7 @@ QPoint TGraphDLG::RollPosition() const {
 // The size of the drawing at the present zoom, with the text column.
 void TGraphDLG::SetzeRollbereich() {
     if (Daten.nx < 1 || Daten.ny < 1) return;
-    const Bereich ganz{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300, std::max(SchirmSpalte(), 1), true};
+    const Bereich ganz{0, Daten.nx, 0, Daten.ny, Anzeige.Zoom, 1, 300};
     const int legende = LegendenBreite(Daten, Anzeige, ganz, TextMassFuer(GraphikSchrift(PaintBox1)));
     Rollweite = RollBereich(Daten, Anzeige, Anzeige.Zoom, legende);
     DeckeClientflaeche();
@@ -666,6 +665,10 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
     drucker.setDocName(QStringLiteral("WinZEPHLO ") + VersionText);
     QPainter canvas;
     if (!canvas.begin(&drucker)) throw FileError("Der Drucker kann nicht benutzt werden.");
+    // The printer's paint engine outlives a job and keeps the transform that
+    // the last painter on it set (a configuration print scales its picture
+    // to the page): the page is drawn in its own device pixels, so say so.
+    canvas.resetTransform();
     if (PriDLG) {
         PriDLG->Zuruecksetzen();
         PriDLG->SetzeDrucker(&drucker);

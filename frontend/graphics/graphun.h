@@ -51,12 +51,10 @@ public:
 
     // Draws lines imin..imax, jmin..jmax of the level shown with zoom Z,
     // arrow factor F and text-column height H (at least 300), the text column
-    // at most spalte pixels wide.
-    void Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H, int spalte);
+    // at most spalte pixels wide (0: as wide as its lines need).
+    void Zeichne(QPainter& canvas, int imin, double Z, double F, int imax, int jmin, int jmax, int H, int spalte = 0);
     std::vector<Zeichenbefehl> Zeichenliste(const QPaintDevice* device, int imin, double Z, double F, int imax,
-                                            int jmin, int jmax, int H, int spalte);
-    // The widest text column on the screen at the present zoom.
-    int SchirmSpalte() const;
+                                            int jmin, int jmax, int H, int spalte = 0);
     void PaintBox1Paint(QPainter& canvas);
     // The whole level as the paint box shows it, on a white image of the
     // paint box's size.

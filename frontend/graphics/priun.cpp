@@ -37,7 +37,7 @@ void TPriDLG::BitBtn2Click() {
     if (!drucker_ || drucker_->printerState() != QPrinter::Active) return;
     drucker_->abort();
     abgebrochen_ = true;
-    dialogs().information(QStringLiteral("Drucken abgebrochen"));
+    dialogs().information(QStringLiteral("Drucken abgebrochen"), this);  // above the dialog, which stays on top
 }
 
 }  // namespace zephlo

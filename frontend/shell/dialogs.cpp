@@ -84,8 +84,10 @@ QPointer<QWidget> g_parent;
 
 class QtDialogs : public Dialogs {
 public:
-    int message(MsgType type, const QString& text, int buttons) override {
-        QMessageBox box(DialogParent());
+    int message(MsgType type, const QString& text, int buttons, QWidget* parent) override {
+        // A box is a dialog window transient for its parent's window, which
+        // the window manager keeps it above.
+        QMessageBox box(parent ? parent->window() : MessageParent());
         switch (type) {
         case MsgType::Plain:
             box.setWindowTitle(QApplication::applicationName());
@@ -197,5 +199,11 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement) {
 
 void SetDialogParent(QWidget* parent) { g_parent = parent; }
 QWidget* DialogParent() { return g_parent.data(); }
+
+QWidget* MessageParent() {
+    QWidget* aktiv = QApplication::activeWindow();
+    if (aktiv && aktiv->isVisible() && aktiv->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return aktiv;
+    return DialogParent();
+}
 
 }  // namespace zephlo

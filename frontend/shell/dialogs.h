@@ -37,8 +37,11 @@ struct FileDialogRequest {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // Shows a message box; returns the button chosen (Ok for OK-only boxes).
-    virtual int message(MsgType type, const QString& text, int buttons) = 0;
+    // Shows a message box over parent (null: over MessageParent()); returns
+    // the button chosen (Ok for OK-only boxes). A window that stays on top of
+    // the others names itself, so that its messages open above it.
+    virtual int message(MsgType type, const QString& text, int buttons, QWidget* parent) = 0;
+    int message(MsgType type, const QString& text, int buttons) { return message(type, text, buttons, nullptr); }
     // Returns the chosen file's full path, or an empty text when cancelled.
     virtual QString openFile(const FileDialogRequest& request) = 0;
     virtual QString saveFile(const FileDialogRequest& request) = 0;
@@ -51,9 +54,11 @@ public:
 
     // Short forms.
     void showMessage(const QString& text) { message(MsgType::Plain, text, OkOnly); }
-    void error(const QString& text) { message(MsgType::Error, text, OkOnly); }
+    void error(const QString& text, QWidget* parent = nullptr) { message(MsgType::Error, text, OkOnly, parent); }
     void warning(const QString& text) { message(MsgType::Warning, text, OkOnly); }
-    void information(const QString& text) { message(MsgType::Information, text, OkOnly); }
+    void information(const QString& text, QWidget* parent = nullptr) {
+        message(MsgType::Information, text, OkOnly, parent);
+    }
     bool askYesNo(MsgType type, const QString& text) { return message(type, text, YesNo) == Yes; }
 };
 
@@ -65,6 +70,10 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> replacement);
 // The widget that dialogs are shown over (the main window once it exists).
 void SetDialogParent(QWidget* parent);
 QWidget* DialogParent();
+// The window a message box belongs to when its caller names none: the active
+// window when that one stays on top of the others (a box of the main window
+// would open beneath it), otherwise DialogParent().
+QWidget* MessageParent();
 
 // Converts a filter of the form "A (*.a)|*.a|B|*.b;*.c" into Qt's name
 // filters ("A (*.a)", "B (*.b *.c)"); "*.*" becomes "*".

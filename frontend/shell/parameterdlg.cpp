@@ -276,8 +276,7 @@ void TParameterDlg::OKButtonClick() {
         ungueltig_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ParameterBestaetigt = true;
-    TSteuerParameter& p = AktuelleParameter;
+    TSteuerParameter p = AktuelleParameter;
     p.Modell = RGSteuerparameter->ItemIndex() == 0 ? QStringLiteral("s") : QStringLiteral("a");
     p.eeps = RGSchliessung->ItemIndex() == 0 ? QStringLiteral("e") : QStringLiteral("k");
     p.istart = RGiStart->ItemIndex() == 0 ? 1 : 0;
@@ -294,6 +293,17 @@ void TParameterDlg::OKButtonClick() {
     p.AusgabePrefix = Feld(TrimBlanks(Edit7->text()), kPrefixLaenge);
     p.WindfeldPrefix = Feld(TrimBlanks(Edit9->text()), kPrefixLaenge);
     p.KonzentrationsPrefix = Feld(TrimBlanks(Edit8->text()), kPrefixLaenge);
+    // A new flow run whose anemometer does not stand above the roughness
+    // length would be refused by the model: the dialog stays open.
+    if (!AnemometerUeberRauhigkeit(p)) {
+        dialogs().error(QStringLiteral("Die Anemometerhöhe muß über der Rauhigkeitslänge liegen (Anemometerhöhe ") +
+                        TrimBlanks(QRealToText(6, 1, p.zanem)) + QStringLiteral(" m, Rauhigkeitslänge ") +
+                        TrimBlanks(QRealToText(5, 0, p.z0ein)) + QStringLiteral(" cm) !"));
+        Edit2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ParameterBestaetigt = true;
+    AktuelleParameter = p;
     accept();
 }
 

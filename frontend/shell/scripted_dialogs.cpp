@@ -2,6 +2,8 @@
 
 #include "common/paths.h"
 
+#include <QWidget>
+
 namespace zephlo {
 
 QStringList ScriptedDialogs::messages() const {
@@ -11,8 +13,9 @@ QStringList ScriptedDialogs::messages() const {
     return texts;
 }
 
-int ScriptedDialogs::message(MsgType type, const QString& text, int buttons) {
+int ScriptedDialogs::message(MsgType type, const QString& text, int buttons, QWidget* parent) {
     Call call{Kind::Message, type, buttons, text, {}, 0, {}, true};
+    call.parent = parent ? parent->window() : MessageParent();
     if (buttons == OkOnly || buttons == 0) {
         call.answer = Ok;
     } else if (!buttons_.empty()) {

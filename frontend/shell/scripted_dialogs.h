@@ -22,6 +22,7 @@ public:
         QString chosen;       // the file or folder answered
         bool scripted = true; // false when no answer was queued
         bool refused = false; // an open dialog given a file that does not exist
+        QWidget* parent = nullptr;  // the window a message box belongs to
     };
 
     // Queue answers. A question with nothing queued is answered No (or Cancel
@@ -39,7 +40,8 @@ public:
     void clear() { calls_.clear(); }
     bool allAnswersUsed() const { return buttons_.empty() && files_.empty() && prints_.empty(); }
 
-    int message(MsgType type, const QString& text, int buttons) override;
+    using Dialogs::message;
+    int message(MsgType type, const QString& text, int buttons, QWidget* parent) override;
     QString openFile(const FileDialogRequest& request) override;
     QString saveFile(const FileDialogRequest& request) override;
     QString chooseFolder(const QString& title, const QString& startDir) override;

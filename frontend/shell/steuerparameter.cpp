@@ -1,5 +1,7 @@
 #include "shell/steuerparameter.h"
 
+#include "common/limits.h"
+#include "common/list_reader.h"
 #include "common/paths.h"
 #include "shell/platform.h"
 #include "shell/statusun.h"
@@ -88,6 +90,15 @@ QStringList werte(const TSteuerParameter& p, bool startImmer) {
 }
 
 }  // namespace
+
+bool AnemometerUeberRauhigkeit(const TSteuerParameter& p) {
+    if (!p.NeuerStroemungslauf()) return true;
+    long long z0 = 0;
+    float zanem = 0;
+    if (!parse_int(zahl(5, 0, p.z0ein).toStdString(), z0) || !parse_real(zahl(6, 1, p.zanem).toStdString(), zanem))
+        return true;  // the model reports a value that is no number itself
+    return above_roughness_length(zanem, static_cast<float>(z0));
+}
 
 QStringList SteuerparameterZeilen(const TSteuerParameter& p, const QString& now) {
     QStringList lines;

@@ -65,6 +65,12 @@ QStringList SteuerparameterZeilen(const TSteuerParameter& p, const QString& now)
 // cannot carry (the file is then left as it was).
 void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& fileName);
 
+// The anemometer stands above the inflow roughness length, both as the
+// control file carries them (z0ein in whole cm, zanem with one decimal) and
+// as the model reads them: the model's and vprof32's own rule. True for a
+// record that is no new flow run (it carries no start parameters).
+bool AnemometerUeberRauhigkeit(const TSteuerParameter& p);
+
 // Reads a control file into the record: the first two lines are skipped, each
 // further line gives the 10 characters from column 70, taken in the writer's
 // order and only where the record read so far says the line exists. Fields

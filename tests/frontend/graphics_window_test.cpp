@@ -850,6 +850,8 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
         laufend.end();
     }
     EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+    // The dialog stays on top: its message is its own, above it.
+    EXPECT_EQ(env.dialogs().calls().last().parent, PriDLG);
 
     // Abbrechen pressed while the page is drawn stops the job: the events are
     // served between the drawing commands.
@@ -1082,24 +1084,28 @@ TEST_F(GraphicsWindowTest, ALongFileNameLeavesThePicturesWhole) {
     }
     EXPECT_TRUE(dateiZeile);
 
-    // The screen, where the drawing scrolls: the file name shortened to at
-    // most a third of the drawing, or to the other title lines' width where
-    // they need more; no other line shortened; every line inside the drawing.
+    // The screen, where the drawing scrolls: the whole name, no line
+    // shortened, every line inside the drawing, which the paint box holds.
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    int textRechts = 0, pfadRechts = 0, andereRechts = 0, links = -1;
-    for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte()))
+    int textRechts = 0;
+    QStringList dateiZeilen;
+    for (const Zeichenbefehl& z : w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300))
         if (z.art == Zeichenbefehl::Art::Text) {
-            const int rechts = z.a.x + schirm.breite(z.text);
-            textRechts = std::max(textRechts, rechts);
-            if (z.text.startsWith(QLatin1String("WinZEPHLO"))) links = z.a.x;  // the column's left edge
-            if (z.text.startsWith(QLatin1String("Datei: ")))
-                pfadRechts = rechts;
-            else if (z.text.startsWith(QLatin1String("WinZEPHLO")) || z.text.contains(QLatin1String("Richtung")))
-                andereRechts = std::max(andereRechts, rechts);
-            EXPECT_TRUE(z.text.startsWith(QLatin1String("Datei: ...")) || !z.text.contains(QLatin1String("...")))
-                << z.text.toStdString();
+            textRechts = std::max(textRechts, z.a.x + schirm.breite(z.text));
+            if (z.text.startsWith(QLatin1String("Datei: "))) dateiZeilen << z.text;
+            EXPECT_FALSE(z.text.contains(QLatin1String("..."))) << z.text.toStdString();
         }
-    EXPECT_LE(pfadRechts - links, std::max(andereRechts - links, w->SchirmSpalte()));
+    EXPECT_EQ(dateiZeilen, QStringList{QStringLiteral("Datei: ") + name});
+    EXPECT_LE(textRechts, w->Rollweite.h - 10);
+    EXPECT_GE(w->PaintBox1->width(), w->Rollweite.h);
+    // What the paint box paints reaches as far: the drawing's rightmost ink
+    // is the end of the file line.
+    const QImage bild = w->Bild();
+    int tinte = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = tinte; x < bild.width(); ++x)
+            if (bild.pixelColor(x, y) != QColor(Qt::white)) tinte = x;
+    EXPECT_GT(tinte, textRechts - 15);
     EXPECT_LE(textRechts, w->Rollweite.h - 10);
 }
 
@@ -1108,7 +1114,9 @@ class EchteDruckdialoge : public Dialogs {
 public:
     EchteDruckdialoge(std::unique_ptr<Dialogs> skript, std::unique_ptr<Dialogs> qt)
         : skript_(std::move(skript)), qt_(std::move(qt)) {}
-    int message(MsgType type, const QString& text, int buttons) override { return skript_->message(type, text, buttons); }
+    int message(MsgType type, const QString& text, int buttons, QWidget* parent) override {
+        return skript_->message(type, text, buttons, parent);
+    }
     QString openFile(const FileDialogRequest& r) override { return skript_->openFile(r); }
     QString saveFile(const FileDialogRequest& r) override { return skript_->saveFile(r); }
     QString chooseFolder(const QString& t, const QString& s) override { return skript_->chooseFolder(t, s); }
@@ -1199,6 +1207,81 @@ TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
     }
 }
 
+// Both prints use the main window's one printer: a configuration print before
+// a graphics print leaves the graphics page as it is without it, in portrait
+// and in landscape chosen in "Druckereinstellung ...".
+TEST_F(GraphicsWindowTest, AConfigurationPrintLeavesTheNextGraphicsPrintAlone) {
+    startMainWindow();
+    tools();
+    EchteDruckdialoge::Einsetzen();
+    TGraphDLG* grafik = open(QStringLiteral("AUS/konz.zwk"));
+    ASSERT_NE(grafik, nullptr);
+    env.dialogs().choose(env.path(QStringLiteral("EIN/konf.inp")));
+    ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("&Öffnen ...")));
+    flush();
+    QMdiSubWindow* konfiguration = mainWindow()->MdiArea()->activeSubWindow();
+    ASSERT_NE(konfiguration, nullptr);
+    ASSERT_NE(konfiguration->widget(), grafik);
+    auto aktiviere = [&](QWidget* fenster) {
+        mainWindow()->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(fenster));
+        flush();
+    };
+    // A print of the active window through Qt's print dialog into a PDF
+    // file; the page as text and as picture.
+    int nummer = 0;
+    auto drucke = [&](const char* menue, QString& text) {
+        const QString pdf = env.path(QStringLiteral("AUS/seite%1.pdf").arg(++nummer));
+        whenModal([&](QWidget* m) {
+            auto* dlg = qobject_cast<QPrintDialog*>(m);
+            ASSERT_NE(dlg, nullptr);
+            auto* drucker = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(drucker, nullptr);
+            drucker->setCurrentIndex(drucker->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+            dlg->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+            if (auto* alles = dlg->findChild<QRadioButton*>(QStringLiteral("printAll"))) alles->setChecked(true);
+            dlg->accept();
+        });
+        EXPECT_TRUE(trigger(QString::fromLatin1(menue), QStringLiteral("&Drucken ...")));
+        flush();
+        text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString png = env.path(QStringLiteral("AUS/seite%1").arg(nummer));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, png});
+        return QImage(png + QStringLiteral(".png"));
+    };
+    for (bool quer : {false, true}) {
+        SCOPED_TRACE(quer ? "landscape" : "portrait");
+        bool eingestellt = false;
+        whenModal([&](QWidget* m) {
+            auto* lage = m->findChild<QRadioButton*>(quer ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+            ASSERT_NE(lage, nullptr);
+            lage->click();
+            eingestellt = true;
+            qobject_cast<QDialog*>(m)->accept();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Konfiguration"), QStringLiteral("Druckereinstellung ...")));
+        EXPECT_TRUE(eingestellt);
+        EXPECT_EQ(mainWindow()->Drucker().pageLayout().orientation(), quer ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+        aktiviere(grafik->parentWidget());
+        QString allein, nachher, konf;
+        const QImage ohne = drucke("&Grafik", allein);
+        ASSERT_FALSE(ohne.isNull());
+        EXPECT_EQ(ohne.width() > ohne.height(), quer);
+        // The whole text column on the page, the legend's values included.
+        EXPECT_TRUE(allein.contains(QStringLiteral("Datei: ")));
+        EXPECT_TRUE(allein.contains(QRegularExpression(QStringLiteral(">= \\d+\\.\\d+"))));
+        EXPECT_TRUE(allein.contains(QStringLiteral("NOX, Einheit")));
+
+        aktiviere(konfiguration);
+        EXPECT_FALSE(drucke("&Konfiguration", konf).isNull());
+        aktiviere(grafik->parentWidget());
+        const QImage mit = drucke("&Grafik", nachher);
+        EXPECT_EQ(nachher.toStdString(), allein.toStdString());
+        EXPECT_TRUE(mit == ohne) << "the graphics page differs after a configuration print";
+    }
+}
+
 TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEditedScales) {
     startMainWindow();
     std::string kopf = kKonfiguration;
@@ -1235,7 +1318,7 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
         return rechts;
     };
     const TextMass schirm = TextMassFuer(GraphikSchrift(w->PaintBox1));
-    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300, w->SchirmSpalte());
+    const auto bildschirm = w->Zeichenliste(w->PaintBox1, 0, w->Anzeige.Zoom, 1, d.nx, 0, d.ny, 300);
     EXPECT_LE(rechterRand(bildschirm, schirm), w->Rollweite.h);
     w->parentWidget()->resize(w->Rollweite.h + 300, w->Rollweite.v + 200);
     flush();

@@ -159,6 +159,56 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
+// OK refuses an anemometer at or below the inflow roughness length as the
+// control file would carry them (one decimal of zanem), since the model
+// refuses that run; a record without start parameters is not held to it.
+TEST_F(ParameterDialogTest, OkRefusesAnAnemometerTheModelRefuses) {
+    struct Fall {
+        int z0;            // Rauhigkeitslänge [cm]
+        const char* zanem; // Anemometerhöhe [m]
+        int modell, start;
+        bool angenommen;
+    } faelle[] = {
+        {300, "2", 0, 0, false},   {300, "3", 0, 0, false},  {300, "3.04", 0, 0, false},
+        {300, "3.1", 0, 0, true},  {199, "2", 0, 0, true},   {200, "2.0", 0, 0, false},
+        {300, "2", 0, 1, true},    {300, "2", 1, 0, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.z0) + " cm, " + f.zanem + " m, " + std::to_string(f.modell * 10 + f.start));
+        AktuelleParameter = DefaultStroemung;
+        ParameterBestaetigt = false;
+        env.dialogs().clear();
+        TParameterDlg dlg(mainWindow());
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        processEvents();
+        dlg.Edit1->setValue(f.z0);
+        dlg.Edit2->setText(QString::fromLatin1(f.zanem));
+        dlg.RGSteuerparameter->SetItemIndex(f.modell);
+        dlg.RGiStart->SetItemIndex(f.start);
+        dlg.OKButton->click();
+        processEvents();
+        EXPECT_EQ(ParameterBestaetigt, f.angenommen);
+        if (f.angenommen) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join(u'\n').toStdString();
+            EXPECT_EQ(AktuelleParameter.z0ein, f.z0);
+            continue;
+        }
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(AktuelleParameter, DefaultStroemung);  // nothing stored
+        ASSERT_EQ(env.dialogs().messages().size(), 1);
+        const QString meldung = env.dialogs().messages().first();
+        EXPECT_TRUE(meldung.contains(QStringLiteral("Rauhigkeitslänge")) &&
+                    meldung.contains(QStringLiteral("Anemometerhöhe")))
+            << meldung.toStdString();
+        EXPECT_EQ(env.dialogs().calls().last().type, MsgType::Error);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.Edit2);
+        dlg.AbbruchButton->click();
+    }
+    AktuelleParameter = DefaultStroemung;
+}
+
 TEST_F(ParameterDialogTest, DoubleClickPicksAPrefix) {
     TParameterDlg dlg(mainWindow());
     env.writeFile("AUS/wind90.zwu", "x");

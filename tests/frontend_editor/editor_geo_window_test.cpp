@@ -15,6 +15,7 @@
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -228,6 +231,58 @@ TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
               env.path(QStringLiteral("EIN/leer.psg")) + QStringLiteral(" enthält keine gültigen Passungsdaten!"));
     EXPECT_EQ(w->K.Passpunkte[0].xKoordinate, 1000);
     w->Geaendert = false;
+}
+
+// The georeference dialog stays on top of the main window: its messages are
+// boxes of its own, transient for it, so that a window manager keeps them
+// above it (a box of the main window would lie beneath the dialog).
+TEST_F(EditorGeo, GeoreferenceMessagesOpenAboveTheDialog) {
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
+    TPassDLG* d = PassDLG();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // A message whose caller names no parent goes over the dialog while it
+    // is the active window, else over the main window.
+    for (QWidget* aktiv : {static_cast<QWidget*>(d), static_cast<QWidget*>(mainWindow())}) {
+        QApplication::setActiveWindow(aktiv);
+        processEvents();
+        env.dialogs().error(QStringLiteral("Fehler"));
+        EXPECT_EQ(env.dialogs().calls().last().parent, aktiv);
+    }
+    std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);  // Qt's message boxes from here on
+    QStringList texte;
+    auto beantworte = [&] {
+        whenModal([&](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            ASSERT_NE(box, nullptr);
+            texte << box->text();
+            EXPECT_EQ(box->parentWidget(), d);
+            ASSERT_NE(box->windowHandle(), nullptr);
+            EXPECT_EQ(box->windowHandle()->transientParent(), d->windowHandle());
+            box->accept();
+        });
+    };
+    const QPoint a = cell(w, 2, 2);
+    QTest::mouseMove(w->PaintBox1, a);
+    QTest::mouseDClick(w->PaintBox1, Qt::LeftButton, Qt::NoModifier, a);
+    d->Edit1->setText(QStringLiteral("1e12"));
+    beantworte();
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    processEvents();
+    // Two points at the same place.
+    d->Edit1->setText(QStringLiteral("1000"));
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    beantworte();
+    QTest::mouseClick(d->OKButton, Qt::LeftButton);
+    processEvents();
+    SetDialogs(std::move(skript));
+    EXPECT_EQ(texte, QStringList({QStringLiteral("Unzulässiger Wert für Koordinaten !"),
+                                  QStringLiteral("Die eingegebene Passung ist fehlerhaft:\nDer Abstand der 3 Punkte "
+                                                 "zueinander muß mindestens 10 Pixel betragen !")}));
+    EXPECT_EQ(PassDLG(), nullptr);
 }
 
 TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {
