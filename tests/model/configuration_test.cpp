@@ -268,6 +268,10 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   2 -1e-3 Fl\xe4" "chenquelle\n", false,
          "line 12: expected a source strength of 0 or more, found -0.001"},
         {kSourceGrid + "NO2 0 0 0\nxx   1   1   1 -1.0 ignored\n", false, "line 11: expected a source strength"},
+        // A NUL byte is shown escaped, and the message goes on after it.
+        {kSourceGrid.substr(0, kSourceGrid.find("  0  0  0\n  0  0  0\n  0  0  0")) + "  0  0  0\n  0  1" +
+             std::string(1, '\0') + "x  0\n  0  0  0\n",
+         true, "line 6: expected an integer, found '1\\x00x'"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);
