@@ -95,9 +95,9 @@ std::string concentration_level_text(const ConcentrationResult& r, int k) {
     t.reserve(t.size() + static_cast<size_t>(h.ni - 1) * (h.nj - 1) * 21);
     for (int j = 1; j <= h.nj - 1; ++j)
         for (int i = 1; i <= h.ni - 1; ++i) {
-            // Cell indices within the model's bounds fit.
-            put_i(t, i - 1, 4);
-            put_i(t, j - 1, 4);
+            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
+            t += fmt_i(i - 1, 4);
+            t += fmt_i(j - 1, 4);
             const float c = kToMicrogram * r.c[h.cell(i, j, k)];
             if (!put_scaled(t, c))
                 refuse_field(r.path, 10,

@@ -32,10 +32,9 @@ void refuse_field(const std::string& file, int record, const std::string& place,
 std::string geometry_text(const ResultHeader& h, const std::string& file) {
     constexpr const char* kOutput = "geometry file";
     std::string t;
-    // Grid sizes and roof indices lie within the model's bounds and fit.
-    put_i(t, h.ni - 1, 4);
-    put_i(t, h.nj - 1, 4);
-    put_i(t, h.nk - 2, 4);
+    // Grid sizes and roof indices lie within the model's grid bounds (kMaxI,
+    // kMaxJ, kMaxK) and fit.
+    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4);
     if (!put_f(t, h.rotation, 8, 2)) refuse_field(file, 2, "", "a grid rotation", h.rotation, 8, kOutput);
     t += "\n";
     auto grid_line = [&](const char* axis, int n, float value) {
