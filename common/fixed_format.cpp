@@ -186,6 +186,28 @@ std::string fmt_pe(double value, int width, int decimals, int exp_digits) {
 
 std::string fmt_scale_e(double value, int width) { return fmt_pe(value, width, 0, 2); }
 
+namespace {
+
+bool put_fitting(std::string& line, const std::string& text, int width) {
+    const bool starts_line = line.empty() || line.back() == '\n';
+    // The writers right-align in the field: a text that fits has the width.
+    if (static_cast<long long>(text.size()) > width || (!starts_line && text.front() != ' ')) return false;
+    line += text;
+    return true;
+}
+
+}  // namespace
+
+bool put_i(std::string& line, long long value, int width) { return put_fitting(line, fmt_i(value, width), width); }
+
+bool put_f(std::string& line, double value, int width, int decimals) {
+    return std::isfinite(value) && put_fitting(line, fmt_f(value, width, decimals), width);
+}
+
+bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits) {
+    return std::isfinite(value) && put_fitting(line, fmt_pe(value, width, decimals, exp_digits), width);
+}
+
 std::string pad_right(const std::string& text, int width) {
     if (width > 0 && static_cast<int>(text.size()) < width)
         return text + std::string(static_cast<size_t>(width) - text.size(), ' ');

@@ -26,6 +26,18 @@ std::string fmt_scale_e(double value, int width = 7);
 // fmt_pe(500, 23, 14, 4) == " 5.00000000000000E+0002" (the real form of the
 // front end's text files). fmt_scale_e(v, w) == fmt_pe(v, w, 0, 2).
 std::string fmt_pe(double value, int width, int decimals, int exp_digits = 2);
+// Fixed fields that must hold their value, in files that other programs
+// read by columns or split at blanks (the tools' level and geometry files,
+// vprof32's answer): appends the text of fmt_i / fmt_f / fmt_pe to `line` and
+// returns true when the value fits its field; otherwise leaves `line` as it
+// was and returns false, and the caller refuses the value before it writes
+// anything. A value that is not finite never fits. A field that follows other
+// text on its line (`line` is neither empty nor ends with a line end) must
+// keep at least one blank before its text, so that a reader that splits the
+// line at blanks finds every column; a field that starts its line may fill it.
+bool put_i(std::string& line, long long value, int width);
+bool put_f(std::string& line, double value, int width, int decimals);
+bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits = 2);
 // Pads text with blanks on the right to width (never cuts).
 std::string pad_right(const std::string& text, int width);
 // Pads the line with blanks so that the next item starts in column col (1-based).

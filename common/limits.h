@@ -46,8 +46,12 @@ inline constexpr float kMaxStoredConcentration = 1.0e15f;  // kg/kg
 
 // A wind speed measured or asked for at height_m (m) over ground of roughness
 // length z0_cm (cm) can be carried by the logarithmic wind law only above the
-// roughness length.
-inline bool above_roughness_length(float height_m, float z0_cm) { return height_m > 0.01f * z0_cm; }
+// roughness length; a height at it is refused. z0_cm / 100 is the correctly
+// rounded float of the quotient, the same float that the decimal text of the
+// length in m reads as ("0.1" for 10 cm), so a height equal to the roughness
+// length is refused for every value (0.01f * z0_cm rounds twice and lands
+// below that float for most whole-cm values).
+inline bool above_roughness_length(float height_m, float z0_cm) { return height_m > z0_cm / 100.0f; }
 
 // A roughness length as read (any unit): finite and not negative. A negative
 // zero is taken as 0, since it would turn ln(z/z0) into the logarithm of

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -143,30 +144,44 @@ bool remove_file(const std::string& path) {
 
 namespace {
 
-// A file written completely under a temporary name beside its target, not yet
-// renamed over it.
+int (*rename_file)(const char*, const char*) = ::rename;
+
+// A file of a set: its target checked, then written completely under a
+// temporary name beside it, not yet renamed over it.
 struct TempFile {
     std::string path;    // as the caller named it (for messages)
     std::string target;  // resolved
-    std::string temp;
+    std::string temp;    // empty until written
 };
 
-TempFile write_temp(const std::string& path, const std::string& content) {
+[[noreturn]] void cannot_write(const std::string& path, int err) {
+    throw FileError(path + ": cannot be written (" + errno_text(err) + ")", nicht_schreibbar(path, grund(err)));
+}
+
+// The target of a file of a set, refused when it has no name or is a folder.
+TempFile check_target(const std::string& path) {
     if (path.empty()) throw FileError("cannot write a file without a name", "Eine Datei ohne Namen kann nicht geschrieben werden.");
     std::string target = resolve_path(path);
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty()) throw FileError(path + ": not a file name", nicht_schreibbar(path, "kein Dateiname"));
+    const size_t slash = target.rfind('/');
+    if (target.substr(slash == std::string::npos ? 0 : slash + 1).empty())
+        throw FileError(path + ": not a file name", nicht_schreibbar(path, "kein Dateiname"));
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError(path + ": cannot be written (" + errno_text(EISDIR) + ")",
+                        nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
+    return {path, target, {}};
+}
+
+void write_temp(TempFile& f, const std::string& content) {
+    const size_t slash = f.target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : f.target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? f.target : f.target.substr(slash + 1);
 
     // The temporary file takes the mode the target would get from a plain
     // create, or the mode of the file it replaces.
     mode_t mode = 0666;
     struct stat st;
-    bool replace_mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError(path + ": cannot write, a folder of that name exists",
-                        nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
+    const bool replace_mode = ::stat(f.target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 
     // The temporary name repeats at most the first 64 bytes of the target's
     // name (cut at a character boundary), so that a target whose name the
@@ -178,14 +193,12 @@ TempFile write_temp(const std::string& path, const std::string& content) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = dir + "." + base.substr(0, keep) + temp_suffix();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) {
-            int err = errno;
-            throw FileError(path + ": cannot write: " + errno_text(err), nicht_schreibbar(path, grund(err)));
-        }
+        if (fd < 0 && errno != EEXIST) cannot_write(f.path, errno);
     }
     if (fd < 0)
-        throw FileError(path + ": cannot create a temporary file",
-                        nicht_schreibbar(path, "keine temporäre Datei im Ordner anzulegen"));
+        throw FileError(f.path + ": cannot be written (no temporary file can be created beside it)",
+                        nicht_schreibbar(f.path, "keine temporäre Datei im Ordner anzulegen"));
+    f.temp = temp;
 
     int err = 0;
     bool ok = write_all(fd, content.data(), content.size(), err);
@@ -194,40 +207,44 @@ TempFile write_temp(const std::string& path, const std::string& content) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw FileError(path + ": cannot write: " + errno_text(err), nicht_schreibbar(path, grund(err)));
-    }
-    return {path, target, temp};
-}
-
-void rename_temp(const TempFile& f) {
-    if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(f.temp.c_str());
-        throw FileError(f.path + ": cannot write: " + errno_text(err), nicht_schreibbar(f.path, grund(err)));
-    }
+    if (!ok) cannot_write(f.path, err);
 }
 
 }  // namespace
 
-void write_file_atomic(const std::string& path, const std::string& content) { rename_temp(write_temp(path, content)); }
+void set_rename_for_tests(int (*rename)(const char* from, const char* to)) {
+    rename_file = rename ? rename : ::rename;
+}
+
+void write_file_atomic(const std::string& path, const std::string& content) { write_files_atomic({{path, content}}); }
 
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<TempFile> written;
+    // Every target is checked before anything is written: a folder in the
+    // way of the last file would otherwise refuse only its rename.
+    std::vector<TempFile> set;
+    set.reserve(files.size());
+    for (const auto& file : files) set.push_back(check_target(file.first));
+
+    auto remove_temps = [&set](size_t from) {
+        for (size_t m = from; m < set.size(); ++m)
+            if (!set[m].temp.empty()) ::unlink(set[m].temp.c_str());
+    };
     try {
-        for (const auto& [path, content] : files) written.push_back(write_temp(path, content));
+        for (size_t n = 0; n < set.size(); ++n) write_temp(set[n], files[n].second);
     } catch (const FileError&) {
-        for (const TempFile& f : written) ::unlink(f.temp.c_str());
+        remove_temps(0);
         throw;
     }
-    // Every file is complete on disk: only the renames are left.
-    for (size_t n = 0; n < written.size(); ++n) {
-        try {
-            rename_temp(written[n]);
-        } catch (const FileError&) {
-            for (size_t m = n + 1; m < written.size(); ++m) ::unlink(written[m].temp.c_str());
-            throw;
+    // Every file is complete on disk: only the renames are left. When one
+    // fails, the files renamed before it are this call's and are removed too,
+    // so that no part of the set stays.
+    for (size_t n = 0; n < set.size(); ++n) {
+        if (rename_file(set[n].temp.c_str(), set[n].target.c_str()) != 0) {
+            const int err = errno;
+            for (size_t m = 0; m < n; ++m) ::unlink(set[m].target.c_str());
+            remove_temps(n);
+            throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")",
+                            nicht_schreibbar(set[n].path, grund(err)));
         }
     }
 }

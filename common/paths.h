@@ -20,14 +20,25 @@ bool remove_file(const std::string& path);       // true when a file was removed
 
 // Writes the whole content under a temporary name in the target's folder and
 // renames it over the target (an existing file of another case is replaced,
-// not duplicated). Throws FileError; on failure the old file is unchanged.
+// not duplicated): a set of one file, see write_files_atomic.
 void write_file_atomic(const std::string& path, const std::string& content);
 
-// Writes a set of files that belong together (name and content each): all of
-// them are written under temporary names first, and only when every one is
-// complete are they renamed over their targets. When one cannot be written,
-// none is replaced and no temporary file stays; throws that file's FileError.
+// Writes a set of files that belong together (name and content each), whole
+// or not at all: every target is checked first (a folder of its name is
+// refused before anything is written), then all of them are written under
+// temporary names beside their targets (at most 64 bytes of the target's
+// name and a short suffix, so that any name the file system takes can be
+// written), and only when every one is complete are they renamed over their
+// targets. When one cannot be written, none is replaced and no temporary
+// file stays; when a rename fails, the files of the set renamed before it are
+// removed. Throws FileError ("NAME: cannot be written (REASON)" or, for a
+// failed rename, "NAME: cannot be replaced (REASON)", with the message in
+// German for the front end).
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
+
+// For tests of a failing rename: the function write_files_atomic renames
+// with; nullptr restores ::rename.
+void set_rename_for_tests(int (*rename)(const char* from, const char* to));
 
 // Reads a whole file (any case). Throws FileError when it cannot be read.
 std::string read_file(const std::string& path);

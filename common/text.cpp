@@ -181,8 +181,22 @@ bool equals_nocase_utf8(std::string_view a, std::string_view b) {
 
 std::string quote_found(std::string_view latin1) {
     constexpr size_t kMost = 40;
-    if (latin1.size() <= kMost) return "'" + latin1_to_utf8(latin1) + "'";
-    return "'" + latin1_to_utf8(latin1.substr(0, kMost)) + "...'";
+    static const char* hex = "0123456789abcdef";
+    const std::string_view shown = latin1.substr(0, kMost);
+    // Control bytes (NUL included, which would end the message for every
+    // reader of a C string) are written as \xNN of the file's byte.
+    std::string out = "'";
+    for (size_t n = 0; n < shown.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(shown[n]);
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += latin1_to_utf8(shown.substr(n, 1));
+        }
+    }
+    return out + (latin1.size() > kMost ? "...'" : "'");
 }
 
 std::string console_text(std::string_view text) {

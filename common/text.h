@@ -48,7 +48,9 @@ bool equals_nocase(std::string_view a, std::string_view b);
 bool equals_nocase_utf8(std::string_view a, std::string_view b);
 
 // A text read from a file (Latin-1) quoted for a message: at most 40
-// characters in single quotes, "..." after a cut, as UTF-8.
+// characters in single quotes, "..." after a cut, as UTF-8; control bytes
+// (C0 with NUL, DEL, C1) are shown as \xNN, so that the message holds no NUL
+// that would cut it where it is passed on as a C string (what()).
 std::string quote_found(std::string_view latin1);
 
 // Text for the console and for messages: well-formed UTF-8 passes; control

@@ -34,6 +34,7 @@ ConcentrationResult read_concentration_result(const std::string& path) {
     if (!file_exists(path)) throw FileError(path + ": the concentration result file does not exist");
     RecordReader in(resolve_path(path));
     ConcentrationResult r;
+    r.path = path;
     r.header = read_result_header(in, kKind, true);
     const ResultHeader& h = r.header;
     r.substance = h.substance;
@@ -66,13 +67,22 @@ std::vector<int> selected_layers(int32_t selector, int32_t nk) {
 
 std::string concentration_level_text(const ConcentrationResult& r, int k) {
     const ResultHeader& h = r.header;
-    std::string t = pad_right(r.substance, 20) + fmt_pe(kToMicrogram * r.c_max) + "\n";
+    constexpr const char* kOutput = "level file";
+    std::string t = pad_right(r.substance, 20);
+    if (!put_scaled(t, kToMicrogram * r.c_max))
+        refuse_field(r.path, 9, "", "a largest concentration in ug/m3", kToMicrogram * r.c_max, kScaledWidth, kOutput);
+    t += "\n";
     t.reserve(t.size() + static_cast<size_t>(h.ni - 1) * (h.nj - 1) * 21);
     for (int j = 1; j <= h.nj - 1; ++j)
         for (int i = 1; i <= h.ni - 1; ++i) {
+            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
             t += fmt_i(i - 1, 4);
             t += fmt_i(j - 1, 4);
-            t += fmt_pe(kToMicrogram * r.c[h.cell(i, j, k)]);
+            const float c = kToMicrogram * r.c[h.cell(i, j, k)];
+            if (!put_scaled(t, c))
+                refuse_field(r.path, 10,
+                             ", cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")",
+                             "a concentration in ug/m3", c, kScaledWidth, kOutput);
             t += '\n';
         }
     return t;
@@ -95,16 +105,26 @@ std::pair<const char*, float> source_emission(const ConcentrationResult& r, int 
 
 std::string concentration_geometry_text(const ConcentrationResult& r) {
     const ResultHeader& h = r.header;
-    std::string t = geometry_text(h);
-    t += pad_right(r.substance, 20) + fmt_f(r.substance_value, 8, 2) + fmt_f(r.settling, 8, 2) +
-         fmt_f(r.deposition, 8, 2) + "\n";
+    constexpr const char* kOutput = "geometry file";
+    std::string t = geometry_text(h, r.path) + pad_right(r.substance, 20);
+    const float values[] = {r.substance_value, r.settling, r.deposition};
+    const char* names[] = {"a substance value", "a settling velocity", "a deposition velocity"};
+    for (int n = 0; n < 3; ++n)
+        if (!put_f(t, values[n], 8, 2)) refuse_field(r.path, 6, "", names[n], values[n], 8, kOutput);
+    t += "\n";
     for (int k = 2; k <= h.nk - 1; ++k)
         for (int j = 1; j <= h.nj - 1; ++j)
             for (int i = 1; i <= h.ni - 1; ++i) {
                 const auto [type, q] = source_emission(r, i, j, k);
                 if (!type) continue;
                 t += type;
-                t += fmt_i(i, 4) + fmt_i(j, 4) + fmt_i(k - 1, 4) + fmt_pe(q) + "\n";
+                t += fmt_i(i, 4) + fmt_i(j, 4) + fmt_i(k - 1, 4);
+                if (!put_scaled(t, q))
+                    refuse_field(r.path, 7,
+                                 ", cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) +
+                                     ")",
+                                 "an emission", q, kScaledWidth, kOutput);
+                t += "\n";
             }
     return t;
 }
@@ -112,11 +132,11 @@ std::string concentration_geometry_text(const ConcentrationResult& r) {
 void cslice32_main() {
     const CsliceControl control = read_cslice_control(kCsliceControlFile);
     const ConcentrationResult r = read_concentration_result(control.result);
-    StagedFiles out;
+    std::vector<std::pair<std::string, std::string>> files;
     for (int k : selected_layers(control.selector, r.header.nk))
-        out.add(level_file_name(control.folder, control.base, k - 2), concentration_level_text(r, k));
-    out.add(control.geometry, concentration_geometry_text(r));
-    out.commit();
+        files.emplace_back(level_file_name(control.folder, control.base, k - 2), concentration_level_text(r, k));
+    files.emplace_back(control.geometry, concentration_geometry_text(r));
+    write_files_atomic(files);
 }
 
 }  // namespace zephlo::tools

@@ -25,6 +25,7 @@ CsliceControl read_cslice_control(const std::string& path);
 
 // The parts of a concentration result that the converter uses.
 struct ConcentrationResult {
+    std::string path;             // for messages
     ResultHeader header;
     std::string substance;        // as stored, trailing blanks removed
     float substance_value = 0.0f, settling = 0.0f, deposition = 0.0f;
@@ -44,7 +45,9 @@ ConcentrationResult read_concentration_result(const std::string& path);
 // Model layers (2 = lowest above the ground) written for a selector.
 std::vector<int> selected_layers(int32_t selector, int32_t nk);
 
-// Text of the level file of model layer k.
+// Text of the level file of model layer k. Throws FileError naming the
+// result file, the record and the cell for a value that does not fit its
+// field.
 std::string concentration_level_text(const ConcentrationResult& r, int k);
 
 // Source line of model cell (i, j, k): its type ("pq", "lx", "ly", "fq") and
@@ -52,10 +55,13 @@ std::string concentration_level_text(const ConcentrationResult& r, int k);
 // positive source term.
 std::pair<const char*, float> source_emission(const ConcentrationResult& r, int i, int j, int k);
 
-// Text of the geometry file with substance and source lines.
+// Text of the geometry file with substance and source lines; throws as
+// geometry_text, also for substance values and emissions that do not fit.
 std::string concentration_geometry_text(const ConcentrationResult& r);
 
-// The whole program in the current working folder; throws FileError.
+// The whole program in the current working folder: every text is made
+// before the level files and the geometry file are written as one set
+// (write_files_atomic); throws FileError.
 void cslice32_main();
 
 }  // namespace zephlo::tools

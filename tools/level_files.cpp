@@ -22,14 +22,31 @@ void check_output(const RecordReader& in, const std::vector<float>& values, int 
     }
 }
 
-std::string geometry_text(const ResultHeader& h) {
+void refuse_field(const std::string& file, int record, const std::string& place, const std::string& what,
+                  double value, int width, const char* output) {
+    throw FileError(file + ", record " + std::to_string(record) + place + ": expected " + what + " that fits the " +
+                    std::to_string(width) + " characters of its field in the " + output + ", found " +
+                    float_text(static_cast<float>(value)));
+}
+
+std::string geometry_text(const ResultHeader& h, const std::string& file) {
+    constexpr const char* kOutput = "geometry file";
     std::string t;
-    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4) + fmt_f(h.rotation, 8, 2) + "\n";
-    for (int i = 1; i <= h.ni; ++i) t += fmt_f(h.xl(i), 8, 1);
+    // Grid sizes and roof indices lie within the model's grid bounds (kMaxI,
+    // kMaxJ, kMaxK) and fit.
+    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4);
+    if (!put_f(t, h.rotation, 8, 2)) refuse_field(file, 2, "", "a grid rotation", h.rotation, 8, kOutput);
     t += "\n";
-    for (int j = 1; j <= h.nj; ++j) t += fmt_f(h.yl(j), 8, 1);
+    auto grid_line = [&](const char* axis, int n, float value) {
+        if (!put_f(t, value, 8, 1))
+            refuse_field(file, 3, std::string(", ") + axis + " grid line " + std::to_string(n), "a grid line", value, 8,
+                         kOutput);
+    };
+    for (int i = 1; i <= h.ni; ++i) grid_line("x", i, h.xl(i));
     t += "\n";
-    for (int k = 2; k <= h.nk; ++k) t += fmt_f(h.zl(k), 8, 1);
+    for (int j = 1; j <= h.nj; ++j) grid_line("y", j, h.yl(j));
+    t += "\n";
+    for (int k = 2; k <= h.nk; ++k) grid_line("z", k, h.zl(k));
     t += "\n";
     for (int j = h.nj - 1; j >= 1; --j) {
         for (int i = 1; i <= h.ni - 1; ++i) t += fmt_i(h.roof_index(i, j) - 2, 3);
@@ -40,10 +57,10 @@ std::string geometry_text(const ResultHeader& h) {
     return t;
 }
 
-std::string fmt_pe(float value, int width) {
+bool put_scaled(std::string& line, float value) {
     // The shared fixed-format writer, so that ties round like every other
     // number the system writes (half away from zero of the exact value).
-    return zephlo::fmt_pe(value, width, 4, 2);
+    return put_pe(line, value, kScaledWidth, 4, 2);
 }
 
 std::string level_suffix(int layer) {

@@ -24,13 +24,24 @@ using zephlo::ResultHeader;
 void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
                   const char* what);
 
+// A value of a result that does not fit its field in an output file (the
+// fitting writers put_i, put_f and put_pe of common/fixed_format.h said no):
+// throws FileError naming the result file, the record, the place of the value
+// (", cell (2, 3, 4)") and what was expected, before anything is written.
+[[noreturn]] void refuse_field(const std::string& file, int record, const std::string& place, const std::string& what,
+                               double value, int width, const char* output);
+
 // Geometry file of a result up to and including the line of the two zeros
-// after "j": the widened grid in the layout of a configuration file.
-std::string geometry_text(const ResultHeader& h);
+// after "j": the widened grid in the layout of a configuration file. Throws
+// FileError (refuse_field) for a value of the header of the result `file`
+// that does not fit its field.
+std::string geometry_text(const ResultHeader& h, const std::string& file);
 
 // A real in scaled exponent form (one digit before the point, four after,
-// e.g. "  1.2345E-03"), right-aligned in `width` characters.
-std::string fmt_pe(float value, int width = 12);
+// e.g. "  1.2345E-03"), right-aligned in 12 characters, appended to `line`
+// when it fits its field (put_pe of common/fixed_format.h).
+inline constexpr int kScaledWidth = 12;
+bool put_scaled(std::string& line, float value);
 
 // Two-digit layer number of a level file name ("00", "07", "12").
 std::string level_suffix(int layer);

@@ -1,13 +1,7 @@
 #include "tools/tool_frame.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 #include "common/errors.h"
@@ -88,77 +82,6 @@ float ControlLines::real(int line, const char* what) const {
     float v = 0.0f;
     if (!parse_real(word, v)) fail(line, std::string("expected ") + what + " (a number), found " + quoted(word));
     return v;
-}
-
-// ---- StagedFiles ----
-
-StagedFiles::~StagedFiles() { discard(); }
-
-void StagedFiles::add(const std::string& path, std::string content) {
-    files_.emplace_back(path, std::move(content));
-}
-
-void StagedFiles::discard() {
-    for (const auto& [temp, target] : temps_) ::unlink(temp.c_str());
-    temps_.clear();
-}
-
-void StagedFiles::commit() {
-    static unsigned serial = 0;
-    // A folder of a target's name would refuse only the rename, after the
-    // files before it had been replaced.
-    for (const auto& [path, content] : files_) {
-        struct stat st {};
-        if (::stat(resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            throw FileError(path + ": cannot be written (" + std::strerror(EISDIR) + ")");
-    }
-    for (const auto& [path, content] : files_) {
-        const std::string target = resolve_path(path);
-        int fd = -1;
-        std::string temp;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = target + ".~tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
-        if (fd < 0) {
-            const std::string why = std::strerror(errno);
-            discard();
-            throw FileError(path + ": cannot be written (" + why + ")");
-        }
-        temps_.emplace_back(temp, target);
-        const char* p = content.data();
-        size_t left = content.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                const std::string why = std::strerror(errno);
-                ::close(fd);
-                discard();
-                throw FileError(path + ": cannot be written (" + why + ")");
-            }
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        if (::close(fd) != 0) {
-            const std::string why = std::strerror(errno);
-            discard();
-            throw FileError(path + ": cannot be written (" + why + ")");
-        }
-    }
-    for (size_t n = 0; n < temps_.size(); ++n) {
-        if (::rename(temps_[n].first.c_str(), temps_[n].second.c_str()) != 0) {
-            const std::string why = std::strerror(errno);
-            // The files renamed so far are this run's: none of the set stays.
-            for (size_t m = 0; m < n; ++m) ::unlink(temps_[m].second.c_str());
-            temps_.erase(temps_.begin(), temps_.begin() + static_cast<long>(n));
-            discard();
-            throw FileError(files_[n].first + ": cannot be replaced (" + why + ")");
-        }
-    }
-    temps_.clear();
-    files_.clear();
 }
 
 int run_tool(const char* program, void (*body)()) {

@@ -1,11 +1,10 @@
 #pragma once
 // The frame shared by the converter tools cslice32, wslice32 and vprof32: the
-// reading of a tool control file, the writing of a set of output files that
-// appear all together or not at all, and the program frame that turns a
-// failure into a message and an exit status.
+// reading of a tool control file and the program frame that turns a failure
+// into a message and an exit status. Their output files are written as one
+// set, whole or not at all, by write_files_atomic (common/paths.h).
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zephlo::tools {
@@ -30,30 +29,6 @@ private:
     const std::string& line_text(int line, const char* what) const;
     std::string first_word(int line, const char* what) const;
     [[noreturn]] void fail(int line, const std::string& message) const;
-};
-
-// Output files that are written under temporary names and renamed over their
-// targets only when every one of them has been written completely, so that a
-// failure leaves neither a half file nor a mixed set: a target that is a
-// folder is refused before anything is written, and when a rename fails
-// anyway the files renamed before it are removed. An existing file whose name
-// differs only in case is replaced.
-class StagedFiles {
-public:
-    StagedFiles() = default;
-    StagedFiles(const StagedFiles&) = delete;
-    StagedFiles& operator=(const StagedFiles&) = delete;
-    ~StagedFiles();
-
-    void add(const std::string& path, std::string content);
-    // Writes all temporary files, then renames them; throws FileError and
-    // removes every temporary file when one cannot be written.
-    void commit();
-
-private:
-    std::vector<std::pair<std::string, std::string>> files_;  // target, content
-    std::vector<std::pair<std::string, std::string>> temps_;  // temporary, resolved target
-    void discard();
 };
 
 // Program frame shared by the tools: runs `body`, prints a FileError or any

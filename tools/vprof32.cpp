@@ -36,7 +36,7 @@ float ranged(const ControlLines& in, int line, const char* what, float low, floa
 // logarithmic wind law holds only above the roughness length.
 void above_roughness(const ControlLines& in, int line, const char* what, float height, float z0_cm) {
     if (!above_roughness_length(height, z0_cm))
-        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(0.01f * z0_cm) +
+        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(z0_cm / 100.0f) +
                                " m (line 4), found " + float_text(height));
 }
 
@@ -67,9 +67,15 @@ float vprof_speed(const VprofInput& in, const std::string& table_path) {
     ProfileColumn col;
     profile_model(col, table, z0, n2);
     const float u_ref = profile_scaled(col, in.u_anem, in.z_anem, in.z_ref);
+    // The model holds every stored speed to kMaxStoredSpeed; an answer
+    // beyond it is no wind the model would carry.
+    if (!(std::fabs(u_ref) <= kMaxStoredSpeed))
+        throw FileError(std::string(kVprofExchangeFile) + ": the profile gives a speed at the reference height beyond "
+                        "the model's bound of " + float_text(kMaxStoredSpeed) + " m/s for these inputs (found " +
+                        float_text(u_ref) + " m/s)");
     // The front end reads the answer from its field of 8 characters.
-    const bool fits = std::isfinite(u_ref) && fmt_f(u_ref, kAnswerWidth, 3).size() == static_cast<size_t>(kAnswerWidth);
-    if (!fits)
+    std::string answer;
+    if (!put_f(answer, u_ref, kAnswerWidth, 3))
         throw FileError(std::string(kVprofExchangeFile) + ": the profile gives no speed at the reference height "
                         "that fits the answer's " + std::to_string(kAnswerWidth) + " characters for these inputs "
                         "(found " + float_text(u_ref) + " m/s)");

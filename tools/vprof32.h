@@ -33,8 +33,9 @@ inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; -0 is read as 0
 VprofInput read_vprof_input(const std::string& path);
 
 // Wind speed at the reference height; reads the transfer table from
-// `table_path`. Throws FileError, also when the answer is not finite or does
-// not fit the 8 characters of its field.
+// `table_path`. Throws FileError, also when the answer is not finite, lies
+// beyond the model's bound of stored speeds (kMaxStoredSpeed of
+// common/limits.h) or does not fit the 8 characters of its field.
 float vprof_speed(const VprofInput& in, const std::string& table_path);
 
 // Line 6 without its line end: the speed in 8 characters with 3 decimals,

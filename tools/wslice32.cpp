@@ -40,6 +40,7 @@ WindResult read_wind_result(const std::string& path) {
     if (!file_exists(path)) throw FileError(path + ": the wind result file does not exist");
     RecordReader in(resolve_path(path));
     WindResult r;
+    r.path = path;
     r.header = read_result_header(in, kKind, false);
     const ResultHeader& h = r.header;
     next_record_checked(in, 8, "the model time and the time limit", kKind);
@@ -80,28 +81,34 @@ std::string wind_level_text(const WindResult& r, int k) {
             const float um = 0.5f * (r.u_at(i, j, k) + r.u_at(i + 1, j, k));
             const float vm = 0.5f * (r.v_at(i, j, k) + r.v_at(i, j + 1, k));
             const float wt = r.w_at(i, j, k + 1);
+            auto refuse = [&](int record, int ci, int cj, int ck, const char* what, float value, int width) {
+                refuse_field(r.path, record,
+                             ", cell (" + std::to_string(ci) + ", " + std::to_string(cj) + ", " + std::to_string(ck) + ")",
+                             what, value, width, "level file");
+            };
+            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
             t += fmt_i(i - 1, 4);
             t += fmt_i(j - 1, 4);
-            t += fmt_f(um, 9, 2);
-            t += fmt_f(vm, 9, 2);
-            t += fmt_f(wt, 9, 4);
+            if (!put_f(t, um, 9, 2)) refuse(7, i, j, k, "a mean of u over the cell", um, 9);
+            if (!put_f(t, vm, 9, 2)) refuse(8, i, j, k, "a mean of v over the cell", vm, 9);
+            if (!put_f(t, wt, 9, 4)) refuse(9, i, j, k + 1, "a value of w", wt, 9);
             t += '\n';
         }
     return t;
 }
 
-std::string wind_geometry_text(const WindResult& r) { return geometry_text(r.header) + "ENDE\n"; }
+std::string wind_geometry_text(const WindResult& r) { return geometry_text(r.header, r.path) + "ENDE\n"; }
 
 std::string wind_geometry_name(const WsliceControl& c) { return c.folder + "/" + c.base + ".~in"; }
 
 void wslice32_main() {
     const WsliceControl control = read_wslice_control(kWsliceControlFile);
     const WindResult r = read_wind_result(control.result);
-    StagedFiles out;
+    std::vector<std::pair<std::string, std::string>> files;
     for (int k = 2; k <= r.header.nk - 1; ++k)
-        out.add(level_file_name(control.folder, control.base, k - 2), wind_level_text(r, k));
-    out.add(wind_geometry_name(control), wind_geometry_text(r));
-    out.commit();
+        files.emplace_back(level_file_name(control.folder, control.base, k - 2), wind_level_text(r, k));
+    files.emplace_back(wind_geometry_name(control), wind_geometry_text(r));
+    write_files_atomic(files);
 }
 
 }  // namespace zephlo::tools

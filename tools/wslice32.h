@@ -21,6 +21,7 @@ WsliceControl read_wslice_control(const std::string& path);
 
 // The parts of a wind result that the converter uses.
 struct WindResult {
+    std::string path;  // for messages
     ResultHeader header;
     std::vector<float> u;  // i = 1..ni,   j = 1..nj-1, k = 1..nk-1
     std::vector<float> v;  // i = 1..ni-1, j = 1..nj,   k = 1..nk-1
@@ -35,16 +36,21 @@ struct WindResult {
 // file.
 WindResult read_wind_result(const std::string& path);
 
-// Text of the level file of model layer k.
+// Text of the level file of model layer k. Throws FileError naming the
+// result file, the record and the cell for a value that does not fit its
+// field (a blank must part it from the field before it).
 std::string wind_level_text(const WindResult& r, int k);
 
-// Text of the geometry file: grid and buildings, then "ENDE".
+// Text of the geometry file: grid and buildings, then "ENDE"; throws as
+// geometry_text.
 std::string wind_geometry_text(const WindResult& r);
 
 // Name of the geometry file: folder + "/" + base + ".~in".
 std::string wind_geometry_name(const WsliceControl& c);
 
-// The whole program in the current working folder; throws FileError.
+// The whole program in the current working folder: every text is made
+// before the level files and the geometry file are written as one set
+// (write_files_atomic); throws FileError.
 void wslice32_main();
 
 }  // namespace zephlo::tools

@@ -118,3 +118,43 @@ TEST(FixedFormat, PaddingAndColumns) {
     to_column(longer, 52);
     EXPECT_EQ(longer.size(), 60u);  // never moves back
 }
+
+// A value that does not fit its field is refused, not widened: its own field
+// when it starts the line, its field less the blank that parts it from the
+// field before it otherwise. The line stays as it was.
+TEST(FixedFormat, FittingWritersRefuseWhatDoesNotFit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        const char* line;  // text before the field
+        char form;         // 'i', 'f' or 'e' (put_pe with 4 decimals)
+        double value;
+        int width, decimals;
+        const char* expected;  // nullptr: refused
+    } cases[] = {
+        {"w -100 after v", "   -0.59", 'f', -100.0, 9, 4, nullptr},
+        {"w 1000 after v", "   -0.15", 'f', 1000.0, 9, 4, nullptr},
+        {"w -1000 after v", " -1000.00", 'f', -1000.0, 9, 4, nullptr},
+        {"w 99.9999 after v", "    0.00", 'f', 99.9999, 9, 4, "    0.00  99.9999"},
+        {"w -99.9999 after v", "    0.00", 'f', -99.9999, 9, 4, "    0.00 -99.9999"},
+        {"v -1000 after u", "    1.00", 'f', -1000.0, 9, 2, "    1.00 -1000.00"},
+        {"v -100000 after u", "    1.00", 'f', -100000.0, 9, 2, nullptr},
+        {"answer 1000 starts its line", "", 'f', 1000.0, 8, 3, "1000.000"},
+        {"answer 10000 starts its line", "", 'f', 10000.0, 8, 3, nullptr},
+        {"after a line end", "x\n", 'f', 1000.0, 8, 3, "x\n1000.000"},
+        {"not finite", "", 'f', inf, 9, 2, nullptr},
+        {"NaN", "", 'e', std::nan(""), 12, 4, nullptr},
+        {"scaled form of 4.4e47", "NOX", 'e', -4.4e47, 12, 4, "NOX -4.4000E+47"},
+        {"scaled form with three exponent digits", "   0", 'e', -1.29e120, 12, 4, nullptr},
+        {"integer 999", "  1", 'i', 999, 4, 0, "  1 999"},
+        {"integer -1000", "  1", 'i', -1000, 4, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        const bool fits = c.form == 'i'   ? put_i(line, static_cast<long long>(c.value), c.width)
+                          : c.form == 'f' ? put_f(line, c.value, c.width, c.decimals)
+                                          : put_pe(line, c.value, c.width, c.decimals);
+        EXPECT_EQ(fits, c.expected != nullptr) << c.name;
+        EXPECT_EQ(line, c.expected ? c.expected : c.line) << c.name;
+    }
+}

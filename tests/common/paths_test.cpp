@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,4 +179,57 @@ TEST_F(PathsTest, ReadFileErrorsNameTheFile) {
     }
     fs::create_directories(p("EIN"));
     EXPECT_THROW(read_file(p("ein")), FileError);
+}
+
+namespace {
+int renames = 0;
+int fail_second_rename(const char* from, const char* to) {
+    if (++renames == 2) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+}  // namespace
+
+// Level files of a 240-byte base name (244 bytes, a 240-byte geometry name
+// beside them) are written whole; a rename that fails in the middle of a set
+// leaves none of the set: the file renamed before it is removed, the ones
+// after it stay temporary and are removed. A folder in the way of the last
+// file is refused before anything is written.
+TEST_F(PathsTest, FileSetsOfLongNamesAndFailedRenames) {
+    fs::create_directories(p("AUS"));
+    const std::string base(240, 'K');
+    const std::vector<std::pair<std::string, std::string>> set{
+        {p("AUS/" + base + ".~00"), "level 0"}, {p("AUS/" + base + ".~01"), "level 1"}, {p("AUS/" + base), "geometry"}};
+    write_files_atomic(set);
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~00", base + ".~01"}));
+    EXPECT_EQ(read_file(p("AUS/" + base + ".~01")), "level 1");
+
+    fs::remove_all(p("AUS"));
+    fs::create_directories(p("AUS"));
+    put("AUS/" + base, "old geometry");
+    renames = 0;
+    set_rename_for_tests(fail_second_rename);
+    try {
+        write_files_atomic(set);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), p("AUS/" + base + ".~01") + ": cannot be replaced (Input/output error)");
+    }
+    set_rename_for_tests(nullptr);
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base}));
+    EXPECT_EQ(read_file(p("AUS/" + base)), "old geometry");
+
+    fs::create_directories(p("AUS/" + base + ".~01"));
+    try {
+        write_files_atomic(set);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), p("AUS/" + base + ".~01") + ": cannot be written (Is a directory)");
+        EXPECT_EQ(e.german(), "Die Datei " + p("AUS/" + base + ".~01") +
+                                  " kann nicht geschrieben werden: ein Ordner dieses Namens existiert.");
+    }
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~01"}));
 }

@@ -38,6 +38,11 @@ TEST(Text, QuotedFoundTextIsShortUtf8) {
         {"Gr\xf6\xdf" "e", "'Gr\xc3\xb6\xc3\x9f" "e'"},
         {std::string(40, 'a'), "'" + std::string(40, 'a') + "'"},
         {std::string(39, 'a') + "\xfc" + std::string(500, 'b'), "'" + std::string(39, 'a') + "\xc3\xbc...'"},
+        // Control bytes as \xNN of the file's byte; a NUL would cut the
+        // message wherever it is passed on as a C string.
+        {std::string("\0", 1), "'\\x00'"},
+        {std::string("a\0b\t\x7f\x85", 6), "'a\\x00b\\x09\\x7f\\x85'"},
+        {std::string(39, 'a') + std::string("\0", 1) + "b", "'" + std::string(39, 'a') + "\\x00...'"},
     };
     for (const auto& c : cases) EXPECT_EQ(quote_found(c.latin1), c.quoted) << c.latin1.size();
 }

@@ -290,6 +290,10 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kTinyCellGrid + "NO2 0 0 0\npq   1   1   1 1e12\npq   1   1   1 1e12\n", false,
          "line 12: expected a source strength that gives a source term from 0 to 1e+15 kg/kg per second and a finite "
          "emission, found 1e+12 (source term 1.5503874e+15 in the cell)"},
+        // A NUL byte is shown escaped, and the message goes on after it.
+        {kSourceGrid.substr(0, kSourceGrid.find("  0  0  0\n  0  0  0\n  0  0  0")) + "  0  0  0\n  0  1" +
+             std::string(1, '\0') + "x  0\n  0  0  0\n",
+         true, "line 6: expected an integer, found '1\\x00x'"},
     };
     for (const Case& c : cases) {
         const std::string message = error_of(c.text, c.flow);

@@ -228,6 +228,11 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
          "'0.1'"},
         {"zanem equal to z0ein", [](Values& v) { v.z0 = "50", v.zanem = "0.5"; },
          "line 8: expected the anemometer height above the inflow roughness length of 0.5 m"},
+        {"zanem equal to z0ein of 10 cm", [](Values& v) { v.z0 = "10", v.zanem = "0.1"; },
+         "line 8: expected the anemometer height above the inflow roughness length of 0.1 m in columns from 70, found "
+         "'0.1'"},
+        {"zanem equal to z0ein of 120 cm", [](Values& v) { v.z0 = "120", v.zanem = "1.2"; },
+         "line 8: expected the anemometer height above the inflow roughness length of 1.2 m"},
         {"uv0 1e30", [](Values& v) { v.uv0 = "1e30"; }, "line 9: expected the wind speed from 0.01 to 100 m/s"},
         {"uv0 0", [](Values& v) { v.uv0 = "0.00"; }, "line 9: expected the wind speed"},
         {"winku 3.4e38", [](Values& v) { v.winku = "3.4e38"; }, "line 10: expected the wind direction from -720"},

@@ -42,7 +42,7 @@ struct CsliceFolder {
 };
 
 TEST(FormatTest, ScaledExponentForm) {
-    using zephlo::tools::fmt_pe;
+    using zephlo::tools::put_scaled;
     const struct {
         float value;
         const char* text;
@@ -53,7 +53,11 @@ TEST(FormatTest, ScaledExponentForm) {
         // Exact binary halves round away from zero, as in every other file.
         {1.03125f, "  1.0313E+00"},  {-8477.25f, " -8.4773E+03"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fmt_pe(c.value), c.text) << c.value;
+    for (const auto& c : cases) {
+        std::string text;
+        EXPECT_TRUE(put_scaled(text, c.value)) << c.value;
+        EXPECT_EQ(text, c.text) << c.value;
+    }
     EXPECT_EQ(zephlo::tools::level_file_name("AUS", "~K1", 7), "AUS/~K1.~07");
     EXPECT_EQ(zephlo::tools::level_file_name("AUS", "~K1", 12), "AUS/~K1.~12");
 }
@@ -306,7 +310,7 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         EXPECT_EQ(tooltest::list_dir(f.dir / "AUS").size(), (c.fault == NoResult ? 1u : 2u) + c.in_the_way)
             << "no temporary file is left, fault " << c.fault;
         for (const std::string& n : tooltest::list_dir(f.dir.path()))
-            EXPECT_EQ(n.find("~tmp"), std::string::npos) << "temporary file left: " << n << ", fault " << c.fault;
+            EXPECT_NE(n[0], '.') << "temporary file left: " << n << ", fault " << c.fault;
     }
 }
 
@@ -369,6 +373,47 @@ TEST(CsliceTest, BrokenResultsAreRefused) {
             << fault.name;
         EXPECT_EQ(read_text(f.dir / "AUS/~K101010.~01"), "earlier\n") << fault.name;
     }
+}
+
+// Header values that the model's readers take but whose text does not fit
+// its field in the geometry file are refused with file and record before
+// anything is written.
+TEST(CsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
+    const std::vector<tooltest::HeaderFault> faults{
+        {"x grid line 1e6", 3, 5, false, 0, 1.0e6f,
+         "cslice32: AUS/res.zwk, record 3, x grid line 6: expected a grid line that fits the 8 characters of its field "
+         "in the geometry file, found 1e+06"},
+        {"rotation -1e6", 2, 3, false, 0, -1.0e6f,
+         "AUS/res.zwk, record 2: expected a grid rotation that fits the 8 characters of its field in the geometry "
+         "file, found -1e+06"},
+        {"substance value 1e10", 6, 5, false, 0, 1.0e10f,
+         "AUS/res.zwk, record 6: expected a substance value that fits the 8 characters of its field in the geometry "
+         "file, found 1e+10"},
+    };
+    for (const auto& fault : faults) {
+        CsliceFolder f;
+        f.control(-1);
+        tooltest::apply(f.dir / "AUS/res.zwk", fault);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << fault.name;
+        EXPECT_NE(r.output.find(fault.message), std::string::npos) << fault.name << ": " << r.output;
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"), (std::vector<std::string>{"res.zwk"})) << fault.name;
+    }
+}
+
+// A level base name of 240 bytes gives level files of 244 bytes: written
+// whole, as a short name writes them.
+TEST(CsliceTest, LongNamesAreWrittenWhole) {
+    const std::string base(240, 'K');
+    CsliceFolder f, usual;
+    f.control(-1, "AUS/res.zwk", "AUS/" + base, "AUS", base);
+    usual.control(-1);
+    const auto r = f.run();
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(usual.run().status, 0);
+    EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"), (std::vector<std::string>{base, base + ".~00", base + ".~01", "res.zwk"}));
+    EXPECT_EQ(read_text(f.dir / ("AUS/" + base + ".~01")), read_text(usual.dir / "AUS/~K101010.~01"));
+    EXPECT_EQ(read_text(f.dir / ("AUS/" + base)), read_text(usual.dir / "AUS/geo.skw"));
 }
 
 }  // namespace

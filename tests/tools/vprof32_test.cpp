@@ -118,9 +118,16 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
          "line 2: expected an anemometer height above the roughness length of 10 m (line 4), found 10"},
         {"reference height at the roughness length", "2\n20\n0\n500\n5\n",
          "line 5: expected a reference height above the roughness length of 5 m (line 4), found 5"},
-        // Within every range, but the answer does not fit its 8 characters.
+        // A height at the roughness length of 10 cm, as the front end writes it.
+        {"anemometer at a roughness length of 10 cm", "    3.00\n    0.10\n    0.00\n   10.00\n   10.00\n",
+         "line 2: expected an anemometer height above the roughness length of 0.1 m (line 4), found 0.1"},
+        // Within every range, but the answer lies beyond the speeds the
+        // model stores (and would not fit its 8 characters either).
+        {"answer beyond the stored bound", "100\n0.1\n100\n0\n10\n",
+         "~vprof.~in: the profile gives a speed at the reference height beyond the model's bound of 1000 m/s for these "
+         "inputs (found 2665.17"},
         {"answer beyond its field", "100\n0.1\n100\n0\n2010\n",
-         "~vprof.~in: the profile gives no speed at the reference height that fits the answer's 8 characters for these "
+         "~vprof.~in: the profile gives a speed at the reference height beyond the model's bound of 1000 m/s for these "
          "inputs (found 13914.507 m/s)"},
         {"negative roughness", "2\n10\n0\n-5\n100\n", "line 4: expected a roughness length from 0 to 1000 cm, found -5"},
         {"roughness 99999 cm", "2\n10\n0\n99999\n100\n", "line 4: expected a roughness length from 0 to 1000 cm"},

@@ -227,4 +227,70 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
     }
 }
 
+// Winds within the stored bound whose text does not fit its level-file field
+// (w = -100, 1000, -1000 in a field of 9 with 4 decimals would run into the v
+// column) are refused with file, record and cell before anything is written;
+// v = -1000 on both faces of a cell fits its field with a blank before it.
+TEST(WsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
+    struct Patch {
+        int record;
+        size_t index;
+        float value;
+    };
+    // Offsets: v(i, j, k) at (i-1) + 5((j-1) + 5(k-1)), w(i, j, k) at
+    // (i-1) + 5((j-1) + 4(k-1)).
+    const struct {
+        const char* name;
+        std::vector<Patch> patches;
+        const char* message;  // nullptr: written
+    } cases[] = {
+        {"w -100", {{9, 46, -100.0f}},
+         "wslice32: AUS/res.zwu, record 9, cell (2, 2, 3): expected a value of w that fits the 9 characters of its "
+         "field in the level file, found -100"},
+        {"w 1000", {{9, 47, 1000.0f}}, "AUS/res.zwu, record 9, cell (3, 2, 3): expected a value of w that fits"},
+        {"w -1000 in the top layer", {{9, 70, -1000.0f}},
+         "AUS/res.zwu, record 9, cell (1, 3, 4): expected a value of w that fits"},
+        {"v -1000 and w -1000", {{8, 31, -1000.0f}, {8, 36, -1000.0f}, {9, 46, -1000.0f}},
+         "AUS/res.zwu, record 9, cell (2, 2, 3): expected a value of w that fits the 9 characters of its field in the "
+         "level file, found -1000"},
+        {"x grid line 1e6", {{3, 5, 1.0e6f}},
+         "AUS/res.zwu, record 3, x grid line 6: expected a grid line that fits the 8 characters of its field in the "
+         "geometry file, found 1e+06"},
+        {"v -1000 on two faces", {{8, 31, -1000.0f}, {8, 36, -1000.0f}}, nullptr},
+        {"w 99.9999", {{9, 46, 99.9999f}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        WsliceFolder f;
+        for (const Patch& p : c.patches) tooltest::patch_record_index(f.dir / "AUS/res.zwu", p.record, p.index, p.value);
+        const auto r = f.run();
+        if (!c.message) {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
+            for (const std::string& line : lines_of(read_text(f.dir / "AUS/~U101010.~00"))) {
+                ASSERT_EQ(line.size(), 35u) << c.name << ": " << line;
+                for (size_t col : {8u, 17u, 26u}) EXPECT_EQ(line[col], ' ') << c.name << ": " << line;
+            }
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_TRUE(f.outputs().empty()) << c.name;
+    }
+}
+
+// A base name of 240 bytes gives level files of 244 bytes and a geometry
+// file of 243: all written whole.
+TEST(WsliceTest, LongNamesAreWrittenWhole) {
+    WsliceFolder f;
+    const std::string base(240, 'U');
+    write_text(f.dir / "~WSLICEV.~IN", "AUS/res.zwu\nAUS\n" + base + "\n");
+    const auto r = f.run();
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"),
+              (std::vector<std::string>{base + ".~00", base + ".~01", base + ".~in", "res.zwu"}));
+    WsliceFolder usual;
+    ASSERT_EQ(usual.run().status, 0);
+    for (const char* ext : {".~00", ".~01", ".~in"})
+        EXPECT_EQ(read_text(f.dir / ("AUS/" + base + ext)), read_text(usual.dir / (std::string("AUS/~U101010") + ext)));
+}
+
 }  // namespace
