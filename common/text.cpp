@@ -179,9 +179,20 @@ bool equals_nocase_utf8(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
+namespace {
+
+// A byte written as \xNN for a message.
+void append_escaped(std::string& out, unsigned char c) {
+    static const char* hex = "0123456789abcdef";
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+}
+
+}  // namespace
+
 std::string quote_found(std::string_view latin1) {
     constexpr size_t kMost = 40;
-    static const char* hex = "0123456789abcdef";
     const std::string_view shown = latin1.substr(0, kMost);
     // Control bytes (NUL included, which would end the message for every
     // reader of a C string) are written as \xNN of the file's byte.
@@ -189,9 +200,7 @@ std::string quote_found(std::string_view latin1) {
     for (size_t n = 0; n < shown.size(); ++n) {
         const unsigned char c = static_cast<unsigned char>(shown[n]);
         if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            append_escaped(out, c);
         } else {
             out += latin1_to_utf8(shown.substr(n, 1));
         }
@@ -200,13 +209,8 @@ std::string quote_found(std::string_view latin1) {
 }
 
 std::string console_text(std::string_view text) {
-    static const char* hex = "0123456789abcdef";
     std::string out;
-    auto escape = [&](unsigned char c) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    };
+    auto escape = [&out](unsigned char c) { append_escaped(out, c); };
     size_t n = 0;
     while (n < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[n]);
