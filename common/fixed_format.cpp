@@ -208,6 +208,11 @@ bool put_pe(std::string& line, double value, int width, int decimals, int exp_di
     return std::isfinite(value) && put_fitting(line, fmt_pe(value, width, decimals, exp_digits), width);
 }
 
+std::string kept_apart(std::string field) {
+    if (field.empty() || field[0] != ' ') field.insert(0, 1, ' ');
+    return field;
+}
+
 std::string pad_right(const std::string& text, int width) {
     if (width > 0 && static_cast<int>(text.size()) < width)
         return text + std::string(static_cast<size_t>(width) - text.size(), ' ');

@@ -38,6 +38,11 @@ std::string fmt_pe(double value, int width, int decimals, int exp_digits = 2);
 bool put_i(std::string& line, long long value, int width);
 bool put_f(std::string& line, double value, int width, int decimals);
 bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits = 2);
+// A field of a text file whose readers split lines at blanks (configurations
+// and the tools' geometry files): the text of a fixed-format writer with a
+// blank put in front when it fills its width or was widened beyond it, so
+// that it never runs into the field before it.
+std::string kept_apart(std::string field);
 // Pads text with blanks on the right to width (never cuts).
 std::string pad_right(const std::string& text, int width);
 // Pads the line with blanks so that the next item starts in column col (1-based).

@@ -106,11 +106,8 @@ std::pair<const char*, float> source_emission(const ConcentrationResult& r, int 
 std::string concentration_geometry_text(const ConcentrationResult& r) {
     const ResultHeader& h = r.header;
     constexpr const char* kOutput = "geometry file";
-    std::string t = geometry_text(h, r.path) + pad_right(r.substance, 20);
-    const float values[] = {r.substance_value, r.settling, r.deposition};
-    const char* names[] = {"a substance value", "a settling velocity", "a deposition velocity"};
-    for (int n = 0; n < 3; ++n)
-        if (!put_f(t, values[n], 8, 2)) refuse_field(r.path, 6, "", names[n], values[n], 8, kOutput);
+    std::string t = geometry_text(h) + pad_right(r.substance, 20);
+    for (float v : {r.substance_value, r.settling, r.deposition}) t += kept_apart(fmt_f(v, 8, 2));
     t += "\n";
     for (int k = 2; k <= h.nk - 1; ++k)
         for (int j = 1; j <= h.nj - 1; ++j)

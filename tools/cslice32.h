@@ -55,8 +55,9 @@ std::string concentration_level_text(const ConcentrationResult& r, int k);
 // positive source term.
 std::pair<const char*, float> source_emission(const ConcentrationResult& r, int i, int j, int k);
 
-// Text of the geometry file with substance and source lines; throws as
-// geometry_text, also for substance values and emissions that do not fit.
+// Text of the geometry file with substance and source lines; throws
+// FileError naming file, record and cell for an emission that does not fit
+// its field.
 std::string concentration_geometry_text(const ConcentrationResult& r);
 
 // The whole program in the current working folder: every text is made

@@ -29,24 +29,18 @@ void refuse_field(const std::string& file, int record, const std::string& place,
                     float_text(static_cast<float>(value)));
 }
 
-std::string geometry_text(const ResultHeader& h, const std::string& file) {
-    constexpr const char* kOutput = "geometry file";
+std::string geometry_text(const ResultHeader& h) {
     std::string t;
     // Grid sizes and roof indices lie within the model's grid bounds (kMaxI,
-    // kMaxJ, kMaxK) and fit.
-    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4);
-    if (!put_f(t, h.rotation, 8, 2)) refuse_field(file, 2, "", "a grid rotation", h.rotation, 8, kOutput);
+    // kMaxJ, kMaxK) and fit their fields. The reals are read as a
+    // configuration is read, split at blanks: a value wider than its field
+    // keeps a blank before it, as the editor writes a configuration.
+    t += fmt_i(h.ni - 1, 4) + fmt_i(h.nj - 1, 4) + fmt_i(h.nk - 2, 4) + kept_apart(fmt_f(h.rotation, 8, 2)) + "\n";
+    for (int i = 1; i <= h.ni; ++i) t += kept_apart(fmt_f(h.xl(i), 8, 1));
     t += "\n";
-    auto grid_line = [&](const char* axis, int n, float value) {
-        if (!put_f(t, value, 8, 1))
-            refuse_field(file, 3, std::string(", ") + axis + " grid line " + std::to_string(n), "a grid line", value, 8,
-                         kOutput);
-    };
-    for (int i = 1; i <= h.ni; ++i) grid_line("x", i, h.xl(i));
+    for (int j = 1; j <= h.nj; ++j) t += kept_apart(fmt_f(h.yl(j), 8, 1));
     t += "\n";
-    for (int j = 1; j <= h.nj; ++j) grid_line("y", j, h.yl(j));
-    t += "\n";
-    for (int k = 2; k <= h.nk; ++k) grid_line("z", k, h.zl(k));
+    for (int k = 2; k <= h.nk; ++k) t += kept_apart(fmt_f(h.zl(k), 8, 1));
     t += "\n";
     for (int j = h.nj - 1; j >= 1; --j) {
         for (int i = 1; i <= h.ni - 1; ++i) t += fmt_i(h.roof_index(i, j) - 2, 3);

@@ -32,10 +32,9 @@ void check_output(const RecordReader& in, const std::vector<float>& values, int 
                                double value, int width, const char* output);
 
 // Geometry file of a result up to and including the line of the two zeros
-// after "j": the widened grid in the layout of a configuration file. Throws
-// FileError (refuse_field) for a value of the header of the result `file`
-// that does not fit its field.
-std::string geometry_text(const ResultHeader& h, const std::string& file);
+// after "j": the widened grid in the layout of a configuration file (a real
+// wider than its field keeps a blank before it, see kept_apart).
+std::string geometry_text(const ResultHeader& h);
 
 // A real in scaled exponent form (one digit before the point, four after,
 // e.g. "  1.2345E-03"), right-aligned in 12 characters, appended to `line`

@@ -97,7 +97,7 @@ std::string wind_level_text(const WindResult& r, int k) {
     return t;
 }
 
-std::string wind_geometry_text(const WindResult& r) { return geometry_text(r.header, r.path) + "ENDE\n"; }
+std::string wind_geometry_text(const WindResult& r) { return geometry_text(r.header) + "ENDE\n"; }
 
 std::string wind_geometry_name(const WsliceControl& c) { return c.folder + "/" + c.base + ".~in"; }
 

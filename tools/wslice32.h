@@ -41,8 +41,7 @@ WindResult read_wind_result(const std::string& path);
 // field (a blank must part it from the field before it).
 std::string wind_level_text(const WindResult& r, int k);
 
-// Text of the geometry file: grid and buildings, then "ENDE"; throws as
-// geometry_text.
+// Text of the geometry file: grid and buildings, then "ENDE".
 std::string wind_geometry_text(const WindResult& r);
 
 // Name of the geometry file: folder + "/" + base + ".~in".

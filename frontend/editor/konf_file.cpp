@@ -183,14 +183,7 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
 
 namespace {
 
-// A field that fills its width gets a blank in front, so that it never runs
-// into the field before it (both readers read the file in free format).
-std::string Feld(std::string text) {
-    if (text.empty() || text[0] != ' ') text.insert(0, 1, ' ');
-    return text;
-}
-
-std::string E23(Real v) { return Feld(fmt_pe(static_cast<double>(v), 23, 14, 4)); }
+std::string E23(Real v) { return kept_apart(fmt_pe(static_cast<double>(v), 23, 14, 4)); }
 
 [[noreturn]] void NichtSchreibbar(const std::string& name, const std::string& what, Real v) {
     throw FileError(name + ": " + what + " ist nicht speicherbar (" + Meldungswert(v) +
@@ -250,17 +243,17 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
 
 std::string KonfText(const KonfDaten& k) {
     std::string out;
-    out += fmt_i(k.nx, 4) + fmt_i(k.ny, 4) + fmt_i(k.nz, 4) + Feld(fmt_f(static_cast<double>(k.WinkelGrad()), 6, 1)) +
+    out += fmt_i(k.nx, 4) + fmt_i(k.ny, 4) + fmt_i(k.nz, 4) + kept_apart(fmt_f(static_cast<double>(k.WinkelGrad()), 6, 1)) +
            " " + fmt_f(static_cast<double>(k.RefX), 10, 1) + " " + fmt_f(static_cast<double>(k.RefY), 10, 1) + "\n";
     auto lines = [&out](const std::array<TGitterLinie, kMaxLinien>& l, int n) {
-        for (int i = 0; i <= n; ++i) out += Feld(fmt_f(static_cast<double>(l[i].Modell), 7, 1));
+        for (int i = 0; i <= n; ++i) out += kept_apart(fmt_f(static_cast<double>(l[i].Modell), 7, 1));
         out += "\n";
     };
     lines(k.XLinien, k.nx);
     lines(k.YLinien, k.ny);
     lines(k.ZLinien, k.nz);
     for (const auto& row : k.Zellen) {
-        for (const TZelle& c : row) out += Feld(fmt_i(c.Level, 3));
+        for (const TZelle& c : row) out += kept_apart(fmt_i(c.Level, 3));
         out += "\n";
     }
     out += std::string(1, k.RauhigkeitsModus) + "\n";
@@ -269,7 +262,7 @@ std::string KonfText(const KonfDaten& k) {
     } else {
         out += E23(k.z0Wand) + "\n";
         for (const auto& row : k.Zellen) {
-            for (const TZelle& c : row) out += Feld(fmt_i(c.Klasse, 3));
+            for (const TZelle& c : row) out += kept_apart(fmt_i(c.Klasse, 3));
             out += "\n";
         }
     }

@@ -2,9 +2,11 @@
 // process on result files written in the model's record layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 
 #include "common/list_reader.h"
 #include "result_fixture.h"
@@ -375,29 +377,45 @@ TEST(CsliceTest, BrokenResultsAreRefused) {
     }
 }
 
-// Header values that the model's readers take but whose text does not fit
-// its field in the geometry file are refused with file and record before
-// anything is written.
-TEST(CsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
-    const std::vector<tooltest::HeaderFault> faults{
-        {"x grid line 1e6", 3, 5, false, 0, 1.0e6f,
-         "cslice32: AUS/res.zwk, record 3, x grid line 6: expected a grid line that fits the 8 characters of its field "
-         "in the geometry file, found 1e+06"},
-        {"rotation -1e6", 2, 3, false, 0, -1.0e6f,
-         "AUS/res.zwk, record 2: expected a grid rotation that fits the 8 characters of its field in the geometry "
-         "file, found -1e+06"},
-        {"substance value 1e10", 6, 5, false, 0, 1.0e10f,
-         "AUS/res.zwk, record 6: expected a substance value that fits the 8 characters of its field in the geometry "
-         "file, found 1e+10"},
+// Header values that the model's readers take but whose text is wider than
+// its field in the geometry file (which is read like a configuration, split
+// at blanks) keep a blank before them, as the editor writes a configuration:
+// every line holds its values as separate words.
+TEST(CsliceTest, GeometryValuesWiderThanTheirFieldsStayApart) {
+    const struct {
+        tooltest::HeaderFault fault;
+        size_t line;        // of the geometry file, from 0
+        size_t word;        // of that line, from 0
+        const char* text;
+        size_t words;       // on that line
+    } cases[] = {
+        {{"x grid line 1e6", 3, 5, false, 0, 1.0e6f, ""}, 1, 5, "1000000.0", 6},
+        {{"x grid line -1e4", 3, 0, false, 0, -1.0e4f, ""}, 1, 0, "-10000.0", 6},
+        {{"rotation -1e6", 2, 3, false, 0, -1.0e6f, ""}, 0, 3, "-1000000.00", 4},
+        {{"substance value 1e10", 6, 5, false, 0, 1.0e10f, ""}, 0, 1, "10000000000.00", 4},
     };
-    for (const auto& fault : faults) {
+    auto words_of = [](const std::string& line) {
+        std::vector<std::string> words;
+        std::istringstream in(line);
+        for (std::string w; in >> w;) words.push_back(w);
+        return words;
+    };
+    for (const auto& c : cases) {
         CsliceFolder f;
         f.control(-1);
-        tooltest::apply(f.dir / "AUS/res.zwk", fault);
+        tooltest::apply(f.dir / "AUS/res.zwk", c.fault);
         const auto r = f.run();
-        EXPECT_EQ(r.status, 1) << fault.name;
-        EXPECT_NE(r.output.find(fault.message), std::string::npos) << fault.name << ": " << r.output;
-        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"), (std::vector<std::string>{"res.zwk"})) << fault.name;
+        ASSERT_EQ(r.status, 0) << c.fault.name << ": " << r.output;
+        std::vector<std::string> lines = lines_of(read_text(f.dir / "AUS/geo.skw"));
+        if (c.fault.record == 6) {  // the substance line follows the two roughness zeros
+            const auto zeros = std::find(lines.begin(), lines.end(), "j");
+            ASSERT_NE(zeros, lines.end());
+            lines.erase(lines.begin(), zeros + 2);
+        }
+        ASSERT_GT(lines.size(), c.line) << c.fault.name;
+        const std::vector<std::string> words = words_of(lines[c.line]);
+        ASSERT_EQ(words.size(), c.words) << c.fault.name << ": " << lines[c.line];
+        EXPECT_EQ(words[c.word], c.text) << c.fault.name << ": " << lines[c.line];
     }
 }
 

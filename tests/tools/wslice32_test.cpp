@@ -253,9 +253,6 @@ TEST(WsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
         {"v -1000 and w -1000", {{8, 31, -1000.0f}, {8, 36, -1000.0f}, {9, 46, -1000.0f}},
          "AUS/res.zwu, record 9, cell (2, 2, 3): expected a value of w that fits the 9 characters of its field in the "
          "level file, found -1000"},
-        {"x grid line 1e6", {{3, 5, 1.0e6f}},
-         "AUS/res.zwu, record 3, x grid line 6: expected a grid line that fits the 8 characters of its field in the "
-         "geometry file, found 1e+06"},
         {"v -1000 on two faces", {{8, 31, -1000.0f}, {8, 36, -1000.0f}}, nullptr},
         {"w 99.9999", {{9, 46, 99.9999f}}, nullptr},
     };
