@@ -8,20 +8,6 @@
 
 namespace zephlo::tools {
 
-void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
-                  const char* what) {
-    for (size_t n = 0; n < values.size(); ++n) {
-        if (std::isfinite(values[n]) && std::isfinite(scale * values[n])) continue;
-        const long long i = static_cast<long long>(n % static_cast<size_t>(ni)) + 1;
-        const long long j = static_cast<long long>(n / static_cast<size_t>(ni) % static_cast<size_t>(nj)) + 1;
-        const long long k = static_cast<long long>(n / (static_cast<size_t>(ni) * static_cast<size_t>(nj))) + 1;
-        const std::string where = "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
-        if (!std::isfinite(values[n])) refuse_stored(in, what, values[n], kAnyFinite, where);
-        throw FileError(in.path() + ", record " + std::to_string(in.record_number()) + ": expected values of " + what +
-                        " within the range of the output, found " + float_text(values[n]) + " at " + where);
-    }
-}
-
 void refuse_field(const std::string& file, int record, const std::string& place, const std::string& what,
                   double value, int width, const char* output) {
     throw FileError(file + ", record " + std::to_string(record) + place + ": expected " + what + " that fits the " +

@@ -17,13 +17,6 @@ using zephlo::next_record_checked;
 using zephlo::read_result_header;
 using zephlo::ResultHeader;
 
-// Refuses a field of the current record (i fastest over `ni`, then j over
-// `nj`, then k) that holds a value that is not finite or whose product with
-// `scale` (the unit of the output) is not: the message names file, record,
-// item and cell.
-void check_output(const RecordReader& in, const std::vector<float>& values, int ni, int nj, float scale,
-                  const char* what);
-
 // A value of a result that does not fit its field in an output file (the
 // fitting writers put_i, put_f and put_pe of common/fixed_format.h said no):
 // throws FileError naming the result file, the record, the place of the value
