@@ -131,7 +131,9 @@ void write_start_parameters(ModelState& s) {
 
 std::string flow_step_line(const ModelState& s) {
     const RunState& r = s.run;
-    std::string line = fmt_i(r.step, 7) + fmt_f(r.dt, 6, 2) + fmt_f(r.time, 7, 2);
+    // The model time fills its field from 1000 s on (a stationary run ends
+    // at 1e6 s): it keeps a blank before it, apart from the time step.
+    std::string line = fmt_i(r.step, 7) + fmt_f(r.dt, 6, 2) + kept_apart(fmt_f(r.time, 7, 2));
     to_column(line, 23);
     line += fmt_i(s.sor_sweeps, 3) + fmt_e(s.max_div, 14, 4) + fmt_i(s.max_div_i, 4) + fmt_i(s.max_div_j, 3) +
             fmt_i(s.max_div_k, 3);

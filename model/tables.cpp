@@ -48,12 +48,12 @@ std::string position(float metres) { return table_value(metres * 10.0f); }
 
 void title_line(std::string& out, const std::string& title, float time) {
     out += "\n";
-    out += title + fmt_f(time, 7, 1) + " sec Simulationszeit\n";
+    out += title + kept_apart(fmt_f(time, 7, 1)) + " sec Simulationszeit\n";
 }
 
 void scaled_title(std::string& out, const std::string& title, float shown_factor, float time) {
     out += "\n";
-    out += title + fmt_scale_e(shown_factor, 7) + " nach" + fmt_f(time, 7, 1) + " sec Simulationszeit\n";
+    out += title + fmt_scale_e(shown_factor, 7) + " nach" + kept_apart(fmt_f(time, 7, 1)) + " sec Simulationszeit\n";
     out += "\n";
 }
 
@@ -63,7 +63,7 @@ template <typename Value>
 void layer(std::string& out, const ModelState& s, const TableLayout& t, bool height_line, float height,
            bool blank_after_height, Value value) {
     out += "\n";
-    if (height_line) out += "   z =" + fmt_f(height, 7, 2) + " m\n";
+    if (height_line) out += "   z =" + kept_apart(fmt_f(height, 7, 2)) + " m\n";
     if (blank_after_height) out += "\n";
     for (int j = t.j1; j >= t.j0; --j) {
         std::string line = position(y_label(s, j, t.face_y));

@@ -198,6 +198,14 @@ TEST_F(RunLog, FlowStepLinesAndEndMessage) {
     s_.run.time = 5.0f;
     s_.rel_u = 123.456f;
     write_flow_step(s_);
+    // From 1000 s on the time fills its field, and a stationary run ends at
+    // 1e6 s: the time keeps a blank before it, apart from the time step.
+    s_.rel_u = 0.0f;
+    for (const float t : {1234.5f, 1.0e6f}) {
+        ++s_.run.step;
+        s_.run.time = t;
+        write_flow_step(s_);
+    }
     const std::string console = testing::internal::GetCapturedStdout();
 
     const std::vector<std::string> expected = {
@@ -206,6 +214,8 @@ TEST_F(RunLog, FlowStepLinesAndEndMessage) {
         "    ======================================================================",
         "      1  2.50   2.50   12    0.2500E-02   3  4  5     1.50    0.25    0.00",
         "      2  2.50   5.00   12    0.2500E-02   3  4  5   123.46    0.25    0.00",
+        "      3  2.50 1234.50  12    0.2500E-02   3  4  5     0.00    0.25    0.00",
+        "      4  2.50 1000000.00 12    0.2500E-02   3  4  5    0.00    0.25    0.00",
     };
     std::string expected_console;
     for (const std::string& line : expected) expected_console += line + "\n";

@@ -94,6 +94,12 @@ TEST(Tables, WindTables) {
     // U: columns at the u faces x(2..4), rows at cell centres, first layer.
     const std::string u_head = "\n   U (mm/s) nach 1234.5 sec Simulationszeit\n\n   z =   5.00 m\n\n   250     0     0     0\n";
     EXPECT_EQ(text.substr(0, u_head.size()), u_head);
+    // The time of a stationary run (1e6 s) is wider than its field: it keeps
+    // a blank before it, apart from the title's last word.
+    s.run.time = 1.0e6f;
+    write_wind_tables(s);
+    EXPECT_NE(read_file(s.run.files.wind_table).find("   U (mm/s) nach 1000000.0 sec Simulationszeit\n"),
+              std::string::npos);
     EXPECT_NE(text.find("   150     0    12   -12\n     y\n     x   100   200   300\n"), std::string::npos);
     // V rows at the v faces y(4) .. y(2); W only on the faces k = 3 .. nk - 2 (z = 10 m).
     EXPECT_NE(text.find("   V (mm/s) nach 1234.5 sec Simulationszeit\n\n   z =   5.00 m\n\n   300"),
