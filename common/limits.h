@@ -30,7 +30,8 @@ inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/
 // continue from the time they read, each step adding at most 5 s: 1e7 s (115
 // days) leaves room for 1.8 million further steps after that. The bound also
 // stays below 2^24 s, where the single-precision model time could no longer
-// take up a step of 1 s.
+// take up a step of 1 s (above 2^23 s it already drops steps under 0.5 s; a
+// run there ends by its step count).
 inline constexpr float kMaxModelTime = 1.0e7f;
 
 // Strength of one source of a dispersion configuration, in the unit its type

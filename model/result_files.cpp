@@ -58,7 +58,7 @@ std::string cell(int i, int j, int k) {
 // Ranges of the stored fields (common/limits.h).
 constexpr StoredRange kSubstanceVelocityRange{0.0f, kMaxSubstanceVelocity, "m/s"};
 
-// One value; `what` takes its article ("model time": "a finite model time").
+// One value; `what` takes its article ("divergence criterion": "a finite divergence criterion").
 float get_single(RecordReader& f, const char* what, const StoredRange& range = kAnyFinite) {
     return check_stored(f, what, f.get_real(), range, [] { return std::string(); });
 }
