@@ -25,6 +25,15 @@ inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, fro
 inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
 inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
 
+// Model time and time limit of a run and of its stored results, s, from 0. A
+// stationary dispersion run sets its model time to 1e6 s, and follow-up runs
+// continue from the time they read, each step adding at most 5 s: 1e7 s (115
+// days) leaves room for 1.8 million further steps after that. The bound also
+// stays below 2^24 s, where the single-precision model time could no longer
+// take up a step of 1 s (above 2^23 s it already drops steps under 0.5 s; a
+// run there ends by its step count).
+inline constexpr float kMaxModelTime = 1.0e7f;
+
 // Strength of one source of a dispersion configuration, in the unit its type
 // gives (mg/s, mg/(m s) or mg/(m^2 s)), from 0: a million times more than a
 // large stack emits (1e6 mg/s). Even the greatest number of sources in one cell

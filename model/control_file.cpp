@@ -26,6 +26,9 @@ constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m
 constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
 constexpr const char* kWinkuExpected = "the wind direction from -720 to 720 degrees";
 constexpr const char* kDtdzExpected = "the stratification from -50 to 50 K/100 m";
+// A time limit in whole seconds, as the results hold it (common/limits.h).
+const std::string kTimeLimitExpected =
+    "'s' or a time limit from 0 to " + std::to_string(static_cast<long long>(kMaxModelTime)) + " s";
 
 std::string trim_right(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
@@ -185,6 +188,7 @@ void read_run_parameters(ModelState& s, ListReader& control) {
         const std::string text = trim(criterion);
         long long v = 0;
         if (text.empty() || !parse_int(text, v)) bad_value(control, "'s' or a whole number of seconds", criterion);
+        check_range(control, line, 74, v, 0LL, static_cast<long long>(kMaxModelTime), kTimeLimitExpected);
         r.criterion = Criterion::TimeLimit;
         r.time_limit = static_cast<float>(v);
     }

@@ -136,6 +136,7 @@ int run_model() {
             std::fflush(stdout);
             return 0;
         }
+        check_model_time(s);
         if (s.run.flow) {
             write_wind_tables(s);
             write_turbulence_tables(s);

@@ -58,7 +58,7 @@ std::string cell(int i, int j, int k) {
 // Ranges of the stored fields (common/limits.h).
 constexpr StoredRange kSubstanceVelocityRange{0.0f, kMaxSubstanceVelocity, "m/s"};
 
-// One value; `what` takes its article ("model time": "a finite model time").
+// One value; `what` takes its article ("divergence criterion": "a finite divergence criterion").
 float get_single(RecordReader& f, const char* what, const StoredRange& range = kAnyFinite) {
     return check_stored(f, what, f.get_real(), range, [] { return std::string(); });
 }
@@ -184,6 +184,11 @@ void refuse_stored(const RecordReader& f, const char* what, float v, const Store
                    (*range.unit ? std::string(" ") + range.unit : std::string());
     }
     bad_record(f, "expected " + expected + ", found " + float_text(v) + (single ? std::string() : " at " + where));
+}
+
+void get_model_times(RecordReader& f, float& time, float& time_limit) {
+    time = get_single(f, "model time", kModelTimeRange);
+    time_limit = get_single(f, "time limit", kModelTimeRange);
 }
 
 void next_record_checked(RecordReader& f, long long bytes, const char* what, const char* kind) {
@@ -453,8 +458,7 @@ void read_wind_file(ModelState& s, float& time, float& time_limit) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
     f.next_record();
-    time = get_single(f, "model time");
-    time_limit = get_single(f, "time limit");
+    get_model_times(f, time, time_limit);
 
     f.next_record();
     get_field(f, s.u, ni, nj - 1, nk - 1, "u", kSpeedRange);
@@ -485,8 +489,7 @@ void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& e
     eeps = f.get_int() == 1;
 
     f.next_record();
-    time = get_single(f, "model time");
-    time_limit = get_single(f, "time limit");
+    get_model_times(f, time, time_limit);
 
     f.next_record();
     get_field(f, s.fm_vface, ni - 1, nj - 2, "f_m of the v faces", kSurfaceLayerRange);
@@ -517,8 +520,7 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
     constexpr const char* kind = "concentration result";
     StoredConcentration r;
     next_record_checked(f, 16, "the model time, the time limit, the largest concentration and the source layer", kind);
-    r.time = get_single(f, "model time");
-    r.time_limit = get_single(f, "time limit");
+    get_model_times(f, r.time, r.time_limit);
     r.c_max = get_single(f, "largest concentration", kLargestConcentrationRange);
     r.max_source_layer = f.get_int();
     if (r.max_source_layer < 0 || r.max_source_layer > h.nk - 1)

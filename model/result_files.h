@@ -90,6 +90,8 @@ inline constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"}
 inline constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
 inline constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
 inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
+// The model time and the time limit of every result.
+inline constexpr StoredRange kModelTimeRange{0.0f, kMaxModelTime, "s"};
 
 // The one range test of a stored value, for the readers and the run's
 // guards: true for a value from range.low to range.high (the ranges are
@@ -153,6 +155,11 @@ inline float check_stored(const RecordReader& file, const char* what, float v, c
     return v;
 }
 
+// Reads the model time and then the time limit from the current record of
+// `file`, each held to kModelTimeRange: for the model's three readers and
+// wslice32.
+void get_model_times(RecordReader& file, float& time, float& time_limit);
+
 // Reads the header into s, replacing the configuration name, the grid
 // lines, rotation, ground roughness, wall roughness and, with the substance,
 // substance values, source term and type codes. A state without a grid takes
@@ -167,9 +174,10 @@ ResultHeader read_binary_header(RecordReader& file, ModelState& s, bool with_sub
 // Reads s.run.files.wind_in: header, then time, time limit, u, v, w, p, the
 // divergence criterion, u_in, v_in and the reference speed. Throws FileError
 // for a missing file, missing or short records, a header that
-// read_binary_header refuses, values that are not finite and velocities,
-// exchange coefficients and turbulence values outside the bounds of
-// common/limits.h (as do the two readers below).
+// read_binary_header refuses, values that are not finite, a model time or
+// time limit outside kModelTimeRange, and velocities, exchange coefficients
+// and turbulence values outside the bounds of common/limits.h (as do the two
+// readers below).
 void read_wind_file(ModelState& s, float& time, float& time_limit);
 
 // Reads s.run.files.turbulence_in: header, closure flag (eeps), time, time
@@ -189,9 +197,9 @@ struct StoredConcentration {
 
 // Reads records 9 to 11 after the header h, for the model and cslice32
 // alike: throws FileError naming file, record (and cell or column) for a
-// missing or short record, a model time or time limit that is not finite, a
-// highest source layer outside 0..nk-1, and a largest concentration,
-// concentrations or deposits outside the rule above.
+// missing or short record, a model time or time limit outside
+// kModelTimeRange, a highest source layer outside 0..nk-1, and a largest
+// concentration, concentrations or deposits outside the rule above.
 StoredConcentration read_concentration_records(RecordReader& file, const ResultHeader& h);
 
 // Reads s.run.files.concentration_in: header with substance, then time, time

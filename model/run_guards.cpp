@@ -162,6 +162,11 @@ void check_concentration_field(const ModelState& s, float m_new) {
             throw RunFailure(step_only(s) + ": " + v.name + " " + number(v.value) + v.unit + " is not finite");
 }
 
+void check_model_time(const ModelState& s) {
+    if (!in_range(s.run.time, kModelTimeRange))
+        refuse(step_only(s), "model time", s.run.time, kModelTimeRange.unit, kModelTimeRange);
+}
+
 void check_concentration_result(const ModelState& s) {
     if (!in_range(s.c_max, kLargestConcentrationRange))
         throw RunFailure(step_only(s) + ": largest concentration " + mg_m3(s.c_max) +

@@ -25,7 +25,8 @@
 // run, check_concentration_result holds the whole field, computed cells or
 // not, and the deposits to the rule of the concentration result's readers,
 // so that a run ending with exit status 0 writes a result that its follow-up
-// run and cslice32 read.
+// run and cslice32 read. At the end of every run, check_model_time holds the
+// model time to the range of the results.
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,11 @@ void book_held_substance(ModelState& s, float dt);
 // airborne mass m_new (kg) and the step values s.c_max, s.c_change_max and
 // s.c_rel_change against the limits above.
 void check_concentration_field(const ModelState& s, float m_new);
+
+// Throws RunFailure, once at the end of every run, when the model time lies
+// beyond the range the result files hold (kModelTimeRange), which only a
+// long chain of follow-up runs reaches: its follow-up would refuse the result.
+void check_model_time(const ModelState& s);
 
 // Checks, once at the end of a dispersion run, every cell of s.c, s.c_max and
 // s.dep against the rule of the concentration result (model/result_files.h).

@@ -44,6 +44,9 @@ WindResult read_wind_result(const std::string& path) {
     r.header = read_result_header(in, kKind, false);
     const ResultHeader& h = r.header;
     next_record_checked(in, 8, "the model time and the time limit", kKind);
+    // Not converted, but held to the range of the model's readers.
+    float time = 0.0f, time_limit = 0.0f;
+    get_model_times(in, time, time_limit);
 
     // Velocities within the bounds of the model's readers; their sums (the
     // means of two faces) are then finite too.

@@ -239,6 +239,10 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
         {"winku -720.1", [](Values& v) { v.winku = "-720.1"; }, "line 10: expected the wind direction"},
         {"dtdz 1e30", [](Values& v) { v.dtdz = "1e30"; }, "line 11: expected the stratification from -50 to 50"},
         {"dtdz -1e30", [](Values& v) { v.dtdz = "-1e30"; }, "line 11: expected the stratification"},
+        {"abbr -1", [](Values& v) { v.abbr = "-1"; },
+         "zephlo.ini, line 13: expected 's' or a time limit from 0 to 10000000 s in columns from 70, found '-1'"},
+        {"abbr -9999", [&](Values& v) { dispersion(v); v.abbr = "-9999"; },
+         "line 7: expected 's' or a time limit from 0 to 10000000 s"},
         // Control characters in names (columns 70 to 77).
         {"NUL in the configuration prefix", [](Values& v) { v.konf = std::string("qu\0el", 5); },
          "line 4: expected the configuration prefix without control characters in columns 70 to 77, "
@@ -276,18 +280,22 @@ TEST(ControlFile, RangeBoundsAreAccepted) {
     Values low, high;
     low.z0 = "0", low.zanem = "0.1", low.uv0 = "0.01", low.winku = "-720.00", low.dtdz = "-50.00";
     high.z0 = "500", high.zanem = "1000.0", high.uv0 = "100.00", high.winku = "720.00", high.dtdz = "50.00";
+    // The time limit's field of five columns stays below its bound.
+    low.abbr = "0", high.abbr = "99999";
     const ModelState a = read_control(control_text(low));
     EXPECT_EQ(a.run.z0ein, 0.0f);
     EXPECT_EQ(a.run.zanem, 0.1f);
     EXPECT_EQ(a.run.uv0, 0.01f);
     EXPECT_EQ(a.run.winku, -720.0f);
     EXPECT_EQ(a.run.dtdz, -50.0f);
+    EXPECT_EQ(a.run.time_limit, 0.0f);
     const ModelState b = read_control(control_text(high));
     EXPECT_EQ(b.run.z0ein, 5.0f);
     EXPECT_EQ(b.run.zanem, 1000.0f);
     EXPECT_EQ(b.run.uv0, 100.0f);
     EXPECT_EQ(b.run.winku, 720.0f);
     EXPECT_EQ(b.run.dtdz, 50.0f);
+    EXPECT_EQ(b.run.time_limit, 99999.0f);
     for (const char* nik : {"0", "2"}) {
         Values v;
         v.modell = "a";

@@ -373,6 +373,7 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    const float above_time = std::nextafter(kMaxModelTime, inf);
     const int ni = 6, nj = 5;
     const std::vector<Case> cases = {
         {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
@@ -387,8 +388,11 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Wind, 5, 2, false, -0.5, "5: expected finite ground roughness lengths of 0 m or more, found -0.5 at (2, 1)"},
         {Turbulence, 5, 3, false, inf, "5: expected finite ground roughness lengths of 0 m or more, found Infinity at (3, 1)"},
         {Wind, 5, (ni - 1) * (nj - 1) + 1, false, nan, "5: expected a finite wall roughness length of 0 m or more, found NaN"},
-        {Wind, 6, 1, false, inf, "6: expected a finite model time, found Infinity"},
-        {Wind, 6, 2, false, nan, "6: expected a finite time limit"},
+        {Wind, 6, 1, false, inf, "6: expected a model time from 0 to 1e+07 s, found Infinity"},
+        {Wind, 6, 1, false, 3.4e38, "6: expected a model time from 0 to 1e+07 s, found 3.4e+38"},
+        {Wind, 6, 1, false, -1.0, "6: expected a model time from 0 to 1e+07 s, found -1"},
+        {Wind, 6, 2, false, nan, "6: expected a time limit from 0 to 1e+07 s, found NaN"},
+        {Wind, 6, 2, false, above_time, "6: expected a time limit from 0 to 1e+07 s, found 10000001"},
         {Wind, 7, 9, false, nan, "7: expected values of u from -1000 to 1000 m/s, found NaN at (3, 2, 1)"},
         {Wind, 7, 9, false, 1001.0, "7: expected values of u from -1000 to 1000 m/s, found 1001 at (3, 2, 1)"},
         {Wind, 8, 1, false, -inf, "8: expected values of v from -1000 to 1000 m/s, found -Infinity at (1, 1, 1)"},
@@ -401,7 +405,10 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Wind, 12, 1, false, 2000.0, "12: expected values of the inflow profile u_in from -1000 to 1000 m/s, found 2000 at 1"},
         {Wind, 13, 1, false, nan, "13: expected a reference wind speed from -1000 to 1000 m/s, found NaN"},
         {Wind, 13, 1, false, 5000.0, "13: expected a reference wind speed from -1000 to 1000 m/s, found 5000"},
-        {Turbulence, 7, 1, false, nan, "7: expected a finite model time"},
+        {Turbulence, 7, 1, false, nan, "7: expected a model time from 0 to 1e+07 s, found NaN"},
+        {Turbulence, 7, 1, false, above_time, "7: expected a model time from 0 to 1e+07 s, found 10000001"},
+        {Turbulence, 7, 2, false, -1.0, "7: expected a time limit from 0 to 1e+07 s, found -1"},
+        {Turbulence, 7, 2, false, 3.4e38, "7: expected a time limit from 0 to 1e+07 s, found 3.4e+38"},
         {Turbulence, 8, 1, false, nan, "8: expected values of f_m of the v faces from 0 to 10000, found NaN at (1, 1)"},
         {Turbulence, 8, (ni - 1) * (nj - 2) + 1, false, -1.0, "8: expected values of f_m of the u faces from 0 to 10000"},
         {Turbulence, 8, (ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + 2, false, 1e5,
@@ -435,7 +442,11 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 7, 2, false, 3.4028234e38, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 3.4028235e+38 at (2, 1, 1)"},
         {Concentration, 7, 2, false, 1.1e15, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 1.1e+15 at (2, 1, 1)"},
         {Concentration, 8, 2, true, 7, "8, cell (2, 1, 1): expected a source type from 0 to 4, found 7"},
-        {Concentration, 9, 1, false, nan, "9: expected a finite model time, found NaN"},
+        {Concentration, 9, 1, false, nan, "9: expected a model time from 0 to 1e+07 s, found NaN"},
+        {Concentration, 9, 1, false, 1e30, "9: expected a model time from 0 to 1e+07 s, found 1e+30"},
+        {Concentration, 9, 1, false, -5.0, "9: expected a model time from 0 to 1e+07 s, found -5"},
+        {Concentration, 9, 2, false, above_time, "9: expected a time limit from 0 to 1e+07 s, found 10000001"},
+        {Concentration, 9, 2, false, -1.0, "9: expected a time limit from 0 to 1e+07 s, found -1"},
         {Concentration, 9, 3, false, nan, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found NaN"},
         {Concentration, 9, 3, false, 1e33, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found 1e+33"},
         {Concentration, 9, 3, false, -1e-9, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found -1e-09"},
@@ -471,6 +482,29 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
             EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what() << "\nwanted " << expected;
         }
         std::remove(path.c_str());
+    }
+
+    // Model times and time limits at the ends of their range and at the time
+    // of a stationary dispersion run are read as stored.
+    for (const float time : {0.0f, 1.0e6f, kMaxModelTime}) {
+        SCOPED_TRACE(time);
+        const int records[] = {6, 7, 9};
+        for (int kind = Wind; kind <= Concentration; ++kind) {
+            const std::string path = dir.file(damaged[kind]);
+            write_file_atomic(path, read_file(dir.file(source[kind])));
+            test::patch_real(path, records[kind], 1, time);
+            test::patch_real(path, records[kind], 2, time);
+            ModelState b = configuration();
+            b.run.files.wind_in = b.run.files.turbulence_in = b.run.files.concentration_in = path;
+            float t = -1, tl = -1;
+            bool eeps = false;
+            if (kind == Wind) ASSERT_NO_THROW(read_wind_file(b, t, tl));
+            if (kind == Turbulence) ASSERT_NO_THROW(read_turbulence_file(b, t, tl, eeps, true));
+            if (kind == Concentration) ASSERT_NO_THROW(read_concentration_file(b, t, tl));
+            EXPECT_EQ(t, time);
+            EXPECT_EQ(tl, time);
+            std::remove(path.c_str());
+        }
     }
 
     // A roughness length of -0 is read as 0, as the configuration reader

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "common/fixed_format.h"
+#include "common/limits.h"
 #include "common/record_file.h"
 #include "model/routines.h"
 #include "model/state.h"
@@ -411,6 +412,15 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         {"interior cell below zero", nullptr, 10, cell(2, 13, 15), -1000.0f, "found -1000 at (2, 13, 15)"},
         {"negative deposit", nullptr, 11, cell(3, 4, 1), -1.0f,
          "AUS/damaged.zwk, record 11: expected finite values of the deposition of 0 kg or more, found -1 at (3, 4)"},
+        // Record 9 holds the model time (item 0) and the time limit (item 1).
+        {"model time 3.4e38", nullptr, 9, 0, 3.4e38f,
+         "AUS/damaged.zwk, record 9: expected a model time from 0 to 1e+07 s, found 3.4e+38"},
+        {"model time 1e30", nullptr, 9, 0, 1.0e30f, "record 9: expected a model time from 0 to 1e+07 s, found 1e+30"},
+        {"model time -5", nullptr, 9, 0, -5.0f, "record 9: expected a model time from 0 to 1e+07 s, found -5"},
+        {"model time just beyond its bound", nullptr, 9, 0, std::nextafter(zephlo::kMaxModelTime, 2.0e7f),
+         "record 9: expected a model time from 0 to 1e+07 s, found 10000001"},
+        {"time limit 3.4e38", nullptr, 9, 1, 3.4e38f,
+         "AUS/damaged.zwk, record 9: expected a time limit from 0 to 1e+07 s, found 3.4e+38"},
     };
     const std::string control = with_steps(read_text(data + "ausbr.ini"), "60");
     for (const Case& c : cases) {
@@ -452,6 +462,66 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         EXPECT_EQ(t.status, 1) << t.output;
         EXPECT_NE(t.output.find(c.message), std::string::npos) << t.output;
         EXPECT_FALSE(exists(path("AUS/~K130000.skw")));
+    }
+
+    // A follow-up run continues from 0, from the model time of a stationary
+    // run, 1e6 s, and from the bound (its steps of less than 0.5 s leave the
+    // time there): it ends with exit status 0 and writes a result that
+    // cslice32 converts.
+    for (const float time : {0.0f, 1.0e6f, zephlo::kMaxModelTime}) {
+        SCOPED_TRACE(time);
+        ::unlink(path("AUS/folge.zwk").c_str());
+        write_text(path("AUS/damaged.zwk"), read_text(path("AUS/ausbr.zwk")));
+        tooltest::patch_record_index(path("AUS/damaged.zwk"), 9, 0, time);
+        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+        EXPECT_EQ(r.status, 0) << r.output;
+        write_text(path("~CSLICEO.~IN"), "AUS/folge.zwk\nAUS/~K130000.skw\nAUS\n~K130000\n-1\n");
+        const auto t = run_program(tooltest::tool("cslice32"), dir_->path());
+        EXPECT_EQ(t.status, 0) << t.output;
+    }
+}
+
+// A follow-up flow run continues from the model time of its turbulence
+// result. From the bound, its first step (of about 0.6 s, a second at that
+// time) carries the time beyond what the results hold: the run ends with
+// exit status 1 and writes no result, so no follow-up of it is refused.
+TEST_F(ConvertersOnExampleData, FollowUpRunEndsWithinTheModelTimeBound) {
+    std::string control;
+    for (const std::string& line : lines_of(read_text(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/stroemq.ini"))) {
+        if (line.rfind("istart", 0) == 0) {
+            control += line.substr(0, 69) + "0\n";
+        } else if (line.rfind("isteps", 0) == 0) {
+            control += line.substr(0, 69) + "2\n";
+        } else if (line.rfind("Ausgabedateien", 0) == 0) {
+            control += line.substr(0, 69) + "folgew\n" + zephlo::pad_right("Binaer-Eingabedatei Windfeld (prefix)", 69) +
+                       "zeit\n";
+        } else if (line.size() < 69 || line.rfind("abbr", 0) == 0 || line.rfind("Steuerparameter", 0) == 0 ||
+                   line.rfind("Konfigurationsdatei", 0) == 0) {
+            control += line + "\n";  // the inflow lines 7 to 12 belong to a new run only
+        }
+    }
+    const struct {
+        float time;
+        int status;
+    } cases[] = {{1.0e6f, 0}, {zephlo::kMaxModelTime, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        ::unlink(path("AUS/folgew.zwu").c_str());
+        ::unlink(path("AUS/folgew.zwt").c_str());
+        write_text(path("zephlo.ini"), control);
+        write_text(path("AUS/zeit.zwu"), read_text(path("AUS/quellen.zwu")));
+        write_text(path("AUS/zeit.zwt"), read_text(path("AUS/quellen.zwt")));
+        tooltest::patch_record_index(path("AUS/zeit.zwu"), 6, 0, c.time);
+        tooltest::patch_record_index(path("AUS/zeit.zwt"), 7, 0, c.time);
+        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_EQ(exists(path("AUS/folgew.zwu")), c.status == 0);
+        EXPECT_EQ(exists(path("AUS/folgew.zwt")), c.status == 0);
+        if (c.status != 0)
+            EXPECT_NE(r.output.find("step 1: model time 0.1000E+08 s lies outside the range the result files hold, "
+                                    "0.0000E+00 to 0.1000E+08 s"),
+                      std::string::npos)
+                << r.output;
     }
 }
 

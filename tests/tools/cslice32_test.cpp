@@ -344,7 +344,7 @@ TEST(CsliceTest, BrokenResultsAreRefused) {
          "record 8, cell (2, 2, 2): expected a source type from 0 to 4, found 7"},
         {"negative source type", 8, 0, true, -1, 0,
          "record 8, cell (1, 1, 1): expected a source type from 0 to 4, found -1"},
-        {"model time NaN", 9, 0, false, 0, nan, "record 9: expected a finite model time, found NaN"},
+        {"model time NaN", 9, 0, false, 0, nan, "record 9: expected a model time from 0 to 1e+07 s, found NaN"},
         {"largest concentration NaN", 9, 2, false, 0, nan,
          "record 9: expected a largest concentration from 0 to 1e+15 kg/kg, found NaN"},
         {"largest concentration beyond the bound", 9, 2, false, 0, 1.0e33f,

@@ -2,6 +2,7 @@
 // result, run as a process on result files in the model's record layout.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -213,6 +214,10 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
         {"w NaN", 9, 59, false, 0, nan, "record 9: expected values of w from -1000 to 1000 m/s, found NaN at (5, 4, 3)"},
         {"w of 1e10 m/s", 9, 6, false, 0, 1.0e10f,
          "record 9: expected values of w from -1000 to 1000 m/s, found 1e+10 at (2, 2, 1)"},
+        {"model time 3.4e38", 6, 0, false, 0, 3.4e38f, "record 6: expected a model time from 0 to 1e+07 s, found 3.4e+38"},
+        {"model time below 0", 6, 0, false, 0, -1.0f, "record 6: expected a model time from 0 to 1e+07 s, found -1"},
+        {"time limit beyond its bound", 6, 1, false, 0, std::nextafter(zephlo::kMaxModelTime, inf),
+         "record 6: expected a time limit from 0 to 1e+07 s, found 10000001"},
     };
     faults.insert(faults.end(), values.begin(), values.end());
     for (const auto& fault : faults) {
@@ -255,6 +260,8 @@ TEST(WsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
          "level file, found -1000"},
         {"v -1000 on two faces", {{8, 31, -1000.0f}, {8, 36, -1000.0f}}, nullptr},
         {"w 99.9999", {{9, 46, 99.9999f}}, nullptr},
+        {"model time and time limit at their bound", {{6, 0, zephlo::kMaxModelTime}, {6, 1, zephlo::kMaxModelTime}},
+         nullptr},
     };
     for (const auto& c : cases) {
         WsliceFolder f;
