@@ -152,7 +152,21 @@ struct TempFile {
     std::string path;    // as the caller named it (for messages)
     std::string target;  // resolved
     std::string temp;    // empty until written
+    std::string backup;  // the file it replaces, kept under a second name while the set is renamed
 };
+
+// A name for a file of its own beside target: at most the first 64 bytes of
+// the target's name (cut at a character boundary) and a unique suffix, so
+// that a target whose name the file system just takes does not fail for a
+// longer temporary name.
+std::string name_beside(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    size_t keep = std::min<size_t>(base.size(), 64);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    return dir + "." + base.substr(0, keep) + temp_suffix();
+}
 
 [[noreturn]] void cannot_write(const std::string& path, int err) {
     throw FileError(path + ": cannot be written (" + errno_text(err) + ")", nicht_schreibbar(path, grund(err)));
@@ -173,25 +187,16 @@ TempFile check_target(const std::string& path) {
 }
 
 void write_temp(TempFile& f, const std::string& content) {
-    const size_t slash = f.target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : f.target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? f.target : f.target.substr(slash + 1);
-
     // The temporary file takes the mode the target would get from a plain
     // create, or the mode of the file it replaces.
     mode_t mode = 0666;
     struct stat st;
     const bool replace_mode = ::stat(f.target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 
-    // The temporary name repeats at most the first 64 bytes of the target's
-    // name (cut at a character boundary), so that a target whose name the
-    // file system just takes does not fail for a longer temporary name.
-    size_t keep = std::min<size_t>(base.size(), 64);
-    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base.substr(0, keep) + temp_suffix();
+        temp = name_beside(f.target);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) cannot_write(f.path, errno);
     }
@@ -235,18 +240,41 @@ void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& 
         remove_temps(0);
         throw;
     }
-    // Every file is complete on disk: only the renames are left. When one
-    // fails, the files renamed before it are this call's and are removed too,
-    // so that no part of the set stays.
+    // Every file is complete on disk: only the renames are left. The files a
+    // set of several replaces keep a second name (a hard link) until all are
+    // renamed. When a rename fails, the files renamed before it are this
+    // call's: each gives way to the file it replaced, or is removed where
+    // there was none, so that no part of the set stays and nothing stored
+    // before is lost. (Where no link can be made, a replaced file cannot come
+    // back: the set is then removed all the same.)
+    if (set.size() > 1)
+        for (TempFile& f : set) {
+            struct stat st;
+            if (::lstat(f.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            for (int attempt = 0; attempt < 100 && f.backup.empty(); ++attempt) {
+                const std::string name = name_beside(f.target);
+                if (::link(f.target.c_str(), name.c_str()) == 0) f.backup = name;
+                else if (errno != EEXIST) break;
+            }
+        }
+    auto remove_backups = [&set] {
+        for (const TempFile& f : set)
+            if (!f.backup.empty()) ::unlink(f.backup.c_str());
+    };
     for (size_t n = 0; n < set.size(); ++n) {
         if (rename_file(set[n].temp.c_str(), set[n].target.c_str()) != 0) {
             const int err = errno;
-            for (size_t m = 0; m < n; ++m) ::unlink(set[m].target.c_str());
+            for (size_t m = 0; m < n; ++m) {
+                if (set[m].backup.empty() || ::rename(set[m].backup.c_str(), set[m].target.c_str()) != 0)
+                    ::unlink(set[m].target.c_str());
+            }
+            remove_backups();
             remove_temps(n);
             throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")",
                             nicht_schreibbar(set[n].path, grund(err)));
         }
     }
+    remove_backups();
 }
 
 std::string read_file(const std::string& path) {

@@ -194,9 +194,10 @@ int fail_second_rename(const char* from, const char* to) {
 
 // Level files of a 240-byte base name (244 bytes, a 240-byte geometry name
 // beside them) are written whole; a rename that fails in the middle of a set
-// leaves none of the set: the file renamed before it is removed, the ones
-// after it stay temporary and are removed. A folder in the way of the last
-// file is refused before anything is written.
+// leaves none of the set: the file renamed before it is removed, or gives
+// way to the file it replaced, the ones after it stay temporary and are
+// removed. A folder in the way of the last file is refused before anything
+// is written.
 TEST_F(PathsTest, FileSetsOfLongNamesAndFailedRenames) {
     fs::create_directories(p("AUS"));
     const std::string base(240, 'K');
@@ -205,6 +206,8 @@ TEST_F(PathsTest, FileSetsOfLongNamesAndFailedRenames) {
     write_files_atomic(set);
     EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~00", base + ".~01"}));
     EXPECT_EQ(read_file(p("AUS/" + base + ".~01")), "level 1");
+    write_files_atomic(set);  // over the files just written: nothing else stays beside them
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~00", base + ".~01"}));
 
     fs::remove_all(p("AUS"));
     fs::create_directories(p("AUS"));
@@ -221,6 +224,16 @@ TEST_F(PathsTest, FileSetsOfLongNamesAndFailedRenames) {
     EXPECT_EQ(renames, 2);
     EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base}));
     EXPECT_EQ(read_file(p("AUS/" + base)), "old geometry");
+
+    put("AUS/" + base + ".~00", "old level 0");
+    renames = 0;
+    set_rename_for_tests(fail_second_rename);
+    EXPECT_THROW(write_files_atomic(set), FileError);
+    set_rename_for_tests(nullptr);
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~00"}));
+    EXPECT_EQ(read_file(p("AUS/" + base + ".~00")), "old level 0");
+    EXPECT_EQ(read_file(p("AUS/" + base)), "old geometry");
+    fs::remove(p("AUS/" + base + ".~00"));
 
     fs::create_directories(p("AUS/" + base + ".~01"));
     try {
