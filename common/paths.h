@@ -31,9 +31,10 @@ void write_file_atomic(const std::string& path, const std::string& content);
 // written), and only when every one is complete are they renamed over their
 // targets. When one cannot be written, none is replaced and no temporary
 // file stays; when a rename fails, the files of the set renamed before it
-// give way to the files they replaced, or are removed where there was none. Throws FileError ("NAME: cannot be written (REASON)" or, for a
-// failed rename, "NAME: cannot be replaced (REASON)", with the message in
-// German for the front end).
+// give way to the files they replaced, or are removed where there was none.
+// Throws FileError ("NAME: cannot be written (REASON)" or, for a failed
+// rename, "NAME: cannot be replaced (REASON)", with the message in German
+// for the front end).
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
 
 // For tests of a failing rename: the function write_files_atomic renames
