@@ -171,7 +171,8 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (e == p || !parse_real(tail.substr(p, e - p), st)) bad("Quellstärke");
         if (!QuellstaerkeZulaessig(st))
             throw FileError(name + ", Zeile " + std::to_string(number) +
-                            ": Quellstärke von 0 bis " + float_text(kMaxSourceStrength) + " erwartet, gefunden " + quote_found(tail.substr(p, e - p)));
+                            ": Quellstärke von 0 bis " + float_text(kMaxSourceStrength) + " erwartet, gefunden " +
+                            quote_found(tail.substr(p, e - p)));
         s.Staerke = st;
         if (e < tail.size()) ++e;
         s.Kommentar = tail.substr(e);
