@@ -4,6 +4,7 @@
 #include "editor/konf_data.h"
 #include "editor/konf_dialogs.h"
 #include "editor/konf_edit.h"
+#include "editor/konf_geo_dialogs.h"
 #include "editor/konfdlg.h"
 
 #include <QSpinBox>
@@ -54,6 +55,12 @@ protected:
         });
         EXPECT_TRUE(trigger("&Konfiguration", "&Neu"));
         return mainWindow()->ActiveChildAs<TKonfDLG>();
+    }
+
+    // "Georeferenzieren ..." of the active configuration window; its dialog.
+    TPassDLG* georeferenzieren() {
+        EXPECT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
+        return PassDLG();
     }
 };
 

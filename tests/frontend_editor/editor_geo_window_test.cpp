@@ -114,8 +114,7 @@ TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
 
     // Two control points: the first by double-clicks and typed coordinates,
     // the second by a double-click, typed coordinates and a second double-click.
-    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
-    TPassDLG* d = PassDLG();
+    TPassDLG* d = georeferenzieren();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(w->Modus, 1);
     EXPECT_TRUE(d->isVisible());
@@ -159,8 +158,7 @@ TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
 
     // Points closer than 10 display units: the error, the old points stay.
     const auto kept = w->K.Passpunkte;
-    trigger("&Konfiguration", "Georeferenzieren ...");
-    d = PassDLG();
+    d = georeferenzieren();
     ASSERT_NE(d, nullptr);
     QTest::mouseMove(w->PaintBox1, a);
     QTest::mouseClick(d->OKButton, Qt::LeftButton);
@@ -172,8 +170,7 @@ TEST_F(EditorGeo, BackgroundBitmapAndGeoreference) {
     EXPECT_EQ(w->K.Passpunkte[1].xPixel, kept[1].xPixel);
     EXPECT_EQ(w->Modus, 0);
     // Abbruch ends the capture.
-    trigger("&Konfiguration", "Georeferenzieren ...");
-    ASSERT_NE(PassDLG(), nullptr);
+    ASSERT_NE(georeferenzieren(), nullptr);
     QTest::mouseClick(PassDLG()->CancelButton, Qt::LeftButton);
     processEvents();
     EXPECT_EQ(PassDLG(), nullptr);
@@ -240,8 +237,7 @@ TEST_F(EditorGeo, GeoreferenceMessagesOpenAboveTheDialog) {
     startMainWindow();
     TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
-    TPassDLG* d = PassDLG();
+    TPassDLG* d = georeferenzieren();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // A message whose caller names no parent goes over the dialog while it

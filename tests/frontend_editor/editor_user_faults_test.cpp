@@ -412,8 +412,7 @@ TEST_F(EditorUser, GeoreferenceDialogRefusesCoordinatesBeyondTheBound) {
     startMainWindow();
     TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzieren ..."));
-    TPassDLG* d = PassDLG();
+    TPassDLG* d = georeferenzieren();
     ASSERT_NE(d, nullptr);
     struct Fall {
         const char *x, *y;
