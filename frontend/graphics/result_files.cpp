@@ -16,6 +16,10 @@ namespace zephlo {
 
 namespace {
 
+// What separates values for the graphics: the blank and every character
+// below it.
+bool Trenner(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 // The graphics' scanner: sequential reading of the files the graphics open
 // (configurations, the tools' geometry and level files, statistics files).
 // Numbers are read across line ends, a line can be taken whole or skipped,
@@ -69,13 +73,13 @@ public:
 
 private:
     bool token(std::string& t) {
-        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') {
+        while (pos_ < text_.size() && Trenner(text_[pos_])) {
             if (text_[pos_] == '\n') ++line_;
             ++pos_;
         }
         if (eof()) return false;
         const size_t start = pos_;
-        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') ++pos_;
+        while (pos_ < text_.size() && !Trenner(text_[pos_])) ++pos_;
         t = text_.substr(start, pos_ - start);
         return true;
     }
@@ -150,10 +154,10 @@ std::vector<std::string> Felder(const std::string& line) {
     std::vector<std::string> felder;
     size_t p = 0;
     while (true) {
-        while (p < line.size() && static_cast<unsigned char>(line[p]) <= ' ') ++p;
+        while (p < line.size() && Trenner(line[p])) ++p;
         if (p >= line.size()) return felder;
         const size_t start = p;
-        while (p < line.size() && static_cast<unsigned char>(line[p]) > ' ') ++p;
+        while (p < line.size() && !Trenner(line[p])) ++p;
         felder.push_back(line.substr(start, p - start));
     }
 }
