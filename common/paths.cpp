@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
@@ -145,14 +146,20 @@ bool remove_file(const std::string& path) {
 namespace {
 
 int (*rename_file)(const char*, const char*) = ::rename;
+int (*link_file)(const char*, const char*) = ::link;
 
 // A file of a set: its target checked, then written completely under a
 // temporary name beside it, not yet renamed over it.
 struct TempFile {
     std::string path;    // as the caller named it (for messages)
     std::string target;  // resolved
+    std::string name;    // last component of target
+    bool exists = false;  // something of that name (a file or a link) is there
+    dev_t folder_dev = 0;  // the folder the target lies in
+    ino_t folder_ino = 0;
     std::string temp;    // empty until written
-    std::string backup;  // the file it replaces, kept under a second name while the set is renamed
+    std::string backup;  // what the target held, under a second name while the set is renamed
+    bool aside = false;  // backup is the earlier file itself, renamed away (no link could be made)
 };
 
 // A name for a file of its own beside target: at most the first 64 bytes of
@@ -172,21 +179,52 @@ std::string name_beside(const std::string& target) {
     throw FileError(path + ": cannot be written (" + errno_text(err) + ")", nicht_schreibbar(path, grund(err)));
 }
 
-// The target of a file of a set, refused when it has no name or is a folder.
+// The target of a file to be written, refused when it has no name, is a
+// folder, or its folder is missing or cannot be written to.
 TempFile check_target(const std::string& path) {
     if (path.empty()) throw FileError("cannot write a file without a name", "Eine Datei ohne Namen kann nicht geschrieben werden.");
-    std::string target = resolve_path(path);
-    const size_t slash = target.rfind('/');
-    if (target.substr(slash == std::string::npos ? 0 : slash + 1).empty())
-        throw FileError(path + ": not a file name", nicht_schreibbar(path, "kein Dateiname"));
+    TempFile f;
+    f.path = path;
+    f.target = resolve_path(path);
+    const size_t slash = f.target.rfind('/');
+    f.name = f.target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (f.name.empty()) throw FileError(path + ": not a file name", nicht_schreibbar(path, "kein Dateiname"));
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(f.target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError(path + ": cannot be written (" + errno_text(EISDIR) + ")",
                         nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
-    return {path, target, {}};
+    f.exists = ::lstat(f.target.c_str(), &st) == 0;
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : f.target.substr(0, slash);
+    if (::stat(folder.c_str(), &st) != 0) cannot_write(path, errno);
+    if (!S_ISDIR(st.st_mode)) cannot_write(path, ENOTDIR);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) cannot_write(path, errno);
+    f.folder_dev = st.st_dev;
+    f.folder_ino = st.st_ino;
+    return f;
 }
 
-void write_temp(TempFile& f, const std::string& content) {
+// Every target checked, and refused when two of them name one file: the
+// same folder (however it is reached) and names that are equal, or equal
+// without regard to case where one of them does not exist yet (two existing
+// names that differ in case are two files).
+std::vector<TempFile> check_set(const std::vector<const std::string*>& paths) {
+    std::vector<TempFile> set;
+    set.reserve(paths.size());
+    for (const std::string* path : paths) {
+        TempFile f = check_target(*path);
+        for (const TempFile& e : set) {
+            if (e.folder_dev != f.folder_dev || e.folder_ino != f.folder_ino) continue;
+            if (e.name == f.name || ((!e.exists || !f.exists) && equals_nocase_utf8(e.name, f.name)))
+                throw FileError(f.path + ": cannot be written (the same file is named before as " + e.path + ")",
+                                nicht_schreibbar(f.path, "dieselbe Datei ist zuvor als " + e.path + " genannt"));
+        }
+        set.push_back(std::move(f));
+    }
+    return set;
+}
+
+void write_temp(TempFile& f, std::string_view content) {
     // The temporary file takes the mode the target would get from a plain
     // create, or the mode of the file it replaces.
     mode_t mode = 0666;
@@ -215,66 +253,118 @@ void write_temp(TempFile& f, const std::string& content) {
     if (!ok) cannot_write(f.path, err);
 }
 
-}  // namespace
-
-void set_rename_for_tests(int (*rename)(const char* from, const char* to)) {
-    rename_file = rename ? rename : ::rename;
+// Keeps what the target holds under a second name while the set is renamed:
+// a hard link where one can be made (the target stays in place), otherwise
+// the earlier file (or link) itself, renamed aside. Returns 0, or the error
+// when neither can be done.
+int keep_earlier(TempFile& f) {
+    if (!f.exists) return 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = name_beside(f.target);
+        if (link_file(f.target.c_str(), name.c_str()) == 0) {
+            f.backup = name;
+            return 0;
+        }
+        if (errno != EEXIST) break;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = name_beside(f.target);
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (rename_file(f.target.c_str(), name.c_str()) != 0) return errno;
+        f.backup = name;
+        f.aside = true;
+        return 0;
+    }
+    return EEXIST;
 }
 
-void write_file_atomic(const std::string& path, const std::string& content) { write_files_atomic({{path, content}}); }
+// Puts the earlier file back under the target's name. A backup that cannot
+// be renamed back stays under its own name, so that nothing is lost: its
+// name is added to the message.
+void give_back(const TempFile& f, std::string& kept) {
+    if (rename_file(f.backup.c_str(), f.target.c_str()) != 0)
+        kept += "; the earlier " + f.path + " is kept as " + f.backup;
+}
 
-void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files) {
+void write_set(const std::vector<const std::string*>& paths, const std::vector<std::string_view>& contents) {
     // Every target is checked before anything is written: a folder in the
     // way of the last file would otherwise refuse only its rename.
-    std::vector<TempFile> set;
-    set.reserve(files.size());
-    for (const auto& file : files) set.push_back(check_target(file.first));
+    std::vector<TempFile> set = check_set(paths);
 
     auto remove_temps = [&set](size_t from) {
         for (size_t m = from; m < set.size(); ++m)
             if (!set[m].temp.empty()) ::unlink(set[m].temp.c_str());
     };
     try {
-        for (size_t n = 0; n < set.size(); ++n) write_temp(set[n], files[n].second);
+        for (size_t n = 0; n < set.size(); ++n) write_temp(set[n], contents[n]);
     } catch (const FileError&) {
         remove_temps(0);
         throw;
     }
-    // Every file is complete on disk: only the renames are left. The files a
-    // set of several replaces keep a second name (a hard link) until all are
-    // renamed. When a rename fails, the files renamed before it are this
-    // call's: each gives way to the file it replaced, or is removed where
-    // there was none, so that no part of the set stays and nothing stored
-    // before is lost. (Where no link can be made, a replaced file cannot come
-    // back: the set is then removed all the same.)
-    if (set.size() > 1)
-        for (TempFile& f : set) {
-            struct stat st;
-            if (::lstat(f.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            for (int attempt = 0; attempt < 100 && f.backup.empty(); ++attempt) {
-                const std::string name = name_beside(f.target);
-                if (::link(f.target.c_str(), name.c_str()) == 0) f.backup = name;
-                else if (errno != EEXIST) break;
+    // Every file is complete on disk: only the renames are left. What the
+    // targets of a set of several hold is kept under a second name until all
+    // are renamed (a single file needs none: its one rename either replaces
+    // the target or leaves it). When a rename fails, the files renamed
+    // before it are this call's: each gives way to what it replaced, or is
+    // removed where there was nothing, and the earlier files renamed aside
+    // come back, so that no part of the set stays and nothing stored before
+    // is lost.
+    auto fail = [&](size_t n, size_t renamed, int err) {
+        std::string kept;
+        for (size_t m = 0; m < set.size(); ++m) {
+            const TempFile& f = set[m];
+            if (m < renamed) {
+                if (!f.backup.empty()) give_back(f, kept);
+                else ::unlink(f.target.c_str());
+            } else if (f.aside) {
+                give_back(f, kept);
+            } else if (!f.backup.empty()) {
+                ::unlink(f.backup.c_str());
             }
         }
-    auto remove_backups = [&set] {
-        for (const TempFile& f : set)
-            if (!f.backup.empty()) ::unlink(f.backup.c_str());
+        remove_temps(renamed);
+        throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")" + kept,
+                        nicht_schreibbar(set[n].path, grund(err)));
     };
-    for (size_t n = 0; n < set.size(); ++n) {
-        if (rename_file(set[n].temp.c_str(), set[n].target.c_str()) != 0) {
-            const int err = errno;
-            for (size_t m = 0; m < n; ++m) {
-                if (set[m].backup.empty() || ::rename(set[m].backup.c_str(), set[m].target.c_str()) != 0)
-                    ::unlink(set[m].target.c_str());
-            }
-            remove_backups();
-            remove_temps(n);
-            throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")",
-                            nicht_schreibbar(set[n].path, grund(err)));
-        }
+    if (set.size() > 1)
+        for (size_t n = 0; n < set.size(); ++n)
+            if (const int err = keep_earlier(set[n])) fail(n, 0, err);
+    for (size_t n = 0; n < set.size(); ++n)
+        if (rename_file(set[n].temp.c_str(), set[n].target.c_str()) != 0) fail(n, n, errno);
+    // The set is in place: what it replaced goes. A second name that cannot
+    // be removed stays behind; the set is written all the same.
+    for (const TempFile& f : set)
+        if (!f.backup.empty()) ::unlink(f.backup.c_str());
+}
+
+}  // namespace
+
+void set_rename_for_tests(int (*rename)(const char* from, const char* to)) {
+    rename_file = rename ? rename : ::rename;
+}
+
+void set_link_for_tests(int (*link)(const char* from, const char* to)) { link_file = link ? link : ::link; }
+
+void check_targets(const std::vector<std::string>& paths) {
+    std::vector<const std::string*> names;
+    names.reserve(paths.size());
+    for (const std::string& path : paths) names.push_back(&path);
+    check_set(names);
+}
+
+void write_file_atomic(const std::string& path, const std::string& content) { write_set({&path}, {content}); }
+
+void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<const std::string*> paths;
+    std::vector<std::string_view> contents;
+    paths.reserve(files.size());
+    contents.reserve(files.size());
+    for (const auto& file : files) {
+        paths.push_back(&file.first);
+        contents.emplace_back(file.second);
     }
-    remove_backups();
+    write_set(paths, contents);
 }
 
 std::string read_file(const std::string& path) {

@@ -18,28 +18,41 @@ bool file_exists(const std::string& path);       // regular file, any case
 bool directory_exists(const std::string& path);  // any case
 bool remove_file(const std::string& path);       // true when a file was removed
 
-// Writes the whole content under a temporary name in the target's folder and
-// renames it over the target (an existing file of another case is replaced,
-// not duplicated): a set of one file, see write_files_atomic.
+// Writes the whole content (as it is, without a copy) under a temporary name
+// in the target's folder and renames it over the target (an existing file of
+// another case is replaced, not duplicated): a set of one file, see
+// write_files_atomic.
 void write_file_atomic(const std::string& path, const std::string& content);
 
+// Checks the targets of files about to be written, as write_files_atomic
+// does before it writes anything: each must have a name, must not be a
+// folder, and its folder must exist and take new files; no two may name
+// one file (the same folder, however it is reached, and the same name, also
+// without regard to case where one of them does not exist yet). Throws
+// FileError ("NAME: cannot be written (REASON)").
+void check_targets(const std::vector<std::string>& paths);
+
 // Writes a set of files that belong together (name and content each), whole
-// or not at all: every target is checked first (a folder of its name is
-// refused before anything is written), then all of them are written under
-// temporary names beside their targets (at most 64 bytes of the target's
-// name and a short suffix, so that any name the file system takes can be
-// written), and only when every one is complete are they renamed over their
-// targets. When one cannot be written, none is replaced and no temporary
-// file stays; when a rename fails, the files of the set renamed before it
-// give way to the files they replaced, or are removed where there was none.
-// Throws FileError ("NAME: cannot be written (REASON)" or, for a failed
-// rename, "NAME: cannot be replaced (REASON)", with the message in German
-// for the front end).
+// or not at all: every target is checked first (check_targets), then all of
+// them are written under temporary names beside their targets (at most 64
+// bytes of the target's name and a short suffix, so that any name the file
+// system takes can be written), and only when every one is complete are
+// they renamed over their targets. When one cannot be written, none is
+// replaced and no temporary file stays. While a set of several is renamed,
+// what each target held (a file or a symbolic link) keeps a second name: a
+// hard link, or where none can be made the earlier file itself, renamed
+// aside. When a rename fails, the files of the set renamed before it give
+// way to what they replaced, or are removed where there was nothing, and
+// what was renamed aside comes back; when the set is in place, the second
+// names are removed. Throws FileError ("NAME: cannot be written (REASON)"
+// or, for a failed rename, "NAME: cannot be replaced (REASON)", with the
+// message in German for the front end).
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
 
-// For tests of a failing rename: the function write_files_atomic renames
-// with; nullptr restores ::rename.
+// For tests of a failing rename or link: the functions write_files_atomic
+// renames and links with; nullptr restores ::rename or ::link.
 void set_rename_for_tests(int (*rename)(const char* from, const char* to));
+void set_link_for_tests(int (*link)(const char* from, const char* to));
 
 // Reads a whole file (any case). Throws FileError when it cannot be read.
 std::string read_file(const std::string& path);

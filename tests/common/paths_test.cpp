@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -245,4 +246,187 @@ TEST_F(PathsTest, FileSetsOfLongNamesAndFailedRenames) {
                                   " kann nicht geschrieben werden: ein Ordner dieses Namens existiert.");
     }
     EXPECT_EQ(entries("AUS"), (std::vector<std::string>{base, base + ".~01"}));
+}
+
+namespace {
+// A rename for tests: it fails (with rename_error) for the renames onto
+// rename_onto whose number among them is in fail_onto (1-based), and for
+// every rename of a name that begins with rename_from.
+std::string rename_onto, rename_from;
+std::vector<int> fail_onto;
+int renames_onto = 0;
+int rename_error = EPERM;
+int ruled_rename(const char* from, const char* to) {
+    const bool fails = (rename_onto == to && std::count(fail_onto.begin(), fail_onto.end(), ++renames_onto) > 0) ||
+                       (!rename_from.empty() && std::string(from).rfind(rename_from, 0) == 0);
+    if (fails) {
+        errno = rename_error;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+int no_link(const char*, const char*) {
+    errno = EPERM;  // a file of another user under protected hard links, or no hard links at all
+    return -1;
+}
+
+struct RenameRule {
+    std::string onto;
+    std::vector<int> fail;
+    std::string from;
+    int error = EPERM;
+};
+
+// Writes the set with the given link function and renames failing by rule;
+// returns the message of the error.
+std::string failed_set(const std::vector<std::pair<std::string, std::string>>& set, int (*link)(const char*, const char*),
+                       const RenameRule& rule) {
+    rename_onto = rule.onto;
+    fail_onto = rule.fail;
+    rename_from = rule.from;
+    rename_error = rule.error;
+    renames_onto = 0;
+    set_rename_for_tests(ruled_rename);
+    set_link_for_tests(link);
+    std::string message = "no error";
+    try {
+        write_files_atomic(set);
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    set_rename_for_tests(nullptr);
+    set_link_for_tests(nullptr);
+    return message;
+}
+}  // namespace
+
+// What the targets of a failed set held comes back: a file and a symbolic
+// link (the link itself, not the file it points to), whether a hard link of
+// them can be made or they have to be renamed aside, and whether the rename
+// over the last target fails or the last earlier file cannot even be
+// renamed aside. After a set that succeeds, no second name stays.
+TEST_F(PathsTest, FailedSetsGiveBackFilesAndLinksAlsoWithoutHardLinks) {
+    const std::vector<std::pair<std::string, std::string>> set{
+        {p("AUS/s.~00"), "level 0"}, {p("AUS/s.~01"), "level 1"}, {p("AUS/s.geo"), "geometry"}};
+    auto old_state = [this] {
+        fs::remove_all(p("AUS"));
+        put("AUS/s.~00", "old level 0");
+        put("other.txt", "elsewhere");
+        fs::create_symlink(p("other.txt"), p("AUS/s.~01"));
+        put("AUS/s.geo", "old geometry");
+    };
+    const struct {
+        const char* what;
+        int (*link)(const char*, const char*);
+        RenameRule rule;
+    } cases[] = {
+        {"hard links, rename over the geometry fails", ::link, {p("AUS/s.geo"), {1}, ""}},
+        {"no hard links, rename over the geometry fails", no_link, {p("AUS/s.geo"), {1}, ""}},
+        {"no hard links, the geometry cannot be renamed aside", no_link, {"", {}, p("AUS/s.geo")}},
+    };
+    for (const auto& c : cases) {
+        old_state();
+        EXPECT_EQ(failed_set(set, c.link, c.rule), p("AUS/s.geo") + ": cannot be replaced (Operation not permitted)")
+            << c.what;
+        EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"s.geo", "s.~00", "s.~01"})) << c.what;
+        EXPECT_EQ(read_file(p("AUS/s.~00")), "old level 0") << c.what;
+        EXPECT_EQ(read_file(p("AUS/s.geo")), "old geometry") << c.what;
+        ASSERT_TRUE(fs::is_symlink(p("AUS/s.~01"))) << c.what;
+        EXPECT_EQ(fs::read_symlink(p("AUS/s.~01")), p("other.txt")) << c.what;
+        EXPECT_EQ(read_file(p("other.txt")), "elsewhere") << c.what;
+    }
+
+    // Without hard links a set is written all the same, and what it replaced
+    // is gone afterwards.
+    old_state();
+    EXPECT_EQ(failed_set(set, no_link, {}), "no error");
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"s.geo", "s.~00", "s.~01"}));
+    EXPECT_EQ(read_file(p("AUS/s.~01")), "level 1");
+    EXPECT_FALSE(fs::is_symlink(p("AUS/s.~01")));
+    EXPECT_EQ(read_file(p("other.txt")), "elsewhere");
+}
+
+// An earlier file that cannot be renamed back stays under its second name,
+// and the message says where: nothing stored before is removed.
+TEST_F(PathsTest, AnEarlierFileThatCannotComeBackKeepsItsSecondName) {
+    put("AUS/a.txt", "old a");
+    const std::vector<std::pair<std::string, std::string>> set{{p("AUS/a.txt"), "new a"}, {p("AUS/b.txt"), "new b"}};
+    // Onto a.txt: the new file (works), then giving back (fails); onto b.txt
+    // nothing can be renamed, so the set fails there.
+    const std::string message = failed_set(set, no_link, {p("AUS/a.txt"), {2}, p("AUS/.b.txt")});
+    const std::vector<std::string> names = entries("AUS");
+    ASSERT_EQ(names.size(), 2u) << message;
+    const std::string kept = p("AUS/" + names[0]);
+    EXPECT_EQ(names[1], "a.txt");
+    EXPECT_EQ(read_file(p("AUS/a.txt")), "new a");
+    EXPECT_EQ(read_file(kept), "old a");
+    EXPECT_EQ(message, p("AUS/b.txt") + ": cannot be replaced (Operation not permitted); the earlier " +
+                           p("AUS/a.txt") + " is kept as " + kept);
+}
+
+// A set whose targets name one file twice (however spelled) is refused
+// before anything is written; two existing files whose names differ only in
+// case are two files and are written both.
+TEST_F(PathsTest, ASetNamingOneFileTwiceIsRefused) {
+    put("AUS/lev.~00", "old level");
+    fs::create_directories(p("AUS/sub"));
+    fs::create_directory_symlink(p("AUS"), p("link"));
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"AUS/lev.~00", "AUS/lev.~00"},    {"AUS/lev.~00", "aus/LEV.~00"},
+        {"AUS/new.txt", "AUS/NEW.TXT"},    {"AUS/lev.~00", "link/lev.~00"},
+        {"AUS/lev.~00", "AUS/./lev.~00"},  {"AUS/lev.~00", "AUS/sub/../lev.~00"},
+    };
+    for (const auto& c : cases) {
+        try {
+            write_files_atomic({{p(c.first), "level"}, {p("AUS/other.txt"), "other"}, {p(c.second), "geometry"}});
+            ADD_FAILURE() << c.second << ": no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      p(c.second) + ": cannot be written (the same file is named before as " + p(c.first) + ")");
+        }
+        EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"lev.~00", "sub"})) << c.second;
+        EXPECT_EQ(read_file(p("AUS/lev.~00")), "old level") << c.second;
+    }
+
+    put("AUS/Case.txt", "old upper");
+    put("AUS/case.txt", "old lower");
+    write_files_atomic({{p("AUS/Case.txt"), "upper"}, {p("AUS/case.txt"), "lower"}});
+    EXPECT_EQ(read_file(p("AUS/Case.txt")), "upper");
+    EXPECT_EQ(read_file(p("AUS/case.txt")), "lower");
+}
+
+// The targets' folders must exist and take new files; as root, whom no mode
+// keeps out, the check runs in a child that has given up its rights.
+TEST_F(PathsTest, TargetsInFoldersThatCannotTakeFilesAreRefused) {
+    EXPECT_THROW(check_targets({p("AUS/x.txt")}), FileError);  // no such folder
+    put("file", "x");
+    EXPECT_THROW(check_targets({p("file/x.txt")}), FileError);  // not a folder
+    fs::create_directories(p("ro"));
+    fs::create_directories(p("rw"));
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(p("ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(p("rw").c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        try {
+            check_targets({p("rw/x.txt")});
+        } catch (const FileError&) {
+            ::_exit(4);
+        }
+        try {
+            check_targets({p("rw/x.txt"), p("ro/x.txt")});
+        } catch (const FileError& e) {
+            ::_exit(std::string(e.what()) == p("ro/x.txt") + ": cannot be written (Permission denied)" ? 0 : 5);
+        }
+        ::_exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
