@@ -43,6 +43,19 @@ void close_log(ModelState& s) {
     }
 }
 
+// Every file the run writes, in the order it writes them: the run log, the
+// tables, the binary results. Each is checked before the first of them is
+// written, by the rule the converters' file sets follow, so that a target
+// that cannot be written ends the run before anything is replaced, not after
+// the run has replaced the files before it.
+void check_run_targets(const ModelState& s) {
+    const FileNames& f = s.run.files;
+    if (s.run.flow)
+        check_targets({f.run_log, f.wind_table, f.turbulence_table, f.wind_out, f.turbulence_out});
+    else
+        check_targets({f.run_log, f.concentration_table, f.concentration_out});
+}
+
 }  // namespace
 
 void set_up_run(ModelState& s) {
@@ -130,6 +143,7 @@ int run_model() {
     ModelState s;
     try {
         set_up_run(s);
+        check_run_targets(s);
         write_start_parameters(s);
         if (!run_time_loop(s)) {
             close_log(s);  // stop request: the log keeps the lines written so far

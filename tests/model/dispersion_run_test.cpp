@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/paths.h"
 #include "common/record_file.h"
@@ -333,6 +334,43 @@ TEST_F(ExampleRuns, FieldBelowZeroEndsTheRunWithoutResults) {
         EXPECT_EQ(run(c), 1);
         EXPECT_FALSE(fs::exists(file("AUS/neu.zwk")));
         EXPECT_FALSE(fs::exists(file("AUS/neu.kon")));
+    }
+}
+
+// A folder in the way of the last file a run writes ends the run before its
+// first file is written: exit status 1, the folder named, and the earlier
+// results of the same names (run log and tables too) as they were.
+TEST_F(ExampleRuns, AFolderInTheWayOfTheLastResultEndsTheRunBeforeAnythingIsWritten) {
+    Control flow;
+    flow.model = 's';
+    flow.isteps = 3;
+    flow.out = "weg";
+    Control dispersion;
+    dispersion.abbr = "20";
+    dispersion.out = "weg";
+    const struct {
+        Control control;
+        std::vector<std::string> files;  // in the order the run writes them, the last one made a folder
+    } cases[] = {
+        {flow, {"weg.prs", "weg.uvw", "weg.tur", "weg.zwu", "weg.zwt"}},
+        {dispersion, {"weg.pra", "weg.kon", "weg.zwk"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.back());
+        ASSERT_EQ(run(c.control), 0);
+        std::vector<std::string> before;
+        for (const std::string& name : c.files) before.push_back(read_file(file("AUS/" + name)));
+        fs::remove(file("AUS/" + c.files.back()));
+        fs::create_directory(file("AUS/" + c.files.back()));
+        Control again = c.control;
+        again.isteps = 5;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(again), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  " zephlo32: Fehler: AUS/" + c.files.back() + ": cannot be written (Is a directory)\n");
+        for (size_t n = 0; n + 1 < c.files.size(); ++n)
+            EXPECT_TRUE(read_file(file("AUS/" + c.files[n])) == before[n]) << c.files[n] << " was replaced";
+        EXPECT_TRUE(fs::is_directory(file("AUS/" + c.files.back())));
     }
 }
 
