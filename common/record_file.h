@@ -12,6 +12,9 @@ class RecordWriter {
 public:
     // Collects records in memory; commit() writes them atomically to path.
     explicit RecordWriter(std::string path);
+    // Room for a file of about this many bytes, so that a large file is not
+    // moved from buffer to buffer as it grows.
+    void reserve(size_t bytes) { data_.reserve(bytes); }
     void begin_record();
     void put_int(int32_t v);
     void put_real(float v);

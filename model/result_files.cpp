@@ -116,6 +116,14 @@ std::string trim_right(std::string text) {
     return text;
 }
 
+// About the bytes of a file of the header and the given number of 3-d and
+// 2-d fields (at most a little more), so that its buffer is taken once.
+size_t file_bytes(const ModelState& s, bool with_substance, size_t fields3, size_t fields2) {
+    const size_t plane = static_cast<size_t>(s.ni) * static_cast<size_t>(s.nj);
+    const size_t cells = plane * static_cast<size_t>(s.nk);
+    return 4 * (cells * (fields3 + (with_substance ? 2 : 0)) + plane * (fields2 + 2) + 64) + 1024;
+}
+
 void put_cell_field(RecordWriter& f, const ModelState& s, const Real3& a) {
     f.begin_record();
     put_range(f, a, s.ni - 1, s.nj - 1, s.nk - 1);
@@ -357,6 +365,7 @@ ResultHeader read_binary_header(RecordReader& f, ModelState& s, bool with_substa
 void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
     RecordWriter f(path);
+    f.reserve(file_bytes(s, false, 4, 0));
     write_binary_header(f, s, false);
 
     f.begin_record();
@@ -393,6 +402,7 @@ void write_wind_file(const ModelState& s, const std::string& path, float time, f
 void write_turbulence_file(const ModelState& s, const std::string& path, float time, float time_limit, bool eeps) {
     const int ni = s.ni, nj = s.nj;
     RecordWriter f(path);
+    f.reserve(file_bytes(s, false, eeps ? 6 : 2, 5));
     write_binary_header(f, s, false);
 
     f.begin_record();
@@ -426,6 +436,7 @@ void write_turbulence_file(const ModelState& s, const std::string& path, float t
 
 void write_concentration_file(const ModelState& s, const std::string& path, float time, float time_limit) {
     RecordWriter f(path);
+    f.reserve(file_bytes(s, true, 1, 1));
     write_binary_header(f, s, true);
 
     f.begin_record();

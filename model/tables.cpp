@@ -76,6 +76,14 @@ void layer(std::string& out, const ModelState& s, const TableLayout& t, bool hei
     out += xs + "\n";
 }
 
+// Room for a table of so many layers of six-character values (a little
+// more than they take), so that a large table is not moved from buffer to
+// buffer as it grows.
+void reserve_layers(std::string& out, const ModelState& s, int layers) {
+    const size_t line = 6 * static_cast<size_t>(s.ni + 1) + 1;
+    out.reserve(static_cast<size_t>(layers) * (static_cast<size_t>(s.nj + 1) * line + 64) + 1024);
+}
+
 float cell_centre_z(const ModelState& s, int k) { return s.z(k) + s.hz(k); }
 
 // Largest value of a cell field over i = 2..ni-2, j = 2..nj-2, k = k0..k1 (at least 0).
@@ -105,6 +113,7 @@ void write_wind_tables(ModelState& s) {
     const float time = s.run.time;
     AtomicFile file(s.run.files.wind_table);
     std::string& out = file.buffer();
+    reserve_layers(out, s, 5 * nk);
 
     title_line(out, "   U (mm/s) nach", time);
     {
@@ -148,6 +157,7 @@ void write_turbulence_tables(ModelState& s) {
     const float time = s.run.time;
     AtomicFile file(s.run.files.turbulence_table);
     std::string& out = file.buffer();
+    reserve_layers(out, s, (s.run.eeps ? 3 : 1) * nk);
     scaled_cell_table(out, s, "   Austauschkoeffizient (m**2/s) *", s.km, field_max(s, s.km, 2, nk - 1), 2, nk - 1,
                       time);
     if (s.run.eeps) {
@@ -164,6 +174,7 @@ void write_concentration_tables(ModelState& s) {
     const float time = s.run.time;
     AtomicFile file(s.run.files.concentration_table);
     std::string& out = file.buffer();
+    reserve_layers(out, s, nk + 1);
     const TableLayout t{2, ni - 2, 2, nj - 2};
 
     float dep_max = 0.0f;
