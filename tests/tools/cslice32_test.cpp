@@ -235,7 +235,8 @@ TEST(CsliceTest, ControlFileHoldsOneItemPerLine) {
 TEST(CsliceTest, BadInputLeavesNoFiles) {
     enum Fault {
         NoControl, NoResult, Truncated, LastRecordCut, WindFile, ShortControl, BadSelector, EmptyLine, EmptySelector,
-        ControlCharacter, C1InName, UnwritableFolder, GeometryIsProgramFolder, GeometryIsResultFolder, LevelIsFolder
+        ControlCharacter, C1InName, UnwritableFolder, GeometryIsProgramFolder, GeometryIsResultFolder, LevelIsFolder,
+        GeometryIsALevelFile
     };
     const struct {
         Fault fault;
@@ -261,6 +262,9 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
         {GeometryIsProgramFolder, "cslice32: .: cannot be written (Is a directory)"},
         {GeometryIsResultFolder, "cslice32: AUS/: cannot be written (Is a directory)"},
         {LevelIsFolder, "cslice32: AUS/~K2.~01: cannot be written (Is a directory)", 1},
+        // The geometry file names a level file of the set in another spelling.
+        {GeometryIsALevelFile,
+         "cslice32: aus/~k101010.~01: cannot be written (the same file is named before as AUS/~K101010.~01)"},
     };
     for (const auto& c : cases) {
         CsliceFolder f;
@@ -301,6 +305,7 @@ TEST(CsliceTest, BadInputLeavesNoFiles) {
                 ::mkdir((f.dir / "AUS/~K2.~01").c_str(), 0755);
                 f.control(-1, "AUS/res.zwk", "AUS/geo.skw", "AUS", "~K2");
                 break;
+            case GeometryIsALevelFile: f.control(-1, "AUS/res.zwk", "aus/~k101010.~01", "AUS"); break;
         }
         const auto r = f.run();
         EXPECT_NE(r.status, 0) << "fault " << c.fault;
