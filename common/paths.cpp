@@ -147,6 +147,7 @@ namespace {
 
 int (*rename_file)(const char*, const char*) = ::rename;
 int (*link_file)(const char*, const char*) = ::link;
+int (*unlink_second_name)(const char*) = ::unlink;
 
 // A file of a set: its target checked, then written completely under a
 // temporary name beside it, not yet renamed over it.
@@ -320,7 +321,7 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
             } else if (f.aside) {
                 give_back(f, kept);
             } else if (!f.backup.empty()) {
-                ::unlink(f.backup.c_str());
+                unlink_second_name(f.backup.c_str());
             }
         }
         remove_temps(renamed);
@@ -335,7 +336,7 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
     // The set is in place: what it replaced goes. A second name that cannot
     // be removed stays behind; the set is written all the same.
     for (const TempFile& f : set)
-        if (!f.backup.empty()) ::unlink(f.backup.c_str());
+        if (!f.backup.empty()) unlink_second_name(f.backup.c_str());
 }
 
 }  // namespace
@@ -345,6 +346,8 @@ void set_rename_for_tests(int (*rename)(const char* from, const char* to)) {
 }
 
 void set_link_for_tests(int (*link)(const char* from, const char* to)) { link_file = link ? link : ::link; }
+
+void set_unlink_for_tests(int (*unlink)(const char* path)) { unlink_second_name = unlink ? unlink : ::unlink; }
 
 void check_targets(const std::vector<std::string>& paths) {
     std::vector<const std::string*> names;

@@ -49,10 +49,12 @@ void check_targets(const std::vector<std::string>& paths);
 // message in German for the front end).
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
 
-// For tests of a failing rename or link: the functions write_files_atomic
-// renames and links with; nullptr restores ::rename or ::link.
+// For tests of a failing rename, link or removal: the functions
+// write_files_atomic renames and links with, and removes the second names
+// with; nullptr restores ::rename, ::link or ::unlink.
 void set_rename_for_tests(int (*rename)(const char* from, const char* to));
 void set_link_for_tests(int (*link)(const char* from, const char* to));
+void set_unlink_for_tests(int (*unlink)(const char* path));
 
 // Reads a whole file (any case). Throws FileError when it cannot be read.
 std::string read_file(const std::string& path);

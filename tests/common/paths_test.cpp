@@ -344,6 +344,20 @@ TEST_F(PathsTest, FailedSetsGiveBackFilesAndLinksAlsoWithoutHardLinks) {
     EXPECT_EQ(read_file(p("AUS/s.~01")), "level 1");
     EXPECT_FALSE(fs::is_symlink(p("AUS/s.~01")));
     EXPECT_EQ(read_file(p("other.txt")), "elsewhere");
+
+    // A second name that cannot be removed once the set is in place stays
+    // behind: the set is written all the same.
+    put("AUS/s.geo", "old geometry");
+    set_unlink_for_tests([](const char*) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_EQ(failed_set(set, ::link, {}), "no error");
+    set_unlink_for_tests(nullptr);
+    EXPECT_EQ(read_file(p("AUS/s.geo")), "geometry");
+    const std::vector<std::string> names = entries("AUS");
+    ASSERT_EQ(names.size(), 6u);  // three second names beside the three files
+    EXPECT_EQ(read_file(p("AUS/" + names[0])).substr(0, 3), "old");
 }
 
 // An earlier file that cannot be renamed back stays under its second name,
