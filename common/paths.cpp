@@ -282,10 +282,12 @@ int keep_earlier(TempFile& f) {
 
 // Puts the earlier file back under the target's name. A backup that cannot
 // be renamed back stays under its own name, so that nothing is lost: its
-// name is added to the message.
-void give_back(const TempFile& f, std::string& kept) {
-    if (rename_file(f.backup.c_str(), f.target.c_str()) != 0)
+// name is added to the messages.
+void give_back(const TempFile& f, std::string& kept, std::string& erhalten) {
+    if (rename_file(f.backup.c_str(), f.target.c_str()) != 0) {
         kept += "; the earlier " + f.path + " is kept as " + f.backup;
+        erhalten += " Die bisherige Datei " + f.path + " bleibt als " + f.backup + " erhalten.";
+    }
 }
 
 void write_set(const std::vector<const std::string*>& paths, const std::vector<std::string_view>& contents) {
@@ -312,21 +314,21 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
     // come back, so that no part of the set stays and nothing stored before
     // is lost.
     auto fail = [&](size_t n, size_t renamed, int err) {
-        std::string kept;
+        std::string kept, erhalten;
         for (size_t m = 0; m < set.size(); ++m) {
             const TempFile& f = set[m];
             if (m < renamed) {
-                if (!f.backup.empty()) give_back(f, kept);
+                if (!f.backup.empty()) give_back(f, kept, erhalten);
                 else ::unlink(f.target.c_str());
             } else if (f.aside) {
-                give_back(f, kept);
+                give_back(f, kept, erhalten);
             } else if (!f.backup.empty()) {
                 unlink_second_name(f.backup.c_str());
             }
         }
         remove_temps(renamed);
         throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")" + kept,
-                        nicht_schreibbar(set[n].path, grund(err)));
+                        nicht_schreibbar(set[n].path, grund(err)) + erhalten);
     };
     if (set.size() > 1)
         for (size_t n = 0; n < set.size(); ++n)

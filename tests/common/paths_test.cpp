@@ -278,9 +278,9 @@ struct RenameRule {
 };
 
 // Writes the set with the given link function and renames failing by rule;
-// returns the message of the error.
+// returns the message of the error (and its German form in german).
 std::string failed_set(const std::vector<std::pair<std::string, std::string>>& set, int (*link)(const char*, const char*),
-                       const RenameRule& rule) {
+                       const RenameRule& rule, std::string* german = nullptr) {
     rename_onto = rule.onto;
     fail_onto = rule.fail;
     rename_from = rule.from;
@@ -293,6 +293,7 @@ std::string failed_set(const std::vector<std::pair<std::string, std::string>>& s
         write_files_atomic(set);
     } catch (const FileError& e) {
         message = e.what();
+        if (german) *german = e.german();
     }
     set_rename_for_tests(nullptr);
     set_link_for_tests(nullptr);
@@ -367,7 +368,8 @@ TEST_F(PathsTest, AnEarlierFileThatCannotComeBackKeepsItsSecondName) {
     const std::vector<std::pair<std::string, std::string>> set{{p("AUS/a.txt"), "new a"}, {p("AUS/b.txt"), "new b"}};
     // Onto a.txt: the new file (works), then giving back (fails); onto b.txt
     // nothing can be renamed, so the set fails there.
-    const std::string message = failed_set(set, no_link, {p("AUS/a.txt"), {2}, p("AUS/.b.txt")});
+    std::string german;
+    const std::string message = failed_set(set, no_link, {p("AUS/a.txt"), {2}, p("AUS/.b.txt")}, &german);
     const std::vector<std::string> names = entries("AUS");
     ASSERT_EQ(names.size(), 2u) << message;
     const std::string kept = p("AUS/" + names[0]);
@@ -376,6 +378,8 @@ TEST_F(PathsTest, AnEarlierFileThatCannotComeBackKeepsItsSecondName) {
     EXPECT_EQ(read_file(kept), "old a");
     EXPECT_EQ(message, p("AUS/b.txt") + ": cannot be replaced (Operation not permitted); the earlier " +
                            p("AUS/a.txt") + " is kept as " + kept);
+    EXPECT_EQ(german, "Die Datei " + p("AUS/b.txt") + " kann nicht geschrieben werden: keine Berechtigung. Die bisherige Datei " +
+                          p("AUS/a.txt") + " bleibt als " + kept + " erhalten.");
 }
 
 // A set whose targets name one file twice (however spelled) is refused
