@@ -279,8 +279,8 @@ struct RenameRule {
 
 // Writes the set with the given link function and renames failing by rule;
 // returns the message of the error (and its German form in german).
-std::string failed_set(const std::vector<std::pair<std::string, std::string>>& set, int (*link)(const char*, const char*),
-                       const RenameRule& rule, std::string* german = nullptr) {
+std::string failed_set(const std::vector<std::pair<std::string, std::string>>& set,
+                       int (*link)(const char*, const char*), const RenameRule& rule, std::string* german = nullptr) {
     rename_onto = rule.onto;
     fail_onto = rule.fail;
     rename_from = rule.from;
@@ -378,8 +378,8 @@ TEST_F(PathsTest, AnEarlierFileThatCannotComeBackKeepsItsSecondName) {
     EXPECT_EQ(read_file(kept), "old a");
     EXPECT_EQ(message, p("AUS/b.txt") + ": cannot be replaced (Operation not permitted); the earlier " +
                            p("AUS/a.txt") + " is kept as " + kept);
-    EXPECT_EQ(german, "Die Datei " + p("AUS/b.txt") + " kann nicht geschrieben werden: keine Berechtigung. Die bisherige Datei " +
-                          p("AUS/a.txt") + " bleibt als " + kept + " erhalten.");
+    EXPECT_EQ(german, "Die Datei " + p("AUS/b.txt") + " kann nicht geschrieben werden: keine Berechtigung." +
+                          " Die bisherige Datei " + p("AUS/a.txt") + " bleibt als " + kept + " erhalten.");
 }
 
 // A set whose targets name one file twice (however spelled) is refused
