@@ -4,7 +4,6 @@
 
 #include "common/fixed_format.h"
 #include "common/text.h"
-#include "model/concentration.h"
 #include "model/result_files.h"
 
 namespace zephlo {
