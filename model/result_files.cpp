@@ -529,12 +529,14 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
 
     next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the concentration", kind);
     r.c.resize(h.cells());
-    const StoredRange range = concentration_range(r.c_max);
+    f.get_reals(r.c.data(), r.c.size());
+    float field_max = 0.0f;
+    for (const float c : r.c) field_max = largest_concentration(field_max, c);
+    const StoredRange range = concentration_range(field_max);
     for (int k = 1; k <= h.nk - 1; ++k)
         for (int j = 1; j <= h.nj - 1; ++j)
             for (int i = 1; i <= h.ni - 1; ++i)
-                r.c[h.cell(i, j, k)] =
-                    check_stored(f, "the concentration", f.get_real(), range, [&] { return cell(i, j, k); });
+                check_stored(f, "the concentration", r.c[h.cell(i, j, k)], range, [&] { return cell(i, j, k); });
 
     next_record_checked(f, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kind);
     r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));
