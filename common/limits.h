@@ -10,6 +10,16 @@ namespace zephlo {
 // below about 1 m/s, so 10 m/s leaves a wide margin.
 inline constexpr float kMaxSubstanceVelocity = 10.0f;
 
+// Position of a grid line or layer boundary that a configuration gives, m,
+// from -kMaxGridLine to kMaxGridLine (no domain comes near 1000 km). The
+// model widens the grid by a boundary cell on each horizontal side as wide
+// as its inner neighbour, so the lines of its grid and its binary results lie
+// within kMaxWidenedGridLine. Every spacing then stays below 6e6 m, and its
+// square and the products of spacings that the pressure coefficients form
+// stay finite in single precision.
+inline constexpr float kMaxGridLine = 1.0e6f;
+inline constexpr float kMaxWidenedGridLine = 3.0f * kMaxGridLine;
+
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.
 inline constexpr int kMaxInflowRoughnessCm = 500;

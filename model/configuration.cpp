@@ -77,11 +77,15 @@ void fill_pits(const ModelState& s, Int2& lev) {
 }
 
 // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
-// lie east (north) of the one before, so every cell has a positive width.
+// lie within kMaxGridLine and east (north) of the one before, so every cell
+// has a positive width whose square stays finite.
 void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     in.begin();
     for (int i = 2; i <= n - 1; ++i) {
         x(i) = in.read_real();
+        if (!(std::fabs(x(i)) <= kMaxGridLine))
+            reject(in, std::string("expected ") + axis + " grid lines from " + float_text(-kMaxGridLine) + " to " +
+                           float_text(kMaxGridLine) + " m, found " + float_text(x(i)));
         if (i > 2 && !(x(i) > x(i - 1)))
             reject(in, std::string("expected ") + axis + " grid lines that increase, found " + float_text(x(i)) +
                            " after " + float_text(x(i - 1)));
@@ -93,12 +97,15 @@ void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
                        float_text(x(2)) + " to " + float_text(x(n - 1)));
 }
 
-// Layer boundaries 2..nk: the ground (0 or above), then increasing.
+// Layer boundaries 2..nk: the ground (0 or above), then increasing, up to
+// kMaxGridLine.
 void read_heights(ListReader& in, Real1& z, int nk) {
     in.begin();
     z(1) = 0.0f;
     for (int k = 2; k <= nk; ++k) {
         z(k) = in.read_real();
+        if (z(k) > kMaxGridLine)
+            reject(in, "expected layer boundaries up to " + float_text(kMaxGridLine) + " m, found " + float_text(z(k)));
         if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + float_text(z(k)));
         if (k > 2 && !(z(k) > z(k - 1)))
             reject(in, "expected layer boundaries that increase, found " + float_text(z(k)) + " after " + float_text(z(k - 1)));

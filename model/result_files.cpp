@@ -81,15 +81,20 @@ void get_field(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const ch
                 a(i, j, k) = check_stored(f, what, f.get_real(), range, [&] { return cell(i, j, k); });
 }
 
-// Grid lines of one axis (record 3): finite and increasing; z(1), the
-// bottom of the layer below the ground, may equal z(2).
+// Grid lines of one axis (record 3): increasing and within the bounds of a
+// configuration's lines, the boundary lines of x and y (1 and n) within those
+// of the widened grid; z(1), the bottom of the layer below the ground, may
+// equal z(2).
 std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
         const float line = f.get_real();
         v[static_cast<size_t>(i - 1)] = line;
         const std::string here = std::string(1, axis) + "(" + std::to_string(i) + ")";
-        if (!std::isfinite(line)) bad_record(f, "expected finite grid lines, found " + here + " = " + float_text(line));
+        const float bound = axis != 'z' && (i == 1 || i == n) ? kMaxWidenedGridLine : kMaxGridLine;
+        if (!(std::fabs(line) <= bound))
+            bad_record(f, "expected grid lines from " + float_text(-bound) + " to " + float_text(bound) +
+                              " m, found " + here + " = " + float_text(line));
         const float before = i > 1 ? v[static_cast<size_t>(i - 2)] : 0.0f;
         const bool may_equal = axis == 'z' && i == 2;
         if (i > 1 && !(line > before || (may_equal && line == before)))

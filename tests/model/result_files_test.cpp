@@ -377,7 +377,9 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     const int ni = 6, nj = 5;
     const std::vector<Case> cases = {
         {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
-        {Wind, 3, 3, false, nan, "3: expected finite grid lines, found x(3) = NaN"},
+        {Wind, 3, 3, false, nan, "3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = NaN"},
+        {Wind, 3, ni + 3, false, 7e18, "3: expected grid lines from -1e+06 to 1e+06 m, found y(3) = 7e+18"},
+        {Turbulence, 3, ni, false, 1e30, "3: expected grid lines from -3e+06 to 3e+06 m, found x(6) = 1e+30"},
         {Wind, 3, 3, false, a.x(2), "3: expected increasing grid lines, found x(3) = 4 after 4"},
         {Wind, 3, ni + 2, false, a.y(2) + 0.5, "3: expected the grid lines of the configuration, found y(2) = 3.5"},
         {Wind, 3, ni + nj + 2, false, -1.0, "3: expected increasing grid lines, found z(2) = -1 after 0"},

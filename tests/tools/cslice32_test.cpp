@@ -391,6 +391,8 @@ TEST(CsliceTest, GeometryValuesWiderThanTheirFieldsStayApart) {
     } cases[] = {
         {{"x grid line 1e6", 3, 5, false, 0, 1.0e6f, ""}, 1, 5, "1000000.0", 6},
         {{"x grid line -1e4", 3, 0, false, 0, -1.0e4f, ""}, 1, 0, "-10000.0", 6},
+        // A boundary line lies up to one cell beyond the lines a configuration holds.
+        {{"x boundary line -3e6", 3, 0, false, 0, -3.0e6f, ""}, 1, 0, "-3000000.0", 6},
         {{"rotation -1e6", 2, 3, false, 0, -1.0e6f, ""}, 0, 3, "-1000000.00", 4},
         {{"substance value 1e10", 6, 5, false, 0, 1.0e10f, ""}, 0, 1, "10000000000.00", 4},
     };
