@@ -252,8 +252,12 @@ void read_configuration(ModelState& s) {
     read_roughness(in, s);
     if (s.run.flow) return;
 
+    // The name goes into line 1 of every level file of the result: one word
+    // there as here.
     in.begin();
     std::string name = in.read_word();
+    if (!is_single_word(name))
+        reject(in, "expected a substance name of one word without control characters, found " + quote_found(name));
     if (name.size() > 20) name.resize(20);
     s.substance = name;
     s.substance_value = in.read_real();

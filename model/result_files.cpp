@@ -269,6 +269,9 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
     if (!with_substance) return h;
     next_record_checked(f, kSubstanceLength + 12, "the substance", kind);
     h.substance = trim_right(f.get_text(kSubstanceLength));
+    if (!is_single_word(h.substance))
+        bad_record(f, "expected a substance name of one word without control characters, found " +
+                          quote_found(h.substance));
     h.substance_value = get_single(f, "substance value");
     h.settling = get_single(f, "settling velocity", kSubstanceVelocityRange);
     h.deposition = get_single(f, "deposition velocity", kSubstanceVelocityRange);

@@ -285,6 +285,14 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "ENDE 0 -1 0\n", false, "line 10: expected a settling velocity"},
         {kSourceGrid + "NO2 0 0 -0.5\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found -0.5"},
         {kSourceGrid + "NO2 0 0 100\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found 100"},
+        // Substance names that the level files could not carry as one word.
+        {kSourceGrid + "NO\vx 0 0 0\n", false,
+         "line 10: expected a substance name of one word without control characters, found 'NO\\x0bx'"},
+        {kSourceGrid + "NO\x01x 0 0 0\n", false, "line 10: expected a substance name of one word"},
+        {kSourceGrid + "NO\x1f 0 0 0\n", false, "line 10: expected a substance name of one word"},
+        {kSourceGrid + "NO\rx 0 0 0\n", false, "found 'NO\\x0dx'"},
+        {kSourceGrid + std::string("NO\0x 0 0 0\n", 12), false, "found 'NO\\x00x'"},
+        {kSourceGrid + "NO\x7f 0 0 0\n", false, "found 'NO\\x7f'"},
         // Negative source strengths, also of a type that adds nothing.
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 -150.0\n", false,
          "line 11: expected a source strength from 0 to 1e+12, found -150"},

@@ -439,6 +439,12 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 6, 7, false, 1e6, "6: expected a settling velocity from 0 to 10 m/s, found 1e+06"},
         {Concentration, 6, 8, false, 10.5, "6: expected a deposition velocity from 0 to 10 m/s, found 10.5"},
         {Concentration, 6, 6, false, inf, "6: expected a finite substance value, found Infinity"},
+        // Substance names the level files could not carry as one word:
+        // "NO\v2" and "NO 2" over the stored "NO2".
+        {Concentration, 6, 1, true, 0x320B4F4E,
+         "6: expected a substance name of one word without control characters, found 'NO\\x0b2'"},
+        {Concentration, 6, 1, true, 0x32204F4E,
+         "6: expected a substance name of one word without control characters, found 'NO 2'"},
         {Concentration, 7, 1, false, nan, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found NaN at (1, 1, 1)"},
         {Concentration, 7, 2, false, -1e-9, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found -1e-09 at (2, 1, 1)"},
         {Concentration, 7, 2, false, 3.4028234e38, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 3.4028235e+38 at (2, 1, 1)"},
