@@ -563,6 +563,36 @@ TEST(ResultFiles, SourceTermsAreHeldToTheirBoundAndAFiniteEmission) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(sound_source_term(c.s, c.type, c.d, c.d, c.d), c.sound) << c.s << " " << c.type << " " << c.d;
+
+    // The header of a stored result holds every source term to it: a point
+    // source at the bound in a cell of 2e6 x 2e6 x 1e6 m (grid lines within
+    // their bounds) would restore an infinite emission.
+    TempDir dir;
+    ModelState a = test::make_box({2.0e6f}, {2.0e6f}, {1.0e6f});
+    const float lines[] = {-3.0e6f, -1.0e6f, 1.0e6f, 3.0e6f};
+    for (int n = 1; n <= 4; ++n) a.x(n) = a.y(n) = lines[n - 1];
+    a.substance = "NO2";
+    a.source(2, 2, 2) = 1.0e15f;
+    a.source_type(2, 2, 2) = 1;
+    a.max_source_layer = 2;
+    const std::string path = dir.file("c.zwk");
+    write_concentration_file(a, path, 10.0f, 20.0f);
+    ModelState b;
+    b.run.files.concentration_in = path;
+    float t = 0, tl = 0;
+    try {
+        read_concentration_file(b, t, tl);
+        ADD_FAILURE() << "accepted";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ", record 7, cell (2, 2, 2): expected a source term that gives a finite emission, found 1e+15");
+    }
+    // A term a thousand times smaller restores a finite emission.
+    a.source(2, 2, 2) = 1.0e12f;
+    write_concentration_file(a, path, 10.0f, 20.0f);
+    ModelState c;
+    c.run.files.concentration_in = path;
+    EXPECT_NO_THROW(read_concentration_file(c, t, tl));
 }
 
 TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {
