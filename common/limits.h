@@ -16,9 +16,15 @@ inline constexpr float kMaxSubstanceVelocity = 10.0f;
 // as its inner neighbour, so the lines of its grid and its binary results lie
 // within kMaxWidenedGridLine. Every spacing then stays below 6e6 m, and its
 // square and the products of spacings that the pressure coefficients form
-// stay finite in single precision.
+// stay finite in single precision (see also kMinGridSpacing).
 inline constexpr float kMaxGridLine = 1.0e6f;
 inline constexpr float kMaxWidenedGridLine = 3.0f * kMaxGridLine;
+// Narrowest spacing of neighbouring grid lines and layer boundaries, m (the
+// layer below the ground may have no thickness): below it the squares of the
+// spacings would underflow to 0 and the pressure coefficients, which divide by
+// products of spacings, would no longer be finite. The editor holds its lines
+// 0.1 m apart, so a millimetre leaves every configuration it writes untouched.
+inline constexpr float kMinGridSpacing = 1.0e-3f;
 
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.

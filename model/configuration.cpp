@@ -77,8 +77,9 @@ void fill_pits(const ModelState& s, Int2& lev) {
 }
 
 // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
-// lie within kMaxGridLine and east (north) of the one before, so every cell
-// has a positive width whose square stays finite.
+// lie within kMaxGridLine and at least kMinGridSpacing east (north) of the
+// one before, the boundary lines included, so every cell has a width whose
+// square stays finite and positive.
 void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     in.begin();
     for (int i = 2; i <= n - 1; ++i) {
@@ -89,16 +90,20 @@ void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
         if (i > 2 && !(x(i) > x(i - 1)))
             reject(in, std::string("expected ") + axis + " grid lines that increase, found " + float_text(x(i)) +
                            " after " + float_text(x(i - 1)));
+        if (i > 2 && !(x(i) - x(i - 1) >= kMinGridSpacing))
+            reject(in, std::string("expected ") + axis + " grid lines at least " + float_text(kMinGridSpacing) +
+                           " m apart, found " + float_text(x(i)) + " after " + float_text(x(i - 1)));
     }
     x(1) = 2.0f * x(2) - x(3);
     x(n) = 2.0f * x(n - 1) - x(n - 2);
-    if (!std::isfinite(x(1)) || !std::isfinite(x(n)) || !(x(1) < x(2)) || !(x(n) > x(n - 1)))
-        reject(in, std::string("expected ") + axis + " grid lines whose boundary cells stay finite, found " +
-                       float_text(x(2)) + " to " + float_text(x(n - 1)));
+    if (!(x(2) - x(1) >= kMinGridSpacing) || !(x(n) - x(n - 1) >= kMinGridSpacing))
+        reject(in, std::string("expected ") + axis + " grid lines whose boundary cells are at least " +
+                       float_text(kMinGridSpacing) + " m wide, found " + float_text(x(2)) + " to " +
+                       float_text(x(n - 1)));
 }
 
-// Layer boundaries 2..nk: the ground (0 or above), then increasing, up to
-// kMaxGridLine.
+// Layer boundaries 2..nk: the ground (0 or above), then increasing by at
+// least kMinGridSpacing, up to kMaxGridLine.
 void read_heights(ListReader& in, Real1& z, int nk) {
     in.begin();
     z(1) = 0.0f;
@@ -109,6 +114,9 @@ void read_heights(ListReader& in, Real1& z, int nk) {
         if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + float_text(z(k)));
         if (k > 2 && !(z(k) > z(k - 1)))
             reject(in, "expected layer boundaries that increase, found " + float_text(z(k)) + " after " + float_text(z(k - 1)));
+        if (k > 2 && !(z(k) - z(k - 1) >= kMinGridSpacing))
+            reject(in, "expected layer boundaries at least " + float_text(kMinGridSpacing) + " m apart, found " +
+                           float_text(z(k)) + " after " + float_text(z(k - 1)));
     }
 }
 

@@ -81,10 +81,10 @@ void get_field(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const ch
                 a(i, j, k) = check_stored(f, what, f.get_real(), range, [&] { return cell(i, j, k); });
 }
 
-// Grid lines of one axis (record 3): increasing and within the bounds of a
-// configuration's lines, the boundary lines of x and y (1 and n) within those
-// of the widened grid; z(1), the bottom of the layer below the ground, may
-// equal z(2).
+// Grid lines of one axis (record 3): increasing by at least kMinGridSpacing
+// and within the bounds of a configuration's lines, the boundary lines of x
+// and y (1 and n) within those of the widened grid; z(2), the ground, may lie
+// any distance above z(1), the bottom of the layer below it, or equal it.
 std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
@@ -100,6 +100,9 @@ std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
         if (i > 1 && !(line > before || (may_equal && line == before)))
             bad_record(f, "expected increasing grid lines, found " + here + " = " + float_text(line) + " after " +
                               float_text(before));
+        if (i > 1 && !may_equal && !(line - before >= kMinGridSpacing))
+            bad_record(f, "expected grid lines at least " + float_text(kMinGridSpacing) + " m apart, found " + here +
+                              " = " + float_text(line) + " after " + float_text(before));
     }
     return v;
 }

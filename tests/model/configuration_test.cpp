@@ -265,6 +265,12 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
          "line 3: expected y grid lines from -1e+06 to 1e+06 m, found 7e+18"},
         {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0 1000000.1\n",
          true, "line 4: expected layer boundaries up to 1e+06 m, found 1000000.1"},
+        // Lines so close that the squares of the spacings would underflow,
+        // or closer than a millimetre.
+        {"   3   3   2   0.0\n 0 7e-30 1.4e-29 1.9e-29\n", true,
+         "line 2: expected x grid lines at least 0.001 m apart, found 7e-30 after 0"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0 2.0009\n", true,
+         "line 4: expected layer boundaries at least 0.001 m apart, found 2.0009 after 2"},
         // Lines whose mirrored boundary line rounds onto them (the boundary
         // cell lies in the next coarser binade of single precision).
         {"   3   3   2   0.0\n -524288.0 -524287.96875 -524280.0 -524270.0\n", true,
