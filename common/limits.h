@@ -10,6 +10,22 @@ namespace zephlo {
 // below about 1 m/s, so 10 m/s leaves a wide margin.
 inline constexpr float kMaxSubstanceVelocity = 10.0f;
 
+// Position of a grid line or layer boundary that a configuration gives, m,
+// from -kMaxGridLine to kMaxGridLine (no domain comes near 1000 km). The
+// model widens the grid by a boundary cell on each horizontal side as wide
+// as its inner neighbour, so the lines of its grid and its binary results lie
+// within kMaxWidenedGridLine. Every spacing then stays below 6e6 m, and its
+// square and the products of spacings that the pressure coefficients form
+// stay finite in single precision (see also kMinGridSpacing).
+inline constexpr float kMaxGridLine = 1.0e6f;
+inline constexpr float kMaxWidenedGridLine = 3.0f * kMaxGridLine;
+// Narrowest spacing of neighbouring grid lines and layer boundaries, m (the
+// layer below the ground may have no thickness): below it the squares of the
+// spacings would underflow to 0 and the pressure coefficients, which divide by
+// products of spacings, would no longer be finite. The editor holds its lines
+// 0.1 m apart, so a millimetre leaves every configuration it writes untouched.
+inline constexpr float kMinGridSpacing = 1.0e-3f;
+
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.
 inline constexpr int kMaxInflowRoughnessCm = 500;

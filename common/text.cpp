@@ -243,6 +243,15 @@ std::string float_text(float value) {
     return std::string(buf, res.ptr);
 }
 
+bool is_single_word(std::string_view latin1) {
+    if (latin1.empty()) return false;
+    for (const char c : latin1) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7f) return false;
+    }
+    return true;
+}
+
 std::string trim_blanks(std::string_view text) {
     size_t b = 0, e = text.size();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };

@@ -63,6 +63,13 @@ std::string console_text(std::string_view text);
 // "-Infinity" for values that are not finite.
 std::string float_text(float value);
 
+// A name that a file carries as one word, such as a substance name: not
+// empty, and without blanks, control bytes (0x00 to 0x1f: NUL, tab, line
+// feed, CR, ...) and DEL (0x7f). The readers of the result graphics split
+// lines at blanks and every byte below them, so such a name stays one field
+// of its line. Bytes from 0x80 up (Latin-1 letters) may be part of it.
+bool is_single_word(std::string_view latin1);
+
 // Strips blanks and tabs (and a CR) at both ends.
 std::string trim_blanks(std::string_view text);
 

@@ -15,11 +15,6 @@
 
 namespace zephlo {
 
-// Air mass of cell (i, j, k), kg, as the step values count it.
-inline float cell_air_mass(const ModelState& s, int i, int j, int k) {
-    return s.dz(k) * (kAirDensity * s.dx(i)) * s.dy(j);
-}
-
 // Fills s.c_coef_w ... s.c_coef_t for the computed cells with time step dt.
 void concentration_coefficients(ModelState& s, float dt);
 

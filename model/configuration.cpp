@@ -77,31 +77,46 @@ void fill_pits(const ModelState& s, Int2& lev) {
 }
 
 // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
-// lie east (north) of the one before, so every cell has a positive width.
+// lie within kMaxGridLine and at least kMinGridSpacing east (north) of the
+// one before, the boundary lines included, so every cell has a width whose
+// square stays finite and positive.
 void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     in.begin();
     for (int i = 2; i <= n - 1; ++i) {
         x(i) = in.read_real();
+        if (!(std::fabs(x(i)) <= kMaxGridLine))
+            reject(in, std::string("expected ") + axis + " grid lines from " + float_text(-kMaxGridLine) + " to " +
+                           float_text(kMaxGridLine) + " m, found " + float_text(x(i)));
         if (i > 2 && !(x(i) > x(i - 1)))
             reject(in, std::string("expected ") + axis + " grid lines that increase, found " + float_text(x(i)) +
                            " after " + float_text(x(i - 1)));
+        if (i > 2 && !(x(i) - x(i - 1) >= kMinGridSpacing))
+            reject(in, std::string("expected ") + axis + " grid lines at least " + float_text(kMinGridSpacing) +
+                           " m apart, found " + float_text(x(i)) + " after " + float_text(x(i - 1)));
     }
     x(1) = 2.0f * x(2) - x(3);
     x(n) = 2.0f * x(n - 1) - x(n - 2);
-    if (!std::isfinite(x(1)) || !std::isfinite(x(n)) || !(x(1) < x(2)) || !(x(n) > x(n - 1)))
-        reject(in, std::string("expected ") + axis + " grid lines whose boundary cells stay finite, found " +
-                       float_text(x(2)) + " to " + float_text(x(n - 1)));
+    if (!(x(2) - x(1) >= kMinGridSpacing) || !(x(n) - x(n - 1) >= kMinGridSpacing))
+        reject(in, std::string("expected ") + axis + " grid lines whose boundary cells are at least " +
+                       float_text(kMinGridSpacing) + " m wide, found " + float_text(x(2)) + " to " +
+                       float_text(x(n - 1)));
 }
 
-// Layer boundaries 2..nk: the ground (0 or above), then increasing.
+// Layer boundaries 2..nk: the ground (0 or above), then increasing by at
+// least kMinGridSpacing, up to kMaxGridLine.
 void read_heights(ListReader& in, Real1& z, int nk) {
     in.begin();
     z(1) = 0.0f;
     for (int k = 2; k <= nk; ++k) {
         z(k) = in.read_real();
+        if (z(k) > kMaxGridLine)
+            reject(in, "expected layer boundaries up to " + float_text(kMaxGridLine) + " m, found " + float_text(z(k)));
         if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + float_text(z(k)));
         if (k > 2 && !(z(k) > z(k - 1)))
             reject(in, "expected layer boundaries that increase, found " + float_text(z(k)) + " after " + float_text(z(k - 1)));
+        if (k > 2 && !(z(k) - z(k - 1) >= kMinGridSpacing))
+            reject(in, "expected layer boundaries at least " + float_text(kMinGridSpacing) + " m apart, found " +
+                           float_text(z(k)) + " after " + float_text(z(k - 1)));
     }
 }
 
@@ -245,8 +260,12 @@ void read_configuration(ModelState& s) {
     read_roughness(in, s);
     if (s.run.flow) return;
 
+    // The name goes into line 1 of every level file of the result: one word
+    // there as here.
     in.begin();
     std::string name = in.read_word();
+    if (!is_single_word(name))
+        reject(in, "expected a substance name of one word without control characters, found " + quote_found(name));
     if (name.size() > 20) name.resize(20);
     s.substance = name;
     s.substance_value = in.read_real();

@@ -81,20 +81,28 @@ void get_field(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const ch
                 a(i, j, k) = check_stored(f, what, f.get_real(), range, [&] { return cell(i, j, k); });
 }
 
-// Grid lines of one axis (record 3): finite and increasing; z(1), the
-// bottom of the layer below the ground, may equal z(2).
+// Grid lines of one axis (record 3): increasing by at least kMinGridSpacing
+// and within the bounds of a configuration's lines, the boundary lines of x
+// and y (1 and n) within those of the widened grid; z(2), the ground, may lie
+// any distance above z(1), the bottom of the layer below it, or equal it.
 std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
     std::vector<float> v(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) {
         const float line = f.get_real();
         v[static_cast<size_t>(i - 1)] = line;
         const std::string here = std::string(1, axis) + "(" + std::to_string(i) + ")";
-        if (!std::isfinite(line)) bad_record(f, "expected finite grid lines, found " + here + " = " + float_text(line));
+        const float bound = axis != 'z' && (i == 1 || i == n) ? kMaxWidenedGridLine : kMaxGridLine;
+        if (!(std::fabs(line) <= bound))
+            bad_record(f, "expected grid lines from " + float_text(-bound) + " to " + float_text(bound) +
+                              " m, found " + here + " = " + float_text(line));
         const float before = i > 1 ? v[static_cast<size_t>(i - 2)] : 0.0f;
         const bool may_equal = axis == 'z' && i == 2;
         if (i > 1 && !(line > before || (may_equal && line == before)))
             bad_record(f, "expected increasing grid lines, found " + here + " = " + float_text(line) + " after " +
                               float_text(before));
+        if (i > 1 && !may_equal && !(line - before >= kMinGridSpacing))
+            bad_record(f, "expected grid lines at least " + float_text(kMinGridSpacing) + " m apart, found " + here +
+                              " = " + float_text(line) + " after " + float_text(before));
     }
     return v;
 }
@@ -272,6 +280,9 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
     if (!with_substance) return h;
     next_record_checked(f, kSubstanceLength + 12, "the substance", kind);
     h.substance = trim_right(f.get_text(kSubstanceLength));
+    if (!is_single_word(h.substance))
+        bad_record(f, "expected a substance name of one word without control characters, found " +
+                          quote_found(h.substance));
     h.substance_value = get_single(f, "substance value");
     h.settling = get_single(f, "settling velocity", kSubstanceVelocityRange);
     h.deposition = get_single(f, "deposition velocity", kSubstanceVelocityRange);
@@ -540,12 +551,14 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
 
     next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the concentration", kind);
     r.c.resize(h.cells());
-    const StoredRange range = concentration_range(r.c_max);
+    f.get_reals(r.c.data(), r.c.size());
+    float field_max = 0.0f;
+    for (const float c : r.c) field_max = largest_concentration(field_max, c);
+    const StoredRange range = concentration_range(field_max);
     for (int k = 1; k <= h.nk - 1; ++k)
         for (int j = 1; j <= h.nj - 1; ++j)
             for (int i = 1; i <= h.ni - 1; ++i)
-                r.c[h.cell(i, j, k)] =
-                    check_stored(f, "the concentration", f.get_real(), range, [&] { return cell(i, j, k); });
+                check_stored(f, "the concentration", r.c[h.cell(i, j, k)], range, [&] { return cell(i, j, k); });
 
     next_record_checked(f, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kind);
     r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));

@@ -98,29 +98,38 @@ inline constexpr StoredRange kModelTimeRange{0.0f, kMaxModelTime, "s"};
 // finite, so NaN and infinities fall outside).
 inline bool in_range(float v, const StoredRange& range) { return v >= range.low && v <= range.high; }
 
-// ---- The substance of a concentration result (records 7, 9, 10, 11) ----
+// ---- The substance of a concentration result (records 6, 7, 9, 10, 11) ----
 // One rule for the configuration reader, the reader of a follow-up run, the
 // dispersion guard and cslice32, so that a run that ends with exit status 0
 // writes a result its converter converts.
 //
-// A source term (kg/kg per second) lies from 0 to kMaxSourceTerm and gives a
-// finite emission (source_emission). The largest concentration of record 9
-// lies from 0 to kMaxStoredConcentration. A stored concentration, in every
-// cell, computed or not, lies from the rounding floor below 0 up to
-// kMaxStoredConcentration, a deposit from the rounding floor up: advection
-// and diffusion keep a sound field at or above 0, and what they leave below
-// it is rounding, far smaller than kNegativeShare of the largest value.
+// The substance name is one word the level and geometry files can carry
+// (is_single_word, common/text.h). A source term (kg/kg per second) lies
+// from 0 to kMaxSourceTerm and gives a finite emission (source_emission). The
+// largest concentration of record 9 lies from 0 to kMaxStoredConcentration.
+// A stored concentration, in every cell, computed or not, lies from the
+// rounding floor below 0 up to kMaxStoredConcentration, a deposit from the
+// rounding floor up: advection and diffusion keep a sound field at or above
+// 0, and what they leave below it is rounding, far smaller than
+// kNegativeShare of the field's largest value. The floor is taken from the
+// field itself, never from record 9, which nothing ties to the field.
 inline constexpr StoredRange kSourceTermRange{0.0f, kMaxSourceTerm, "kg/kg per second"};
 inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentration, "kg/kg"};
 inline constexpr float kNegativeShare = 1.0e-3f;
-// Range of a concentration in a field whose largest concentration is c_max.
+// The largest value of a field below a bound, 0 when none is larger: fold
+// over the field from 0. Values beyond the bound (and NaN) are left out, so
+// that they are refused themselves rather than widening the floor.
+inline float largest_concentration(float c_max, float c) {
+    return c > c_max && c <= kMaxStoredConcentration ? c : c_max;
+}
+inline float largest_deposit(float dep_max, float d) { return d > dep_max && d <= kAnyFinite.high ? d : dep_max; }
+// Range of a concentration in a field whose largest concentration (folded
+// with largest_concentration) is c_max.
 inline StoredRange concentration_range(float c_max) {
     return {0.0f - kNegativeShare * c_max, kMaxStoredConcentration, "kg/kg"};
 }
-// Range of a deposit in a field whose largest deposit is dep_max: the
-// largest finite deposit, 0 when none is larger, found by folding
-// largest_deposit over the field from 0.
-inline float largest_deposit(float dep_max, float d) { return d > dep_max && d <= kAnyFinite.high ? d : dep_max; }
+// Range of a deposit in a field whose largest deposit (folded with
+// largest_deposit) is dep_max.
 inline StoredRange deposit_range(float dep_max) { return {0.0f - kNegativeShare * dep_max, kAnyFinite.high, "kg"}; }
 
 // Emission of source term s with type code `type` (record 8) in a cell of
@@ -198,8 +207,9 @@ struct StoredConcentration {
 // Reads records 9 to 11 after the header h, for the model and cslice32
 // alike: throws FileError naming file, record (and cell or column) for a
 // missing or short record, a model time or time limit outside
-// kModelTimeRange, a highest source layer outside 0..nk-1, and a largest
-// concentration, concentrations or deposits outside the rule above.
+// kModelTimeRange, a highest source layer outside 0..nk-1, a largest
+// concentration outside its range, and concentrations or deposits outside
+// the rule above, their floor taken from the largest value of the field read.
 StoredConcentration read_concentration_records(RecordReader& file, const ResultHeader& h);
 
 // Reads s.run.files.concentration_in: header with substance, then time, time

@@ -4,7 +4,6 @@
 
 #include "common/fixed_format.h"
 #include "common/text.h"
-#include "model/concentration.h"
 #include "model/result_files.h"
 
 namespace zephlo {
@@ -173,7 +172,12 @@ void check_concentration_result(const ModelState& s) {
                          " mg/m**3 lies outside the range the result file holds, " +
                          mg_m3(kLargestConcentrationRange.low) + " to " + mg_m3(kLargestConcentrationRange.high) +
                          " mg/m**3");
-    const StoredRange range = concentration_range(s.c_max);
+    // The floor below 0 from the field itself, every cell included.
+    float field_max = 0.0f;
+    for (int k = 1; k <= s.nk - 1; ++k)
+        for (int j = 1; j <= s.nj - 1; ++j)
+            for (int i = 1; i <= s.ni - 1; ++i) field_max = largest_concentration(field_max, s.c(i, j, k));
+    const StoredRange range = concentration_range(field_max);
     for (int k = 1; k <= s.nk - 1; ++k)
         for (int j = 1; j <= s.nj - 1; ++j)
             for (int i = 1; i <= s.ni - 1; ++i)

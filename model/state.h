@@ -190,4 +190,10 @@ struct ModelState {
     void allocate();
 };
 
+// Air mass of cell (i, j, k), kg, as the concentration step's values count it
+// and the dispersion guard books it.
+inline float cell_air_mass(const ModelState& s, int i, int j, int k) {
+    return s.dz(k) * (kAirDensity * s.dx(i)) * s.dy(j);
+}
+
 }  // namespace zephlo

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/limits.h"
+
 namespace zephlo {
 
 using Real = long double;
@@ -21,7 +23,7 @@ constexpr Real kPiKonf = 3.141593L;     // the constant of the angle conversions
 // as no real domain reaches them.
 constexpr Real kMinLinienAbstand = 0.1L;
 constexpr Real kMaxKoordinate = 1e9L;     // map coordinates, m
-constexpr Real kMaxGitterweite = 1e6L;    // grid-line positions, m
+constexpr Real kMaxGitterweite = kMaxGridLine;  // grid-line positions, m (common/limits.h)
 constexpr Real kMaxWinkel = 1000000;      // rotation, degrees (the range of the grid dialog)
 
 // A map coordinate the editor holds: finite and within the bound above.

@@ -484,6 +484,11 @@ void TQSelDLG::accept() {
         EditStoffname->setFocus();
         return;
     }
+    if (!is_single_word(ToL1(name))) {
+        dialogs().message(MsgType::Error, QStringLiteral("Stoffname mit Steuerzeichen unzulässig !"), OkOnly);
+        EditStoffname->setFocus();
+        return;
+    }
     EditStoffname->setText(name);
     if (name.toUpper() == QStringLiteral("ENDE")) {
         dialogs().message(MsgType::Error, QStringLiteral("Stoffname ENDE unzulässig !"), OkOnly);

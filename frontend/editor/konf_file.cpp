@@ -129,6 +129,10 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     const int stoffZeile = in.lineNumber();
     if (!in.readln(stoff)) return;  // a flow-only configuration
     k.Stoff = TrimBlanks(NthWord(1, stoff, kBlank));
+    // The model and the tools carry the name as one word of their files.
+    if (!k.Stoff.empty() && !is_single_word(k.Stoff))
+        throw FileError(name + ", Zeile " + std::to_string(stoffZeile) +
+                        ": Stoffname ohne Steuerzeichen erwartet, gefunden " + quote_found(k.Stoff));
     for (int w = 0; w < 3; ++w) {
         k.StoffWerte[w] = TextToReal(NthWord(w + 2, stoff, kBlank), v) ? v : 0;
         if (!ModellWert(k.StoffWerte[w]))

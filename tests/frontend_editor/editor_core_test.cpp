@@ -169,6 +169,8 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"huge grid line", "   40.0   50.0\n    0.0   10.0", "   40.0   1e300\n    0.0   10.0", "Zeile 2"},
         {"narrow cell", "    0.0    2.0    5.0   10.0", "    0.0    2.0    2.05   10.0", "Zeile 4"},
         // The model reads single precision: what lies beyond it is refused.
+        {"control byte in the substance name", "NOx 1.00000000000000E+0000", "N\vOx 1.00000000000000E+0000",
+         "Zeile 12: Stoffname ohne Steuerzeichen erwartet, gefunden 'N\\x0bOx'"},
         {"endless substance value", "NOx 1.00000000000000E+0000", "NOx 1e400", "Zeile 12: endlicher Stoffwert"},
         {"substance value beyond the model", "5.00000000000000E-0003", "-1e39", "Zeile 12: endlicher Stoffwert"},
         {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit von 0 bis"},

@@ -240,6 +240,8 @@ TEST_F(EditorUser, SourceDialogRefusesWhatTheFileCannotCarry) {
         {" ENDE", "1", "Stoffname ENDE unzulässig !"},
         {"ende", "1", "Stoffname ENDE unzulässig !"},
         {"NO\t2", "1", "Stoffname mit Leerzeichen unzulässig !"},
+        {"NO\x01" "2", "1", "Stoffname mit Steuerzeichen unzulässig !"},
+        {"NO2\x7f", "1", "Stoffname mit Steuerzeichen unzulässig !"},
         {"   ", "1", "Leere Eingabe für Stoffname unzulässig !"},
         // Strengths the model could not read back.
         {"NO2", "1e400", "Unzulässiger Wert für Quellstärke !"},

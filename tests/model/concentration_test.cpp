@@ -301,6 +301,13 @@ TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
         {"top layer beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = 2.0e15f; },
          "step 4, cell (3, 2, 4): concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
          "-0.1290E-02 to 0.1290E+22 mg/m**3"},
+        // The floor comes from the field, not from the step's largest value.
+        {"largest concentration of the step far above the field", [](ModelState& s) {
+             s.c_max = 1.0e15f;
+             s.c(1, 3, 3) = -1.0e12f;
+         },
+         "step 4, cell (1, 3, 3): concentration -0.1290E+19 mg/m**3 lies outside the range the result file holds, "
+         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
         {"largest concentration beyond the bound", [](ModelState& s) { s.c_max = 2.0e15f; },
          "step 4: largest concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
          "0.0000E+00 to 0.1290E+22 mg/m**3"},

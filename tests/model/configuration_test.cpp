@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "model/result_files.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -256,8 +257,24 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
          true, "line 4: expected layer boundaries that increase"},
         {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n   -1.0    2.0    6.0\n",
          true, "line 4: expected the ground height 0.0 or above"},
-        // Finite lines whose mirrored boundary line is not.
-        {"   3   3   2   0.0\n 0.0 1.0e38 2.0e38 3.0e38\n", true, "line 2: expected x grid lines whose boundary"},
+        // Lines beyond the bound, where the squares of the spacings would
+        // no longer be finite.
+        {"   3   3   2   0.0\n 0.0 1.0e38 2.0e38 3.0e38\n", true,
+         "line 2: expected x grid lines from -1e+06 to 1e+06 m, found 1e+38"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n 0 7e+18 1.4e+19 2.1e+19\n", true,
+         "line 3: expected y grid lines from -1e+06 to 1e+06 m, found 7e+18"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0 1000000.1\n",
+         true, "line 4: expected layer boundaries up to 1e+06 m, found 1000000.1"},
+        // Lines so close that the squares of the spacings would underflow,
+        // or closer than a millimetre.
+        {"   3   3   2   0.0\n 0 7e-30 1.4e-29 1.9e-29\n", true,
+         "line 2: expected x grid lines at least 0.001 m apart, found 7e-30 after 0"},
+        {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   10.0   15.0\n    0.0    2.0 2.0009\n", true,
+         "line 4: expected layer boundaries at least 0.001 m apart, found 2.0009 after 2"},
+        // Lines whose mirrored boundary line rounds onto them (the boundary
+        // cell lies in the next coarser binade of single precision).
+        {"   3   3   2   0.0\n -524288.0 -524287.96875 -524280.0 -524270.0\n", true,
+         "line 2: expected x grid lines whose boundary"},
         // Negative roughness lengths: ground, wall, wall of the class form.
         {kSourceGrid.substr(0, kSourceGrid.find("j\n")) + "j\n -10.0 1.0\n", true,
          "line 9: expected a ground roughness length of 0 cm or more, found -10"},
@@ -274,6 +291,14 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "ENDE 0 -1 0\n", false, "line 10: expected a settling velocity"},
         {kSourceGrid + "NO2 0 0 -0.5\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found -0.5"},
         {kSourceGrid + "NO2 0 0 100\n", false, "line 10: expected a deposition velocity from 0 to 10 m/s, found 100"},
+        // Substance names that the level files could not carry as one word.
+        {kSourceGrid + "NO\vx 0 0 0\n", false,
+         "line 10: expected a substance name of one word without control characters, found 'NO\\x0bx'"},
+        {kSourceGrid + "NO\x01x 0 0 0\n", false, "line 10: expected a substance name of one word"},
+        {kSourceGrid + "NO\x1f 0 0 0\n", false, "line 10: expected a substance name of one word"},
+        {kSourceGrid + "NO\rx 0 0 0\n", false, "found 'NO\\x0dx'"},
+        {kSourceGrid + std::string("NO\0x 0 0 0\n", 12), false, "found 'NO\\x00x'"},
+        {kSourceGrid + "NO\x7f 0 0 0\n", false, "found 'NO\\x7f'"},
         // Negative source strengths, also of a type that adds nothing.
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 -150.0\n", false,
          "line 11: expected a source strength from 0 to 1e+12, found -150"},
@@ -303,6 +328,27 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
     s_ = ModelState();
     s_.run.files.configuration = (dir_ / "missing.inp").string();
     EXPECT_THROW(read_configuration(s_), FileError);
+}
+
+// Lines at the bound of a configuration's grid lines give boundary lines up
+// to three times as far out; the model's binary results hold them, and its
+// reader reads them back.
+TEST_F(Configuration, GridLinesAtTheirBoundAreReadAndStored) {
+    ASSERT_EQ(error_of("   1   1   1   0.0\n -1000000.0 1000000.0\n -1000000.0 1000000.0\n    0.0 1000000.0\n  0\n"
+                       "j\n 10.0 1.0\n",
+                       true),
+              "");
+    EXPECT_EQ(s_.x(1), -3.0e6f);
+    EXPECT_EQ(s_.x(4), 3.0e6f);
+    EXPECT_EQ(s_.y(1), -3.0e6f);
+    EXPECT_EQ(s_.z(3), 1.0e6f);
+    s_.level.fill(2);  // the roof indices of the set-up
+    const std::string path = (dir_ / "abc.zwu").string();
+    write_wind_file(s_, path, 0.0f, 0.0f);
+    RecordReader f(path);
+    const ResultHeader h = read_result_header(f, "wind result", false);
+    EXPECT_EQ(h.xl(1), -3.0e6f);
+    EXPECT_EQ(h.yl(4), 3.0e6f);
 }
 
 // The ends of the ranges of the substance line and the sources are accepted;

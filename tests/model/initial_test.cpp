@@ -200,6 +200,7 @@ protected:
         w.n2_run = 3.0e-4f;
         w.kh.fill(0.7f);
         w.c.fill(2.0e-9f);
+        w.substance = "NO2";
         write_wind_file(w, file("a.zwu"), 400.0f, 1000.0f);
         write_turbulence_file(w, file("a.zwt"), 450.0f, 1200.0f, true);
         write_concentration_file(w, file("c.zwk"), 300.0f, 900.0f);

@@ -377,7 +377,9 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     const int ni = 6, nj = 5;
     const std::vector<Case> cases = {
         {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
-        {Wind, 3, 3, false, nan, "3: expected finite grid lines, found x(3) = NaN"},
+        {Wind, 3, 3, false, nan, "3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = NaN"},
+        {Wind, 3, ni + 3, false, 7e18, "3: expected grid lines from -1e+06 to 1e+06 m, found y(3) = 7e+18"},
+        {Turbulence, 3, ni, false, 1e30, "3: expected grid lines from -3e+06 to 3e+06 m, found x(6) = 1e+30"},
         {Wind, 3, 3, false, a.x(2), "3: expected increasing grid lines, found x(3) = 4 after 4"},
         {Wind, 3, ni + 2, false, a.y(2) + 0.5, "3: expected the grid lines of the configuration, found y(2) = 3.5"},
         {Wind, 3, ni + nj + 2, false, -1.0, "3: expected increasing grid lines, found z(2) = -1 after 0"},
@@ -437,6 +439,12 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 6, 7, false, 1e6, "6: expected a settling velocity from 0 to 10 m/s, found 1e+06"},
         {Concentration, 6, 8, false, 10.5, "6: expected a deposition velocity from 0 to 10 m/s, found 10.5"},
         {Concentration, 6, 6, false, inf, "6: expected a finite substance value, found Infinity"},
+        // Substance names the level files could not carry as one word:
+        // "NO\v2" and "NO 2" over the stored "NO2".
+        {Concentration, 6, 1, true, 0x320B4F4E,
+         "6: expected a substance name of one word without control characters, found 'NO\\x0b2'"},
+        {Concentration, 6, 1, true, 0x32204F4E,
+         "6: expected a substance name of one word without control characters, found 'NO 2'"},
         {Concentration, 7, 1, false, nan, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found NaN at (1, 1, 1)"},
         {Concentration, 7, 2, false, -1e-9, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found -1e-09 at (2, 1, 1)"},
         {Concentration, 7, 2, false, 3.4028234e38, "7: expected values of the source term from 0 to 1e+15 kg/kg per second, found 3.4028235e+38 at (2, 1, 1)"},
@@ -451,9 +459,9 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 9, 3, false, 1e33, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found 1e+33"},
         {Concentration, 9, 3, false, -1e-9, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found -1e-09"},
         {Concentration, 9, 4, true, 99, "9: expected a highest source layer from 0 to 3, found 99"},
-        {Concentration, 10, 1, false, nan, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found NaN at (1, 1, 1)"},
-        {Concentration, 10, 1, false, -1000.0, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found -1000 at (1, 1, 1)"},
-        {Concentration, 10, 8, false, 1e33, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found 1e+33 at (3, 2, 1)"},
+        {Concentration, 10, 1, false, nan, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found NaN at (1, 1, 1)"},
+        {Concentration, 10, 1, false, -1000.0, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found -1000 at (1, 1, 1)"},
+        {Concentration, 10, 8, false, 1e33, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found 1e+33 at (3, 2, 1)"},
         {Concentration, 11, 1, false, inf, "11: expected finite values of the deposition of 0 kg or more, found Infinity at (1, 1)"},
         {Concentration, 11, 2, false, -1.0, "11: expected finite values of the deposition of 0 kg or more, found -1 at (2, 1)"},
     };
@@ -555,6 +563,36 @@ TEST(ResultFiles, SourceTermsAreHeldToTheirBoundAndAFiniteEmission) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(sound_source_term(c.s, c.type, c.d, c.d, c.d), c.sound) << c.s << " " << c.type << " " << c.d;
+
+    // The header of a stored result holds every source term to it: a point
+    // source at the bound in a cell of 2e6 x 2e6 x 1e6 m (grid lines within
+    // their bounds) would restore an infinite emission.
+    TempDir dir;
+    ModelState a = test::make_box({2.0e6f}, {2.0e6f}, {1.0e6f});
+    const float lines[] = {-3.0e6f, -1.0e6f, 1.0e6f, 3.0e6f};
+    for (int n = 1; n <= 4; ++n) a.x(n) = a.y(n) = lines[n - 1];
+    a.substance = "NO2";
+    a.source(2, 2, 2) = 1.0e15f;
+    a.source_type(2, 2, 2) = 1;
+    a.max_source_layer = 2;
+    const std::string path = dir.file("c.zwk");
+    write_concentration_file(a, path, 10.0f, 20.0f);
+    ModelState b;
+    b.run.files.concentration_in = path;
+    float t = 0, tl = 0;
+    try {
+        read_concentration_file(b, t, tl);
+        ADD_FAILURE() << "accepted";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  path + ", record 7, cell (2, 2, 2): expected a source term that gives a finite emission, found 1e+15");
+    }
+    // A term a thousand times smaller restores a finite emission.
+    a.source(2, 2, 2) = 1.0e12f;
+    write_concentration_file(a, path, 10.0f, 20.0f);
+    ModelState c;
+    c.run.files.concentration_in = path;
+    EXPECT_NO_THROW(read_concentration_file(c, t, tl));
 }
 
 TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {

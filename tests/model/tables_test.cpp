@@ -123,6 +123,29 @@ TEST(Tables, WindTables) {
     EXPECT_EQ(pressure.find("   z =  25.00 m"), std::string::npos);
 }
 
+// The time of a stationary dispersion run (1e6 s) is wider than its field:
+// the scaled titles keep a blank before it, apart from their word "nach".
+TEST(Tables, ScaledTitlesKeepABlankBeforeAWideModelTime) {
+    TempDir dir;
+    ModelState s = small_state(dir);
+    s.run.time = 1.0e6f;
+    s.run.eeps = false;
+    s.km.fill(1.0f);
+    write_turbulence_tables(s);
+    EXPECT_NE(read_file(s.run.files.turbulence_table)
+                  .find("   Austauschkoeffizient (m**2/s) * 1.E+03 nach 1000000.0 sec Simulationszeit\n"),
+              std::string::npos);
+    s.c.fill(1.0e-6f);
+    s.c_max = 1.0e-6f;
+    s.dep(3, 2) = 2.0e-3f;
+    write_concentration_tables(s);
+    const std::string text = read_file(s.run.files.concentration_table);
+    EXPECT_NE(text.find("   An der Oberflaeche deponierte Masse (mg) * 1.E+00 nach 1000000.0 sec Simulationszeit\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("   Massenkonzentration (mg/m**3) * 1.E+03 nach 1000000.0 sec Simulationszeit\n"),
+              std::string::npos);
+}
+
 TEST(Tables, ConcentrationTablesWithAndWithoutDeposition) {
     TempDir dir;
     ModelState s = small_state(dir);

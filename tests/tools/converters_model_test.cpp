@@ -393,6 +393,7 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         float value;
         const char* message;
         bool stored_sound = false;  // the patched result itself is one cslice32 converts
+        float largest = 0.0f;       // when not 0, also stored as record 9's largest concentration
     };
     const Case cases[] = {
         {"area source of 3.4e38 mg/(m2 s)", "fq  13  10   1 3.4E+0038", 0, 0, 0.0f,
@@ -410,6 +411,10 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         {"west boundary cell below zero", nullptr, 10, cell(1, 13, 15), -1000.0f, "found -1000 at (1, 13, 15)"},
         {"below-ground cell below zero", nullptr, 10, cell(21, 7, 1), -1000.0f, "found -1000 at (21, 7, 1)"},
         {"interior cell below zero", nullptr, 10, cell(2, 13, 15), -1000.0f, "found -1000 at (2, 13, 15)"},
+        // The floor below zero is that of the field as stored, however large
+        // the largest concentration that record 9 claims.
+        {"cell below zero under a largest concentration of 1e15", nullptr, 10, cell(1, 13, 15), -1.0e12f,
+         "to 1e+15 kg/kg, found -1e+12 at (1, 13, 15)", false, 1.0e15f},
         {"negative deposit", nullptr, 11, cell(3, 4, 1), -1.0f,
          "AUS/damaged.zwk, record 11: expected finite values of the deposition of 0 kg or more, found -1 at (3, 4)"},
         // Record 9 holds the model time (item 0) and the time limit (item 1).
@@ -448,6 +453,7 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         } else {
             write_text(path("AUS/damaged.zwk"), read_text(path("AUS/ausbr.zwk")));
             tooltest::patch_record_index(path("AUS/damaged.zwk"), c.record, c.index, c.value);
+            if (c.largest != 0.0f) tooltest::patch_record_index(path("AUS/damaged.zwk"), 9, 2, c.largest);
         }
         const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
         EXPECT_EQ(r.status, 1) << r.output;

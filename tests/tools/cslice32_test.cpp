@@ -382,6 +382,42 @@ TEST(CsliceTest, BrokenResultsAreRefused) {
     }
 }
 
+// Line 1 of every level file and the substance line of the geometry file
+// carry the substance name as one word, which the graphics split at blanks
+// and control bytes: a stored name that is not one word is refused.
+TEST(CsliceTest, SubstanceNamesThatAreNotOneWordAreRefused) {
+    const struct {
+        std::string name;
+        const char* shown;
+    } refused[] = {
+        {"NO\vx", "'NO\\x0bx'"},   {"NO\x01x", "'NO\\x01x'"}, {"NO\x1f", "'NO\\x1f'"},
+        {"NO\rx", "'NO\\x0dx'"},   {std::string("NO\0x", 4), "'NO\\x00x'"}, {"NO\nx", "'NO\\x0ax'"},
+        {"NO\x7f", "'NO\\x7f'"},   {"NO x", "'NO x'"},          {" NOX", "' NOX'"},
+        {"", "''"},
+    };
+    for (const auto& c : refused) {
+        CsliceFolder f;
+        tooltest::write_concentration_file(f.dir / "AUS/res.zwk", tooltest::FixtureGrid(), tooltest::fixture_sources(),
+                                           c.name);
+        f.control(-1);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << c.shown;
+        EXPECT_NE(r.output.find("AUS/res.zwk, record 6: expected a substance name of one word without control "
+                                "characters, found " +
+                                std::string(c.shown)),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(tooltest::list_dir(f.dir / "AUS"), std::vector<std::string>{"res.zwk"}) << c.shown;
+    }
+    // Latin-1 letters are part of a word.
+    CsliceFolder f;
+    tooltest::write_concentration_file(f.dir / "AUS/res.zwk", tooltest::FixtureGrid(), tooltest::fixture_sources(),
+                                       "Stickoxid\xe4");
+    f.control(0);
+    ASSERT_EQ(f.run().status, 0);
+    EXPECT_EQ(read_text(f.dir / "AUS/~K101010.~00").substr(0, 20), "Stickoxid\xe4          ");
+}
+
 // Header values that the model's readers take but whose text is wider than
 // its field in the geometry file (which is read like a configuration, split
 // at blanks) keep a blank before them, as the editor writes a configuration:
@@ -396,6 +432,8 @@ TEST(CsliceTest, GeometryValuesWiderThanTheirFieldsStayApart) {
     } cases[] = {
         {{"x grid line 1e6", 3, 5, false, 0, 1.0e6f, ""}, 1, 5, "1000000.0", 6},
         {{"x grid line -1e4", 3, 0, false, 0, -1.0e4f, ""}, 1, 0, "-10000.0", 6},
+        // A boundary line lies up to one cell beyond the lines a configuration holds.
+        {{"x boundary line -3e6", 3, 0, false, 0, -3.0e6f, ""}, 1, 0, "-3000000.0", 6},
         {{"rotation -1e6", 2, 3, false, 0, -1.0e6f, ""}, 0, 3, "-1000000.00", 4},
         {{"substance value 1e10", 6, 5, false, 0, 1.0e10f, ""}, 0, 1, "10000000000.00", 4},
     };
