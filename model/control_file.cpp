@@ -165,7 +165,7 @@ void read_run_parameters(ModelState& s, ListReader& control) {
         // which the logarithmic wind law carries only above the roughness.
         if (!above_roughness_length(r.zanem, static_cast<float>(z0_cm)))
             bad_value(control, "the anemometer height above the inflow roughness length of " +
-                                   float_text(static_cast<float>(z0_cm) / 100.0f) + " m",
+                                   decimal_text(static_cast<float>(z0_cm), -2) + " m",
                       trim(column_text(line, kValueColumn, 76)));
         line = control_line(control, "uv0");
         r.uv0 = field_real(control, line, 70, 76, "the wind speed");
