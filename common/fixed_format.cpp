@@ -208,6 +208,12 @@ bool put_pe(std::string& line, double value, int width, int decimals, int exp_di
     return std::isfinite(value) && put_fitting(line, fmt_pe(value, width, decimals, exp_digits), width);
 }
 
+bool put_f_fitted(std::string& line, double value, int width, int decimals) {
+    for (int d = decimals; d >= 0; --d)
+        if (put_f(line, value, width, d)) return true;
+    return false;
+}
+
 std::string kept_apart(std::string field) {
     if (field.empty() || field[0] != ' ') field.insert(0, 1, ' ');
     return field;

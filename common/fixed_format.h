@@ -38,6 +38,12 @@ std::string fmt_pe(double value, int width, int decimals, int exp_digits = 2);
 bool put_i(std::string& line, long long value, int width);
 bool put_f(std::string& line, double value, int width, int decimals);
 bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits = 2);
+// put_f with the most decimals, from `decimals` down to none, whose text fits
+// the field: a value that fits with `decimals` is written as put_f writes it,
+// a wider one gives up decimals before it gives up its place (-101.662155 in
+// a field of 9 after other text: " -101.662", not "-101.6622"). False, with
+// `line` as it was, when not even the text without decimals fits.
+bool put_f_fitted(std::string& line, double value, int width, int decimals);
 // A field of a text file whose readers split lines at blanks (configurations
 // and the tools' geometry files): the text of a fixed-format writer with a
 // blank put in front when it fills its width or was widened beyond it, so
