@@ -183,3 +183,23 @@ TEST(FixedFormat, FittedFieldGivesUpDecimalsFirst) {
         EXPECT_EQ(line, c.expected ? c.expected : c.line) << c.value;
     }
 }
+
+// A message shows a value beside the bounds it lies outside with the fewest
+// decimals, from four on, that tell the value from each bound it differs from.
+TEST(FixedFormat, DecimalsThatTellAValueFromItsBounds) {
+    const struct {
+        double value;
+        std::initializer_list<double> bounds;
+        int decimals;
+    } cases[] = {
+        {10000001.0, {0.0, 1.0e7}, 8}, {-1.5, {-1.0, 1.0}, 4}, {1.0, {1.0, 2.0}, 4},
+        {1.00001, {0.0, 1.0}, 6},      {std::nextafter(1.0, 2.0), {1.0}, 17},
+    };
+    for (const auto& c : cases) {
+        const int d = e_decimals_apart(c.value, c.bounds);
+        EXPECT_EQ(d, c.decimals) << c.value;
+        for (double b : c.bounds)
+            if (b != c.value) EXPECT_NE(fmt_e(c.value, 0, d), fmt_e(b, 0, d)) << c.value << " beside " << b;
+    }
+    EXPECT_EQ(fmt_e(10000001.0, 0, 8), "0.10000001E+08");
+}
