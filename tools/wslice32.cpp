@@ -89,9 +89,7 @@ std::string wind_level_text(const WindResult& r, int k) {
                              ", cell (" + std::to_string(ci) + ", " + std::to_string(cj) + ", " + std::to_string(ck) + ")",
                              what, value, width, "level file");
             };
-            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
-            t += fmt_i(i - 1, 4);
-            t += fmt_i(j - 1, 4);
+            put_indices(t, r.path, {i - 1, j - 1}, "level file");
             if (!put_f(t, um, 9, 2)) refuse(7, i, j, k, "a mean of u over the cell", um, 9);
             if (!put_f(t, vm, 9, 2)) refuse(8, i, j, k, "a mean of v over the cell", vm, 9);
             // w has four decimals where they fit; a stronger vertical wind

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "common/errors.h"
 #include "result_fixture.h"
@@ -294,6 +295,35 @@ TEST(WsliceTest, WindsWithinTheStoredBoundFitTheirFields) {
                                              "the 9 characters of its field in the level file, found -1e+07"),
                   std::string::npos)
             << e.what();
+    }
+}
+
+// The cell indices go into their fields of 4 through the fitting writer: i
+// may fill its field at the start of the line, j keeps a blank before it; an
+// index beyond (a grid no result of the model has) is refused.
+TEST(WsliceTest, CellIndicesThatDoNotFitTheirFieldsAreRefused) {
+    auto result = [](int ni, int nj) {
+        zephlo::tools::WindResult r;
+        r.path = "AUS/wide.zwu";
+        r.header.ni = ni;
+        r.header.nj = nj;
+        r.header.nk = 3;
+        r.u.assign(static_cast<size_t>(ni) * (nj - 1) * 2, 0.0f);
+        r.v.assign(static_cast<size_t>(ni - 1) * nj * 2, 0.0f);
+        r.w.assign(static_cast<size_t>(ni - 1) * (nj - 1) * 3, 0.0f);
+        return r;
+    };
+    EXPECT_EQ(lines_of(zephlo::tools::wind_level_text(result(10001, 2), 2)).back(), "9999   0     0.00     0.00   0.0000");
+    EXPECT_EQ(lines_of(zephlo::tools::wind_level_text(result(2, 1000), 2)).back(), "   0 998     0.00     0.00   0.0000");
+    for (const auto& [ni, nj, found] : {std::tuple{10002, 2, "10000"}, std::tuple{2, 1002, "1000"}}) {
+        try {
+            zephlo::tools::wind_level_text(result(ni, nj), 2);
+            ADD_FAILURE() << found << " was written";
+        } catch (const zephlo::FileError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("AUS/wide.zwu, record 2: expected a cell index that fits the 4 "
+                                                         "characters of its field in the level file, found ") +
+                                                 found);
+        }
     }
 }
 
