@@ -194,10 +194,12 @@ void read_run_parameters(ModelState& s, ListReader& control) {
         if (text.empty() || !parse_int(text, v)) bad_value(control, "'s' or a whole number of seconds", criterion);
         // A number that runs on past the field would be read cut short
         // (1000000 as 10000 s): refused, as is anything after the field.
-        if (static_cast<int>(line.size()) > kCriterionLast)
+        if (static_cast<int>(line.size()) > kCriterionLast) {
+            const std::string found = column_text(line, kCriterionFirst, static_cast<int>(line.size()));
             throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
                             kTimeLimitExpected + " in columns 70 to 74 and nothing after them, found " +
-                            console_text(quote_found(column_text(line, kCriterionFirst, static_cast<int>(line.size())))));
+                            console_text(quote_found(found)));
+        }
         check_range(control, line, kCriterionLast, v, 0LL, kMaxTimeLimitField, kTimeLimitExpected);
         r.criterion = Criterion::TimeLimit;
         r.time_limit = static_cast<float>(v);

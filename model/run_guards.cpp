@@ -17,12 +17,12 @@ std::string step_and_cell(const ModelState& s, int i, int j, int k) {
 namespace {
 
 // Every number of a guard message, in the E format of the step lines (four
-// decimals); a range message gives its value and bounds the decimals that
-// tell them apart (range_texts).
-// (The width holds a sign and three exponent digits: the zero before the
-// point stays.)
+// decimals); the width holds a sign and three exponent digits, so the zero
+// before the point stays.
 std::string number(double v, int decimals = 4) { return trim_blanks(fmt_e(v, decimals + 8, decimals)); }
 
+// Value and bounds of a range message, with the decimals that tell the value
+// from each bound (10000001 beside 1e7 needs eight).
 struct RangeTexts {
     std::string value, low, high;
 };
