@@ -170,6 +170,18 @@ std::string fmt_e(double value, int width, int decimals) {
     return right_align(text, width);
 }
 
+int e_decimals_apart(double value, std::initializer_list<double> bounds, int decimals) {
+    int d = decimals < 1 ? 1 : decimals;
+    for (; d < 17; ++d) {
+        const std::string text = fmt_e(value, 0, d);
+        bool apart = true;
+        for (double bound : bounds)
+            if (bound != value && fmt_e(bound, 0, d) == text) apart = false;
+        if (apart) break;
+    }
+    return d;
+}
+
 std::string fmt_pe(double value, int width, int decimals, int exp_digits) {
     if (!std::isfinite(value)) return special(value, width);
     if (decimals < 0) decimals = 0;
@@ -206,6 +218,12 @@ bool put_f(std::string& line, double value, int width, int decimals) {
 
 bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits) {
     return std::isfinite(value) && put_fitting(line, fmt_pe(value, width, decimals, exp_digits), width);
+}
+
+bool put_f_fitted(std::string& line, double value, int width, int decimals) {
+    for (int d = decimals; d >= 0; --d)
+        if (put_f(line, value, width, d)) return true;
+    return false;
 }
 
 std::string kept_apart(std::string field) {

@@ -3,6 +3,7 @@
 // A number that does not fit its field is written in full (the field widens);
 // no asterisks are ever written.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace zephlo {
@@ -17,6 +18,12 @@ std::string fmt_f(double value, int width, int decimals);      // F w.d
 // Rounding of every form: half away from zero of the exact binary value; a
 // value that rounds to zero is written without a minus sign.
 std::string fmt_e(double value, int width, int decimals);
+// Decimals of the E form for a message that shows a value beside the bounds
+// of a range it lies outside: the fewest, from `decimals` on, with which the
+// value's text differs from the text of each bound it differs from (at most
+// 17, which tells any two doubles apart). model time 10000001 s beside a
+// bound of 1e7 s needs 8: "0.10000001E+08", "0.10000000E+08".
+int e_decimals_apart(double value, std::initializer_list<double> bounds, int decimals = 4);
 // Scaled exponent form of the result-table titles: one digit before the
 // point, no decimals, "E", sign, two exponent digits, right-aligned in width
 // (the titles use 7: " 1.E+03" for a factor of about 1000).
@@ -38,6 +45,12 @@ std::string fmt_pe(double value, int width, int decimals, int exp_digits = 2);
 bool put_i(std::string& line, long long value, int width);
 bool put_f(std::string& line, double value, int width, int decimals);
 bool put_pe(std::string& line, double value, int width, int decimals, int exp_digits = 2);
+// put_f with the most decimals, from `decimals` down to none, whose text fits
+// the field: a value that fits with `decimals` is written as put_f writes it,
+// a wider one gives up decimals before it gives up its place (-101.662155 in
+// a field of 9 after other text: " -101.662", not "-101.6622"). False, with
+// `line` as it was, when not even the text without decimals fits.
+bool put_f_fitted(std::string& line, double value, int width, int decimals);
 // A field of a text file whose readers split lines at blanks (configurations
 // and the tools' geometry files): the text of a fixed-format writer with a
 // blank put in front when it fills its width or was widened beyond it, so

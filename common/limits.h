@@ -4,6 +4,8 @@
 // to the same range, so each limit is stated here once.
 #include <cmath>
 
+#include "common/text.h"
+
 namespace zephlo {
 
 // Settling and deposition velocity of a substance, m/s: real substances stay
@@ -62,21 +64,28 @@ inline constexpr float kMaxSourceStrength = 1.0e12f;
 // (mass mixing ratio, kg/kg), from 0. They are chosen so that every value the
 // run and the converter form from them stays finite in single precision: the
 // converter writes 1.29e9 times a concentration (1.29e24 ug/m^3 at the
-// bound), the step lines 1.29e6 times it, and the airborne mass of the
-// largest grid a configuration describes (fewer than 90 x 90 x 50 cells of
-// at most 1e4 m each way, 1.29e12 kg of air each) stays below 1e33 kg; a
-// source term at its bound adds at most the concentration bound in a second.
+// bound), the step lines 1.29e6 times it, and the airborne mass of a grid of
+// fewer than 90 x 90 x 50 cells of at most 1e4 m each way (1.29e12 kg of air
+// each) stays below 1e33 kg; a source term at its bound adds at most the
+// concentration bound in a second. Grids of cells wider than that (the grid
+// lines reach kMaxGridLine) can carry an airborne mass beyond single
+// precision at these bounds: the run's guards end such a run at the step
+// whose line or mass is not finite.
 inline constexpr float kMaxSourceTerm = 1.0e15f;           // kg/kg per second
 inline constexpr float kMaxStoredConcentration = 1.0e15f;  // kg/kg
 
 // A wind speed measured or asked for at height_m (m) over ground of roughness
 // length z0_cm (cm) can be carried by the logarithmic wind law only above the
-// roughness length; a height at it is refused. z0_cm / 100 is the correctly
-// rounded float of the quotient, the same float that the decimal text of the
-// length in m reads as ("0.1" for 10 cm), so a height equal to the roughness
-// length is refused for every value (0.01f * z0_cm rounds twice and lands
-// below that float for most whole-cm values).
-inline bool above_roughness_length(float height_m, float z0_cm) { return height_m > z0_cm / 100.0f; }
+// roughness length; a height at it is refused. The two are compared as the
+// decimal numbers they were read from (decimal_value of common/text.h), with
+// the height moved to cm in the decimal, so that a height written as the
+// roughness length in m is refused for every value a field can hold: 0.1040 m
+// over 10.40 cm, 0.1 m over 10 cm. In float, 0.01f * z0_cm or z0_cm / 100
+// lands on either side of the height read from the same digits. Values that
+// are not finite are never above.
+inline bool above_roughness_length(float height_m, float z0_cm) {
+    return std::isfinite(height_m) && std::isfinite(z0_cm) && decimal_value(height_m, 2) > decimal_value(z0_cm);
+}
 
 // A roughness length as read (any unit): finite and not negative. A negative
 // zero is taken as 0, since it would turn ln(z/z0) into the logarithm of

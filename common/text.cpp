@@ -252,6 +252,33 @@ bool is_single_word(std::string_view latin1) {
     return true;
 }
 
+double decimal_value(float value, int shift) {
+    if (!std::isfinite(value)) return value;
+    // The shortest digits in exponent form ("1.04e+01"); the exponent takes
+    // the shift, and the double nearest to that decimal is read back.
+    char text[48];
+    const auto digits = std::to_chars(text, text + 32, value, std::chars_format::scientific);
+    char* e = text;
+    while (e < digits.ptr && *e != 'e') ++e;
+    const char* p = e + 1;
+    const bool negative = p < digits.ptr && *p == '-';
+    if (p < digits.ptr && (*p == '+' || *p == '-')) ++p;
+    int exponent = 0;
+    std::from_chars(p, digits.ptr, exponent);
+    exponent = (negative ? -exponent : exponent) + shift;
+    const auto end = std::to_chars(e + 1, text + sizeof text, exponent);
+    double result = 0.0;
+    std::from_chars(text, end.ptr, result);
+    return result;
+}
+
+std::string decimal_text(float value, int shift) {
+    if (!std::isfinite(value)) return float_text(value);
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, decimal_value(value, shift));
+    return std::string(buf, res.ptr);
+}
+
 std::string trim_blanks(std::string_view text) {
     size_t b = 0, e = text.size();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };

@@ -70,6 +70,18 @@ std::string float_text(float value);
 // of its line. Bytes from 0x80 up (Latin-1 letters) may be part of it.
 bool is_single_word(std::string_view latin1);
 
+// The decimal number a single-precision value was read from, with its point
+// moved `shift` places (times 10^shift), as the nearest double: the shortest
+// decimal that reads back as `value`, which is the text itself for every
+// decimal of up to 6 significant digits. Moving the point in the decimal
+// rounds nowhere, so decimal_value(0.104f, 2) == decimal_value(10.4f, 0)
+// (0.01f * 10.4f lies below 0.104f), and decimals that differ give doubles
+// that differ, in the same order. Not finite: value as it is.
+double decimal_value(float value, int shift = 0);
+// Text of that number in its shortest form, e.g. "0.104" for 10.4f moved by
+// -2 places; float_text for values that are not finite.
+std::string decimal_text(float value, int shift = 0);
+
 // Strips blanks and tabs (and a CR) at both ends.
 std::string trim_blanks(std::string_view text);
 

@@ -26,9 +26,13 @@ constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m
 constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
 constexpr const char* kWinkuExpected = "the wind direction from -720 to 720 degrees";
 constexpr const char* kDtdzExpected = "the stratification from -50 to 50 K/100 m";
-// A time limit in whole seconds, as the results hold it (common/limits.h).
-const std::string kTimeLimitExpected =
-    "'s' or a time limit from 0 to " + std::to_string(static_cast<long long>(kMaxModelTime)) + " s";
+// A time limit in whole seconds: what the five columns 70 to 74 hold (the
+// front end offers 60 to 10800 s), well within the model times the results
+// hold (common/limits.h).
+constexpr int kCriterionFirst = 70, kCriterionLast = 74;
+constexpr long long kMaxTimeLimitField = 99999;
+static_assert(kMaxTimeLimitField <= static_cast<long long>(kMaxModelTime));
+const std::string kTimeLimitExpected = "'s' or a time limit from 0 to " + std::to_string(kMaxTimeLimitField) + " s";
 
 std::string trim_right(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
@@ -165,7 +169,7 @@ void read_run_parameters(ModelState& s, ListReader& control) {
         // which the logarithmic wind law carries only above the roughness.
         if (!above_roughness_length(r.zanem, static_cast<float>(z0_cm)))
             bad_value(control, "the anemometer height above the inflow roughness length of " +
-                                   float_text(static_cast<float>(z0_cm) / 100.0f) + " m",
+                                   decimal_text(static_cast<float>(z0_cm), -2) + " m",
                       trim(column_text(line, kValueColumn, 76)));
         line = control_line(control, "uv0");
         r.uv0 = field_real(control, line, 70, 76, "the wind speed");
@@ -181,14 +185,22 @@ void read_run_parameters(ModelState& s, ListReader& control) {
     }
 
     line = control_line(control, "abbr");
-    const std::string criterion = column_text(line, 70, 74);
+    const std::string criterion = column_text(line, kCriterionFirst, kCriterionLast);
     if (trim_right(criterion) == "s") {
         r.criterion = Criterion::Stationary;
     } else {
         const std::string text = trim(criterion);
         long long v = 0;
         if (text.empty() || !parse_int(text, v)) bad_value(control, "'s' or a whole number of seconds", criterion);
-        check_range(control, line, 74, v, 0LL, static_cast<long long>(kMaxModelTime), kTimeLimitExpected);
+        // A number that runs on past the field would be read cut short
+        // (1000000 as 10000 s): refused, as is anything after the field.
+        if (static_cast<int>(line.size()) > kCriterionLast) {
+            const std::string found = column_text(line, kCriterionFirst, static_cast<int>(line.size()));
+            throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
+                            kTimeLimitExpected + " in columns 70 to 74 and nothing after them, found " +
+                            console_text(quote_found(found)));
+        }
+        check_range(control, line, kCriterionLast, v, 0LL, kMaxTimeLimitField, kTimeLimitExpected);
         r.criterion = Criterion::TimeLimit;
         r.time_limit = static_cast<float>(v);
     }

@@ -15,8 +15,21 @@ std::string step_and_cell(const ModelState& s, int i, int j, int k) {
 
 namespace {
 
-// Every number of a guard message, in the E format of the step lines.
-std::string number(double v) { return trim_blanks(fmt_e(v, 12, 4)); }
+// Every number of a guard message, in the E format of the step lines (four
+// decimals); the width holds a sign and three exponent digits, so the zero
+// before the point stays.
+std::string number(double v, int decimals = 4) { return trim_blanks(fmt_e(v, decimals + 8, decimals)); }
+
+// Value and bounds of a range message, with the decimals that tell the value
+// from each bound (10000001 beside 1e7 needs eight).
+struct RangeTexts {
+    std::string value, low, high;
+};
+
+RangeTexts range_texts(double v, double low, double high) {
+    const int d = e_decimals_apart(v, {low, high});
+    return {number(v, d), number(low, d), number(high, d)};
+}
 
 std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit : std::string(); }
 
@@ -24,9 +37,9 @@ std::string with_unit(const char* unit) { return *unit ? std::string(" ") + unit
 [[noreturn]] void refuse(const std::string& place, const char* name, float v, const char* unit,
                          const StoredRange& range) {
     if (!std::isfinite(v)) throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) + " is not finite");
-    throw RunFailure(place + ": " + name + " " + number(v) + with_unit(unit) +
-                     " lies outside the range the result files hold, " + number(range.low) + " to " +
-                     number(range.high) + with_unit(unit));
+    const RangeTexts t = range_texts(v, range.low, range.high);
+    throw RunFailure(place + ": " + name + " " + t.value + with_unit(unit) +
+                     " lies outside the range the result files hold, " + t.low + " to " + t.high + with_unit(unit));
 }
 
 std::string step_only(const ModelState& s) { return "step " + std::to_string(s.run.step); }
@@ -62,7 +75,8 @@ void check_value(const ModelState& s, float v, const char* name, const char* uni
     if (!in_range(v, range)) refuse(step_only(s), name, v, unit, range);
 }
 
-std::string mg_m3(float c) { return number(static_cast<double>(c) * kMixingRatioToMgM3); }
+double mg(float c) { return static_cast<double>(c) * kMixingRatioToMgM3; }
+std::string mg_m3(float c) { return number(mg(c)); }
 
 }  // namespace
 
@@ -167,11 +181,13 @@ void check_model_time(const ModelState& s) {
 }
 
 void check_concentration_result(const ModelState& s) {
-    if (!in_range(s.c_max, kLargestConcentrationRange))
-        throw RunFailure(step_only(s) + ": largest concentration " + mg_m3(s.c_max) +
-                         " mg/m**3 lies outside the range the result file holds, " +
-                         mg_m3(kLargestConcentrationRange.low) + " to " + mg_m3(kLargestConcentrationRange.high) +
+    if (!in_range(s.c_max, kLargestConcentrationRange)) {
+        const RangeTexts t =
+            range_texts(mg(s.c_max), mg(kLargestConcentrationRange.low), mg(kLargestConcentrationRange.high));
+        throw RunFailure(step_only(s) + ": largest concentration " + t.value +
+                         " mg/m**3 lies outside the range the result file holds, " + t.low + " to " + t.high +
                          " mg/m**3");
+    }
     // The floor below 0 from the field itself, every cell included.
     float field_max = 0.0f;
     for (int k = 1; k <= s.nk - 1; ++k)
@@ -181,10 +197,12 @@ void check_concentration_result(const ModelState& s) {
     for (int k = 1; k <= s.nk - 1; ++k)
         for (int j = 1; j <= s.nj - 1; ++j)
             for (int i = 1; i <= s.ni - 1; ++i)
-                if (!in_range(s.c(i, j, k), range))
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + mg_m3(s.c(i, j, k)) +
-                                     " mg/m**3 lies outside the range the result file holds, " + mg_m3(range.low) +
-                                     " to " + mg_m3(range.high) + " mg/m**3");
+                if (!in_range(s.c(i, j, k), range)) {
+                    const RangeTexts t = range_texts(mg(s.c(i, j, k)), mg(range.low), mg(range.high));
+                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + t.value +
+                                     " mg/m**3 lies outside the range the result file holds, " + t.low + " to " +
+                                     t.high + " mg/m**3");
+                }
     float dep_max = 0.0f;
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
@@ -192,10 +210,12 @@ void check_concentration_result(const ModelState& s) {
     const StoredRange deposits = deposit_range(dep_max);
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
-            if (!in_range(s.dep(i, j), deposits))
-                throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j)) +
-                                 " kg lies outside the range the result file holds, " + number(deposits.low) +
+            if (!in_range(s.dep(i, j), deposits)) {
+                const int d = e_decimals_apart(s.dep(i, j), {deposits.low});
+                throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j), d) +
+                                 " kg lies outside the range the result file holds, " + number(deposits.low, d) +
                                  " kg or more");
+            }
 }
 
 }  // namespace zephlo

@@ -75,9 +75,7 @@ std::string concentration_level_text(const ConcentrationResult& r, int k) {
     t.reserve(t.size() + static_cast<size_t>(h.ni - 1) * (h.nj - 1) * 21);
     for (int j = 1; j <= h.nj - 1; ++j)
         for (int i = 1; i <= h.ni - 1; ++i) {
-            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
-            t += fmt_i(i - 1, 4);
-            t += fmt_i(j - 1, 4);
+            put_indices(t, r.path, {i - 1, j - 1}, kOutput);
             const float c = kToMicrogram * r.c[h.cell(i, j, k)];
             if (!put_scaled(t, c))
                 refuse_field(r.path, 10,
@@ -115,7 +113,7 @@ std::string concentration_geometry_text(const ConcentrationResult& r) {
                 const auto [type, q] = source_emission(r, i, j, k);
                 if (!type) continue;
                 t += type;
-                t += fmt_i(i, 4) + fmt_i(j, 4) + fmt_i(k - 1, 4);
+                put_indices(t, r.path, {i, j, k - 1}, kOutput);
                 if (!put_scaled(t, q))
                     refuse_field(r.path, 7,
                                  ", cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) +

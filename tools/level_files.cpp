@@ -15,6 +15,12 @@ void refuse_field(const std::string& file, int record, const std::string& place,
                     float_text(static_cast<float>(value)));
 }
 
+void put_indices(std::string& line, const std::string& file, std::initializer_list<int> indices, const char* output) {
+    for (int index : indices)
+        if (!put_i(line, index, kIndexWidth))
+            refuse_field(file, 2, "", "a cell index", index, kIndexWidth, output);
+}
+
 std::string geometry_text(const ResultHeader& h) {
     std::string t;
     // Grid sizes and roof indices lie within the model's grid bounds (kMaxI,

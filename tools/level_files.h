@@ -3,6 +3,7 @@
 // result files, the geometry file of a result and the number layouts and
 // names of the level files.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ using zephlo::ResultHeader;
 // after "j": the widened grid in the layout of a configuration file (a real
 // wider than its field keeps a blank before it, see kept_apart).
 std::string geometry_text(const ResultHeader& h);
+
+// The cell indices that begin a line (i, j and, in the source lines of a
+// geometry file, k, each in a field of 4 after the text before them), appended
+// to `line` with the fitting writer put_i of common/fixed_format.h; an index
+// that does not fit (the grid sizes of record 2 decide them) is refused with
+// refuse_field before anything is written. The model's grid bounds (kMaxI,
+// kMaxJ, kMaxK) keep every index within its field.
+inline constexpr int kIndexWidth = 4;
+void put_indices(std::string& line, const std::string& file, std::initializer_list<int> indices, const char* output);
 
 // A real in scaled exponent form (one digit before the point, four after,
 // e.g. "  1.2345E-03"), right-aligned in 12 characters, appended to `line`

@@ -36,7 +36,7 @@ float ranged(const ControlLines& in, int line, const char* what, float low, floa
 // logarithmic wind law holds only above the roughness length.
 void above_roughness(const ControlLines& in, int line, const char* what, float height, float z0_cm) {
     if (!above_roughness_length(height, z0_cm))
-        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + float_text(z0_cm / 100.0f) +
+        bad_line(in, line, std::string("expected ") + what + " above the roughness length of " + decimal_text(z0_cm, -2) +
                                " m (line 4), found " + float_text(height));
 }
 

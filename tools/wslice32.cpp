@@ -89,12 +89,12 @@ std::string wind_level_text(const WindResult& r, int k) {
                              ", cell (" + std::to_string(ci) + ", " + std::to_string(cj) + ", " + std::to_string(ck) + ")",
                              what, value, width, "level file");
             };
-            // Cell indices within the model's grid bounds (kMaxI, kMaxJ) fit.
-            t += fmt_i(i - 1, 4);
-            t += fmt_i(j - 1, 4);
+            put_indices(t, r.path, {i - 1, j - 1}, "level file");
             if (!put_f(t, um, 9, 2)) refuse(7, i, j, k, "a mean of u over the cell", um, 9);
             if (!put_f(t, vm, 9, 2)) refuse(8, i, j, k, "a mean of v over the cell", vm, 9);
-            if (!put_f(t, wt, 9, 4)) refuse(9, i, j, k + 1, "a value of w", wt, 9);
+            // w has four decimals where they fit; a stronger vertical wind
+            // (|w| of 100 m/s or more, up to the stored bound) keeps fewer.
+            if (!put_f_fitted(t, wt, 9, 4)) refuse(9, i, j, k + 1, "a value of w", wt, 9);
             t += '\n';
         }
     return t;

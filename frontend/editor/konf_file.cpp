@@ -102,11 +102,14 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
         if (!in.readln(mode)) in.fail("Rauhigkeitsmodus", "");
     }
     k.RauhigkeitsModus = TrimBlanks(mode)[0];
-    // The model refuses negative roughness lengths.
+    // The model refuses negative roughness lengths. A refused value is shown
+    // as written, so that it never reads like a bound (-0.001, not -0.00).
     auto roughness = [&in](const char* what) {
-        const Real v = in.real(what);
-        if (!ModellWert(v) || v < 0) in.fail(std::string(what) + " von 0 bis 3.4E+38 cm", Meldungswert(v));
-        return v;
+        const std::string t = in.token();
+        double v = 0;
+        if (t.empty() || !parse_real(t, v)) in.fail(what, t);
+        if (!ModellWert(v) || v < 0) in.fail(std::string(what) + " von 0 bis 3.4E+38 cm", t);
+        return static_cast<Real>(v);
     };
     if (k.RauhigkeitsModus == 'j') {
         k.z0Boden = roughness("Bodenrauhigkeit");
@@ -195,9 +198,12 @@ std::string E23(Real v) { return kept_apart(fmt_pe(static_cast<double>(v), 23, 1
                     "); die Konfiguration wird nicht gespeichert.");
 }
 
-// rule: what the value must be, as a sentence without its end.
+// rule: what the value must be, as a sentence without its end. The range is
+// checked in single precision, as the model reads the value, and the value is
+// shown as that float in its shortest form, so that it never reads like the
+// bound it lies beyond (10.000001, not 10.00, beside 10).
 [[noreturn]] void AusserhalbBereich(const std::string& name, const std::string& rule, Real v) {
-    throw FileError(name + ": " + rule + " (gefunden " + Meldungswert(v) +
+    throw FileError(name + ": " + rule + " (gefunden " + float_text(static_cast<float>(v)) +
                     "); die Konfiguration wird nicht gespeichert.");
 }
 

@@ -158,3 +158,48 @@ TEST(FixedFormat, FittingWritersRefuseWhatDoesNotFit) {
         EXPECT_EQ(line, c.expected ? c.expected : c.line) << c.name;
     }
 }
+
+// A field that gives up decimals before it gives up the value: what fits
+// with all decimals is written as put_f writes it, a wider value with the
+// most decimals that still leave a blank before it, and a value that fits
+// with none is refused, the line as it was.
+TEST(FixedFormat, FittedFieldGivesUpDecimalsFirst) {
+    const struct {
+        const char* line;  // text before the field
+        double value;
+        int width, decimals;
+        const char* expected;  // nullptr: refused
+    } cases[] = {
+        {"    0.00", 99.9999, 9, 4, "    0.00  99.9999"},     {"    0.00", -101.662155, 9, 4, "    0.00 -101.662"},
+        {"    0.00", -999.99, 9, 4, "    0.00 -999.990"},      {"    0.00", 1000.0, 9, 4, "    0.00 1000.000"},
+        {"    0.00", -1000.0, 9, 4, "    0.00 -1000.00"},      {"    0.00", -99.99996, 9, 4, "    0.00 -100.000"},
+        {"    0.00", -999.99996, 9, 4, "    0.00 -1000.00"},   {"    0.00", -123456.0, 9, 4, "    0.00 -123456."},
+        {"    0.00", -1234567.0, 9, 4, nullptr},               {"    0.00", std::nan(""), 9, 4, nullptr},
+        {"", -1234567.0, 9, 4, "-1234567."},                   {"", -12345678.0, 9, 4, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(put_f_fitted(line, c.value, c.width, c.decimals), c.expected != nullptr) << c.value;
+        EXPECT_EQ(line, c.expected ? c.expected : c.line) << c.value;
+    }
+}
+
+// A message shows a value beside the bounds it lies outside with the fewest
+// decimals, from four on, that tell the value from each bound it differs from.
+TEST(FixedFormat, DecimalsThatTellAValueFromItsBounds) {
+    const struct {
+        double value;
+        std::initializer_list<double> bounds;
+        int decimals;
+    } cases[] = {
+        {10000001.0, {0.0, 1.0e7}, 8}, {-1.5, {-1.0, 1.0}, 4}, {1.0, {1.0, 2.0}, 4},
+        {1.00001, {0.0, 1.0}, 6},      {std::nextafter(1.0, 2.0), {1.0}, 17},
+    };
+    for (const auto& c : cases) {
+        const int d = e_decimals_apart(c.value, c.bounds);
+        EXPECT_EQ(d, c.decimals) << c.value;
+        for (double b : c.bounds)
+            if (b != c.value) EXPECT_NE(fmt_e(c.value, 0, d), fmt_e(b, 0, d)) << c.value << " beside " << b;
+    }
+    EXPECT_EQ(fmt_e(10000001.0, 0, 8), "0.10000001E+08");
+}

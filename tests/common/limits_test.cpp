@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/list_reader.h"
@@ -32,5 +33,38 @@ TEST(Limits, HeightAtTheRoughnessLengthIsRefusedForEveryValue) {
         float height = 0.0f;
         ASSERT_TRUE(parse_real(c.height, height));
         EXPECT_EQ(above_roughness_length(height, c.z0_cm), c.above) << c.height << " m over " << c.z0_cm << " cm";
+    }
+}
+
+// Roughness lengths with two decimals of cm (10.00 to 1000.00 cm, every
+// 0.01 cm) and the height written as that length in m with four decimals
+// ("10.40" and "0.1040"): every equal pair is refused, and the next height
+// the field can hold passes; so does a height one digit further out.
+TEST(Limits, HeightAtAFractionalRoughnessLengthIsRefused) {
+    int passed = 0;
+    for (int hundredths = 1000; hundredths <= 100000; ++hundredths) {
+        char z0_text[16], height_text[16], above_text[16];
+        std::snprintf(z0_text, sizeof z0_text, "%d.%02d", hundredths / 100, hundredths % 100);
+        std::snprintf(height_text, sizeof height_text, "%d.%04d", hundredths / 10000, hundredths % 10000);
+        std::snprintf(above_text, sizeof above_text, "%d.%04d", (hundredths + 1) / 10000, (hundredths + 1) % 10000);
+        float z0_cm = 0.0f, height = 0.0f, above = 0.0f;
+        ASSERT_TRUE(parse_real(z0_text, z0_cm) && parse_real(height_text, height) && parse_real(above_text, above));
+        if (above_roughness_length(height, z0_cm)) ++passed;
+        ASSERT_TRUE(above_roughness_length(above, z0_cm)) << above_text << " m over " << z0_text << " cm";
+    }
+    EXPECT_EQ(passed, 0);
+    const struct {
+        const char* height;
+        const char* z0_cm;
+        bool above;
+    } cases[] = {
+        {"0.1040", "10.40", false}, {"0.1023", "10.23", false}, {"0.10401", "10.40", true},
+        {"0.1039", "10.40", false}, {"0.102", "10.2", false},   {"1.0001", "100", true},
+        {"0.0001", "0.01", false},  {"0.0001", "0", true},      {"2010", "201000", false},
+    };
+    for (const auto& c : cases) {
+        float height = 0.0f, z0_cm = 0.0f;
+        ASSERT_TRUE(parse_real(c.height, height) && parse_real(c.z0_cm, z0_cm));
+        EXPECT_EQ(above_roughness_length(height, z0_cm), c.above) << c.height << " m over " << c.z0_cm << " cm";
     }
 }

@@ -70,6 +70,27 @@ TEST(Text, FloatTextReadsBack) {
     for (const auto& [value, text] : cases) EXPECT_EQ(float_text(value), text) << text;
 }
 
+// The decimal a float was read from, with its point moved: exact in the
+// decimal, where float arithmetic rounds (0.01f * 10.23f != 0.1023f).
+TEST(Text, DecimalValueMovesThePointOfTheDigitsRead) {
+    const struct {
+        float value;
+        int shift;
+        const char* text;
+    } cases[] = {
+        {10.23f, -2, "0.1023"}, {0.1023f, 2, "10.23"}, {10.4f, -2, "0.104"}, {1000.0f, -2, "10"},
+        {-0.5f, 1, "-5"}, {0.0f, 3, "0"}, {1e-45f, 45, "1"}, {3.4028235e38f, -38, "3.4028235"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decimal_text(c.value, c.shift), c.text) << c.value << " moved by " << c.shift;
+        EXPECT_EQ(decimal_value(c.value, c.shift), std::stod(c.text)) << c.value << " moved by " << c.shift;
+    }
+    EXPECT_EQ(decimal_value(0.1023f, 2), decimal_value(10.23f));
+    EXPECT_NE(0.01f * 10.23f, 0.1023f);
+    EXPECT_LT(decimal_value(0.10230001f, 2), decimal_value(10.230002f));
+    EXPECT_EQ(decimal_text(std::numeric_limits<float>::infinity(), -2), "Infinity");
+}
+
 TEST(Text, NamesBetweenFilesAndPaths) {
     // A name from a file (Latin-1) becomes a UTF-8 path and back.
     EXPECT_EQ(path_from_file_text("Pr\xFC" "f, ordner/Stra\xDF" "e.inp"),

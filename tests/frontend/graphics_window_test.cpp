@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "common/record_file.h"
 #include "graphics/graph_painter.h"
 #include "graphics/graphbou.h"
 #include "graphics/graphun.h"
@@ -13,6 +14,7 @@
 #include "graphics/wmf_writer.h"
 #include "harness/gui_harness.h"
 #include "shell/platform.h"
+#include "tests/model/record_patch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1396,6 +1398,40 @@ TEST_F(GraphicsWindowTest, StatisticsFileStepsThroughItsStatisticsAndKeepsEdited
     w->HheresLevel1Click();
     EXPECT_TRUE(w->Daten.WertZellen.empty());
     EXPECT_EQ(mainWindow()->Label1->text(), QStringLiteral("Level: 1"));
+}
+
+// Vertical winds of 100 m/s or more, which a strong flow run stores, are
+// converted by wslice32 with the decimals their field holds and read back
+// by the graphics.
+TEST_F(GraphicsWindowTest, StrongVerticalWindsAreConvertedAndRead) {
+    startMainWindow();
+    tools();
+    const std::string zwu = ToPath(env.path(QStringLiteral("AUS/wind.zwu")));
+    int ni = 0, nj = 0;
+    {
+        RecordReader in(zwu);
+        in.next_record();
+        in.next_record();
+        ni = in.get_int();
+        nj = in.get_int();
+    }
+    // w on the top face of model layer 2 (level 1 of the window) over the
+    // 0-based cells (1, 1) and (2, 1).
+    auto item = [&](int i, int j, int k) { return i + (ni - 1) * ((j - 1) + (nj - 1) * (k - 1)); };
+    test::patch_real(zwu, 9, item(2, 2, 3), -101.662155f);
+    test::patch_real(zwu, 9, item(3, 2, 3), -999.99f);
+    TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
+    ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(w->Daten.AktLevel, 0);
+    int gefunden = 0;
+    for (const TWindZelle& z : w->Daten.WindZellen) {
+        if (z.j != 1 || (z.i != 1 && z.i != 2)) continue;
+        EXPECT_EQ(z.w, z.i == 1 ? -101.662 : -999.99) << z.i;
+        ++gefunden;
+    }
+    EXPECT_EQ(gefunden, 2);
+    EXPECT_EQ(w->Daten.WMin, -999.99);
+    closeWindow(w);
 }
 
 }  // namespace

@@ -175,6 +175,10 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"substance value beyond the model", "5.00000000000000E-0003", "-1e39", "Zeile 12: endlicher Stoffwert"},
         {"roughness beyond the model", " 1.00000000000000E+0001 ", " 1e39 ", "Zeile 11: Bodenrauhigkeit von 0 bis"},
         {"negative roughness", " 1.00000000000000E+0000\n", " -0.5\n", "Zeile 11: Wandrauhigkeit von 0 bis"},
+        {"roughness just below 0", " 1.00000000000000E+0000\n", " -0.001\n",
+         "Zeile 11: Wandrauhigkeit von 0 bis 3.4E+38 cm erwartet, gefunden '-0.001'"},
+        {"roughness just beyond the model", " 1.00000000000000E+0001 ", " 3.40282357e38 ",
+         "Zeile 11: Bodenrauhigkeit von 0 bis 3.4E+38 cm erwartet, gefunden '3.40282357e38'"},
         {"strength beyond the model", "1.50000000000000E+0002", "1e39", "Zeile 13"},
         // Settling and deposition velocities beyond 0..10 m/s, negative strengths.
         {"settling of 1e30", "5.00000000000000E-0003", "1e30",
@@ -363,11 +367,16 @@ TEST(EditorFile, UnwritableValuesAreRefusedWithAMessage) {
          "Eine Quellstärke ist nicht speicherbar (-4.0000E38)"},
         // Velocities beyond 0..10 m/s, negative strengths.
         {"settling too fast", [](KonfDaten& k) { k.StoffWerte[1] = 12; },
-         "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden 12.00)"},
+         "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden 12)"},
         {"negative deposition", [](KonfDaten& k) { k.StoffWerte[2] = -0.5L; },
-         "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden -0.50)"},
+         "Die Depositionsgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden -0.5)"},
         {"negative strength", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, -150, "x"}); },
-         "Eine Quellstärke muss zwischen 0 und 1e+12 liegen (gefunden -150.00)"},
+         "Eine Quellstärke muss zwischen 0 und 1e+12 liegen (gefunden -150)"},
+        // Just beyond a bound: the value is shown apart from it.
+        {"settling a step too fast", [](KonfDaten& k) { k.StoffWerte[1] = 10.000001L; },
+         "Die Sinkgeschwindigkeit muss zwischen 0 und 10 m/s liegen (gefunden 10.000001)"},
+        {"strength a step too strong", [](KonfDaten& k) { k.Quellen.push_back({"pq", 1, 1, 1, 1.0000001e12L, "x"}); },
+         "Eine Quellstärke muss zwischen 0 und 1e+12 liegen (gefunden 1000000126976)"},
         // 5.06 and 5.14 would both be written as 5.1.
         {"lines that round alike", [](KonfDaten& k) {
              k.ZLinien[1].Modell = 5.06L;

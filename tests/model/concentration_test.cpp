@@ -311,6 +311,14 @@ TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
         {"largest concentration beyond the bound", [](ModelState& s) { s.c_max = 2.0e15f; },
          "step 4: largest concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
          "0.0000E+00 to 0.1290E+22 mg/m**3"},
+        // Just beyond a bound: value and bound get the digits that part them.
+        {"largest concentration a step beyond the bound",
+         [](ModelState& s) { s.c_max = std::nextafter(1.0e15f, 2.0e15f); },
+         "step 4: largest concentration 0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
+         "0.00000000E+00 to 0.12900000E+22 mg/m**3"},
+        {"concentration a step beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = std::nextafter(1.0e15f, 2.0e15f); },
+         "step 4, cell (3, 2, 4): concentration 0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
+         "-0.12900001E-02 to 0.12900000E+22 mg/m**3"},
         {"negative deposit", [](ModelState& s) { s.dep(2, 3) = -1.0f; },
          "step 4, column (2, 3): deposit -0.1000E+01 kg lies outside the range the result file holds, "
          "0.0000E+00 kg or more"},

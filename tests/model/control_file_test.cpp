@@ -240,9 +240,19 @@ TEST(ControlFile, BadValuesAndEarlyEndNameTheFileAndLine) {
         {"dtdz 1e30", [](Values& v) { v.dtdz = "1e30"; }, "line 11: expected the stratification from -50 to 50"},
         {"dtdz -1e30", [](Values& v) { v.dtdz = "-1e30"; }, "line 11: expected the stratification"},
         {"abbr -1", [](Values& v) { v.abbr = "-1"; },
-         "zephlo.ini, line 13: expected 's' or a time limit from 0 to 10000000 s in columns from 70, found '-1'"},
+         "zephlo.ini, line 13: expected 's' or a time limit from 0 to 99999 s in columns from 70, found '-1'"},
         {"abbr -9999", [&](Values& v) { dispersion(v); v.abbr = "-9999"; },
-         "line 7: expected 's' or a time limit from 0 to 10000000 s"},
+         "line 7: expected 's' or a time limit from 0 to 99999 s"},
+        // A number longer than the five columns is refused, not read cut short.
+        {"abbr 1000000", [](Values& v) { v.abbr = "1000000"; },
+         "zephlo.ini, line 13: expected 's' or a time limit from 0 to 99999 s in columns 70 to 74 and nothing after "
+         "them, found '1000000'"},
+        {"abbr 100000", [&](Values& v) { dispersion(v); v.abbr = "100000"; },
+         "line 7: expected 's' or a time limit from 0 to 99999 s in columns 70 to 74 and nothing after them, found "
+         "'100000'"},
+        {"abbr shifted by blanks", [](Values& v) { v.abbr = "   3600"; },
+         "line 13: expected 's' or a time limit from 0 to 99999 s in columns 70 to 74 and nothing after them, found "
+         "'   3600'"},
         // Control characters in names (columns 70 to 77).
         {"NUL in the configuration prefix", [](Values& v) { v.konf = std::string("qu\0el", 5); },
          "line 4: expected the configuration prefix without control characters in columns 70 to 77, "

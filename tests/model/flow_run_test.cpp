@@ -254,6 +254,41 @@ TEST_P(ProgramRun, ReachesStationarity) {
 
 INSTANTIATE_TEST_SUITE_P(Closures, ProgramRun, ::testing::Values('e', 'k'));
 
+// A value a step beyond its bound is shown apart from the bound: value and
+// bounds get the decimals that tell them apart.
+TEST(FlowGuard, RangeMessagesShowTheValueApartFromItsBound) {
+    FlowLayout layout = cube_layout(200.0f);
+    FlowCase fc(layout);
+    ModelState base;
+    test::set_up(base, fc);
+    base.run.step = 3;
+    const struct {
+        void (*poison)(ModelState&);
+        const char* message;
+    } cases[] = {
+        {[](ModelState& s) { s.u(5, 7, 4) = std::nextafter(1000.0f, 2000.0f); },
+         "step 3, cell (5, 7, 4): u 0.10000001E+04 m/s lies outside the range the result files hold, "
+         "-0.10000000E+04 to 0.10000000E+04 m/s"},
+        {[](ModelState& s) { s.run.time = 10000001.0f; },
+         "step 3: model time 0.10000001E+08 s lies outside the range the result files hold, 0.00000000E+00 to "
+         "0.10000000E+08 s"},
+        {[](ModelState& s) { s.n2_run = -1.5f; },
+         "step 3: N**2 of the run -0.1500E+01 1/s**2 lies outside the range the result files hold, -0.1000E+01 to "
+         "0.1000E+01 1/s**2"},
+    };
+    for (const auto& c : cases) {
+        ModelState s = base;
+        c.poison(s);
+        try {
+            check_flow_fields(s);
+            check_model_time(s);
+            ADD_FAILURE() << c.message << " not caught";
+        } catch (const RunFailure& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 // A value that is not finite in any field the result files hold ends the run
 // at once, naming step, field and place, whichever field went first.
 TEST(FlowGuard, ValueTheResultFilesCannotHoldEndsTheRunWithStepAndCell) {

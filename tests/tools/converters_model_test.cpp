@@ -490,7 +490,8 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
 // A follow-up flow run continues from the model time of its turbulence
 // result. From the bound, its first step (of about 0.6 s, a second at that
 // time) carries the time beyond what the results hold: the run ends with
-// exit status 1 and writes no result, so no follow-up of it is refused.
+// exit status 1 and writes no result, so no follow-up of it is refused. Its
+// message shows the time (10000001 s) apart from the bound.
 TEST_F(ConvertersOnExampleData, FollowUpRunEndsWithinTheModelTimeBound) {
     std::string control;
     for (const std::string& line : lines_of(read_text(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/stroemq.ini"))) {
@@ -524,8 +525,8 @@ TEST_F(ConvertersOnExampleData, FollowUpRunEndsWithinTheModelTimeBound) {
         EXPECT_EQ(exists(path("AUS/folgew.zwu")), c.status == 0);
         EXPECT_EQ(exists(path("AUS/folgew.zwt")), c.status == 0);
         if (c.status != 0)
-            EXPECT_NE(r.output.find("step 1: model time 0.1000E+08 s lies outside the range the result files hold, "
-                                    "0.0000E+00 to 0.1000E+08 s"),
+            EXPECT_NE(r.output.find("step 1: model time 0.10000001E+08 s lies outside the range the result files hold, "
+                                    "0.00000000E+00 to 0.10000000E+08 s"),
                       std::string::npos)
                 << r.output;
     }

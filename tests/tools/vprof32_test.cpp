@@ -121,6 +121,11 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         // A height at the roughness length of 10 cm, as the front end writes it.
         {"anemometer at a roughness length of 10 cm", "    3.00\n    0.10\n    0.00\n   10.00\n   10.00\n",
          "line 2: expected an anemometer height above the roughness length of 0.1 m (line 4), found 0.1"},
+        // Fractional lengths: the height written as the length in m.
+        {"anemometer at a roughness length of 10.40 cm", "    3.00\n  0.1040\n    0.00\n   10.40\n   10.00\n",
+         "line 2: expected an anemometer height above the roughness length of 0.104 m (line 4), found 0.104"},
+        {"reference height at a roughness length of 10.23 cm", "3\n2\n0\n10.23\n0.1023\n",
+         "line 5: expected a reference height above the roughness length of 0.1023 m (line 4), found 0.1023"},
         // Within every range, but the answer lies beyond the speeds the
         // model stores (and would not fit its 8 characters either).
         {"answer beyond the stored bound", "100\n0.1\n100\n0\n10\n",

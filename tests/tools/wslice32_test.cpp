@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
+#include "common/errors.h"
 #include "result_fixture.h"
 #include "tool_process.h"
 #include "tools/wslice32.h"
@@ -232,52 +234,96 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
     }
 }
 
-// Winds within the stored bound whose text does not fit its level-file field
-// (w = -100, 1000, -1000 in a field of 9 with 4 decimals would run into the v
-// column) are refused with file, record and cell before anything is written;
-// v = -1000 on both faces of a cell fits its field with a blank before it.
-TEST(WsliceTest, ValuesThatDoNotFitTheirFieldsAreRefused) {
+// Every wind within the stored bound is written into its level-file field
+// with a blank before it: w keeps four decimals where they fit and gives up
+// as many as it must where they do not (|w| of 100 m/s or more, up to the
+// bound of 1000 m/s, in 9 characters); u and v fit with their two decimals up
+// to the bound (v = -1000 on both faces of a cell). The lines keep their 35
+// characters, so a reader by columns finds the same fields as one that splits
+// at blanks.
+TEST(WsliceTest, WindsWithinTheStoredBoundFitTheirFields) {
     struct Patch {
         int record;
         size_t index;
         float value;
     };
     // Offsets: v(i, j, k) at (i-1) + 5((j-1) + 5(k-1)), w(i, j, k) at
-    // (i-1) + 5((j-1) + 4(k-1)).
+    // (i-1) + 5((j-1) + 4(k-1)); w(2, 2, 3) is the w of line 6 of level 00,
+    // cell (1, 1).
     const struct {
         const char* name;
         std::vector<Patch> patches;
-        const char* message;  // nullptr: written
+        const char* w;  // the w field of cell (1, 1) of level 00
     } cases[] = {
-        {"w -100", {{9, 46, -100.0f}},
-         "wslice32: AUS/res.zwu, record 9, cell (2, 2, 3): expected a value of w that fits the 9 characters of its "
-         "field in the level file, found -100"},
-        {"w 1000", {{9, 47, 1000.0f}}, "AUS/res.zwu, record 9, cell (3, 2, 3): expected a value of w that fits"},
-        {"w -1000 in the top layer", {{9, 70, -1000.0f}},
-         "AUS/res.zwu, record 9, cell (1, 3, 4): expected a value of w that fits"},
-        {"v -1000 and w -1000", {{8, 31, -1000.0f}, {8, 36, -1000.0f}, {9, 46, -1000.0f}},
-         "AUS/res.zwu, record 9, cell (2, 2, 3): expected a value of w that fits the 9 characters of its field in the "
-         "level file, found -1000"},
-        {"v -1000 on two faces", {{8, 31, -1000.0f}, {8, 36, -1000.0f}}, nullptr},
-        {"w 99.9999", {{9, 46, 99.9999f}}, nullptr},
+        {"w -101.662155", {{9, 46, -101.662155f}}, " -101.662"},
+        {"w -999.99", {{9, 46, -999.99f}}, " -999.990"},
+        {"w -100", {{9, 46, -100.0f}}, " -100.000"},
+        {"w 1000", {{9, 46, 1000.0f}}, " 1000.000"},
+        {"v -1000 and w -1000", {{8, 31, -1000.0f}, {8, 36, -1000.0f}, {9, 46, -1000.0f}}, " -1000.00"},
+        {"w 99.9999 as before", {{9, 46, 99.9999f}}, "  99.9999"},
         {"model time and time limit at their bound", {{6, 0, zephlo::kMaxModelTime}, {6, 1, zephlo::kMaxModelTime}},
-         nullptr},
+         "   0.0340"},
     };
     for (const auto& c : cases) {
         WsliceFolder f;
         for (const Patch& p : c.patches) tooltest::patch_record_index(f.dir / "AUS/res.zwu", p.record, p.index, p.value);
         const auto r = f.run();
-        if (!c.message) {
-            EXPECT_EQ(r.status, 0) << c.name << ": " << r.output;
-            for (const std::string& line : lines_of(read_text(f.dir / "AUS/~U101010.~00"))) {
-                ASSERT_EQ(line.size(), 35u) << c.name << ": " << line;
-                for (size_t col : {8u, 17u, 26u}) EXPECT_EQ(line[col], ' ') << c.name << ": " << line;
-            }
-            continue;
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.output;
+        const auto lines = lines_of(read_text(f.dir / "AUS/~U101010.~00"));
+        ASSERT_EQ(lines.size(), 20u) << c.name;
+        EXPECT_EQ(lines[6].substr(26), c.w) << c.name;
+        for (const std::string& line : lines) {
+            ASSERT_EQ(line.size(), 35u) << c.name << ": " << line;
+            for (size_t col : {8u, 17u, 26u}) EXPECT_EQ(line[col], ' ') << c.name << ": " << line;
         }
-        EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
-        EXPECT_TRUE(f.outputs().empty()) << c.name;
+    }
+    // A w that no number of decimals fits (beyond what a result holds) is
+    // refused with the result, the record and the cell.
+    zephlo::tools::WindResult big;
+    big.path = "AUS/big.zwu";
+    big.header.ni = big.header.nj = 3;
+    big.header.nk = 3;
+    big.u.assign(3 * 2 * 2, 0.0f);
+    big.v.assign(2 * 3 * 2, 0.0f);
+    big.w.assign(2 * 2 * 3, 0.0f);
+    big.w[1 + 2 * (1 + 2 * 2)] = -1.0e7f;
+    try {
+        zephlo::tools::wind_level_text(big, 2);
+        ADD_FAILURE() << "w -1e7 was written";
+    } catch (const zephlo::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("AUS/big.zwu, record 9, cell (2, 2, 3): expected a value of w that fits "
+                                             "the 9 characters of its field in the level file, found -1e+07"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// The cell indices go into their fields of 4 through the fitting writer: i
+// may fill its field at the start of the line, j keeps a blank before it; an
+// index beyond (a grid no result of the model has) is refused.
+TEST(WsliceTest, CellIndicesThatDoNotFitTheirFieldsAreRefused) {
+    auto result = [](int ni, int nj) {
+        zephlo::tools::WindResult r;
+        r.path = "AUS/wide.zwu";
+        r.header.ni = ni;
+        r.header.nj = nj;
+        r.header.nk = 3;
+        r.u.assign(static_cast<size_t>(ni) * (nj - 1) * 2, 0.0f);
+        r.v.assign(static_cast<size_t>(ni - 1) * nj * 2, 0.0f);
+        r.w.assign(static_cast<size_t>(ni - 1) * (nj - 1) * 3, 0.0f);
+        return r;
+    };
+    EXPECT_EQ(lines_of(zephlo::tools::wind_level_text(result(10001, 2), 2)).back(), "9999   0     0.00     0.00   0.0000");
+    EXPECT_EQ(lines_of(zephlo::tools::wind_level_text(result(2, 1000), 2)).back(), "   0 998     0.00     0.00   0.0000");
+    for (const auto& [ni, nj, found] : {std::tuple{10002, 2, "10000"}, std::tuple{2, 1002, "1000"}}) {
+        try {
+            zephlo::tools::wind_level_text(result(ni, nj), 2);
+            ADD_FAILURE() << found << " was written";
+        } catch (const zephlo::FileError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("AUS/wide.zwu, record 2: expected a cell index that fits the 4 "
+                                                         "characters of its field in the level file, found ") +
+                                                 found);
+        }
     }
 }
 
