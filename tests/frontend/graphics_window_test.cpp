@@ -126,6 +126,16 @@ protected:
         if (cslice) QFile::link(kBuild + QStringLiteral("/tools/cslice32"), env.path(QStringLiteral("cslice32")));
         if (wslice) QFile::link(kBuild + QStringLiteral("/tools/wslice32"), env.path(QStringLiteral("wslice32")));
     }
+    // Puts a shell script in the place of wslice32.
+    void wsliceSkript(const std::string& skript) {
+        QFile::remove(env.path(QStringLiteral("wslice32")));
+        env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n" + skript);
+        QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // wslice32 itself, followed by the given commands.
+    static std::string NachWslice(const std::string& befehle) {
+        return "\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n" + befehle;
+    }
 
     // Opens a file through the menu command; the window, or null when none
     // stayed open.
@@ -505,10 +515,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
 
     // A geometry file that wslice32 wrote but that cannot be read.
     env.dialogs().clear();
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n"));
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages()[0].startsWith(env.path(QStringLiteral("AUS/wind.zwu")) +
@@ -518,10 +525,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
     // A level file whose fields run together: the result is named, then the
     // level file and its line; no window, nothing left behind.
     env.dialogs().clear();
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~00; do printf '  16  18   -14.10    35.98-102.3662\\n' >> \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~00; do printf '  16  18   -14.10    35.98-102.3662\\n' >> \"$f\"; done\n"));
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     EXPECT_EQ(graphicsWindows(), 0);
     EXPECT_TRUE(mainWindow()->isEnabled());
@@ -537,10 +541,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
 
     // The same in level 2, met when stepping: refused, the level holds no
     // cells, and the way back to level 1 stays open.
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~01; do printf '   1   2   -0.59-100.0000\\n' >> \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~01; do printf '   1   2   -0.59-100.0000\\n' >> \"$f\"; done\n"));
     env.dialogs().clear();
     TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
     ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
@@ -581,12 +582,9 @@ TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
 
     // A converter whose geometry claims two billion layers: refused, and the
     // window closes at once, removing what the converter wrote.
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"),
-                  "#!/bin/sh\nb=$(sed -n 3p '~WSLICEV.~IN')\n"
-                  "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
-                  "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript("b=$(sed -n 3p '~WSLICEV.~IN')\n"
+                 "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
+                 "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
     env.dialogs().clear();
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     EXPECT_EQ(graphicsWindows(), 0);
