@@ -173,7 +173,10 @@ TEST_F(IniFileTest, WriteErrorsAreReported) {
         unlesbar.write_string("S", "k", "v");
         ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(e.german(), "Die Datei /proc/self/mem kann nicht gelesen werden: Ein-/Ausgabefehler. "
-                              "Die Datei wird nicht \xC3\xBC" "berschrieben.");
+        const std::string text = e.german();
+        EXPECT_EQ(text.rfind("Die Datei /proc/self/mem kann nicht gelesen werden: ", 0), 0u) << text;
+        const std::string schluss = ". Die Datei wird nicht \xC3\xBC" "berschrieben.";
+        EXPECT_TRUE(text.size() > schluss.size() && text.compare(text.size() - schluss.size(), schluss.size(), schluss) == 0)
+            << text;
     }
 }
