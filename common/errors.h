@@ -1,5 +1,6 @@
 #pragma once
 // Errors of file operations shared by every program of the system.
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,5 +22,13 @@ public:
 private:
     std::string german_;
 };
+
+// The text of an error for a user who reads German (UTF-8): the German
+// message of a FileError when it has one, else what(). Every message the
+// front end shows about an error goes through this.
+inline std::string german_message(const std::exception& error) {
+    if (const auto* f = dynamic_cast<const FileError*>(&error); f && !f->german().empty()) return f->german();
+    return error.what();
+}
 
 }  // namespace zephlo

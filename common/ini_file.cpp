@@ -52,6 +52,7 @@ void IniFile::reload() {
     lines_.clear();
     load_failed_ = false;
     load_error_.clear();
+    load_error_german_.clear();
     eol_ = "\r\n";
     if (!file_exists(path_)) return;
     std::string content;
@@ -60,6 +61,7 @@ void IniFile::reload() {
     } catch (const FileError& e) {
         load_failed_ = true;
         load_error_ = e.what();
+        load_error_german_ = german_message(e);
         return;
     }
     // CR LF, LF and a lone CR all end a line; the first line end of the file
@@ -238,7 +240,8 @@ void IniFile::changed() {
 
 void IniFile::update_file() {
     if (load_failed_)
-        throw FileError(load_error_ + " (the file is not overwritten)");
+        throw FileError(load_error_ + " (the file is not overwritten)",
+                        load_error_german_ + " Die Datei wird nicht überschrieben.");
     std::string content;
     for (const std::string& line : lines_) {
         content += line;

@@ -59,6 +59,7 @@ private:
     bool deferred_ = false;
     bool load_failed_ = false;
     std::string load_error_;
+    std::string load_error_german_;
     std::string eol_ = "\r\n";
     int find_section(const std::string& section) const;  // header line or -1
     int section_end(int header) const;                    // line after the section

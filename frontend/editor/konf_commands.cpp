@@ -34,7 +34,7 @@ void MitAktivem(F&& command) {
 void SpeicherFehler(const QString& name, const std::exception& e) {
     dialogs().message(MsgType::Error,
                       QStringLiteral("Fehler beim Speichern von ") + name + QStringLiteral("\n") +
-                          QString::fromUtf8(e.what()),
+                          Meldung(e),
                       OkOnly);
 }
 

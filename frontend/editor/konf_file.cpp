@@ -245,7 +245,7 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     try {
         ReadKonfText(name, KonfText(k), probe);
     } catch (const FileError& e) {
-        std::string detail = e.what();
+        std::string detail = german_message(e);
         if (detail.compare(0, name.size() + 2, name + ", ") == 0) detail.erase(0, name.size() + 2);
         throw FileError(name + ": so geschrieben ließe sich die Datei nicht wieder lesen (" + detail +
                         "); die Konfiguration wird nicht gespeichert.");

@@ -1,5 +1,6 @@
 #include "editor/konf_kataster.h"
 
+#include "common/errors.h"
 #include "common/text.h"
 #include "editor/konf_scanner.h"
 #include "shell/zroutines.h"
@@ -238,7 +239,7 @@ int ReadKatasterText(const std::string& name, const std::string& text, int mode,
     try {
         return ReadKataster(in, mode, k, fragen);
     } catch (const FileError& e) {
-        if (detail) *detail = e.what();
+        if (detail) *detail = german_message(e);
         return -9;
     }
 }
@@ -259,7 +260,7 @@ std::string ReadGridderLevels(const std::string& name, const std::string& text, 
             }
         }
     } catch (const FileError& e) {
-        return std::string(e.what()) + "; die Gebäudehöhen bleiben unverändert.";
+        return german_message(e) + "; die Gebäudehöhen bleiben unverändert.";
     }
     k.Zellen = std::move(zellen);
     return std::string();

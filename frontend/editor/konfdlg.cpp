@@ -673,7 +673,7 @@ void TKonfDLG::ShowKonfText() {
         Memo1->show();
     } catch (const std::exception& e) {
         // The text view stays closed.
-        dialogs().message(MsgType::Error, QString::fromUtf8(e.what()), OkOnly);
+        dialogs().message(MsgType::Error, Meldung(e), OkOnly);
     }
 }
 

@@ -689,6 +689,9 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
         if (weiter()) ZeichneAusgabe(canvas, schrift, drucker.width(), drucker.height(), schirm, weiter);
     }
     canvas.end();
+    // A cancelled job to a file leaves no empty or partial file behind.
+    if (PriDLG && PriDLG->Abgebrochen() && !drucker.outputFileName().isEmpty())
+        remove_file(ToPath(drucker.outputFileName()));
     if (PriDLG) {
         PriDLG->SetzeDrucker(nullptr);
         PriDLG->close();

@@ -33,8 +33,11 @@ EingabeNurFuer::~EingabeNurFuer() { qApp->removeEventFilter(this); }
 bool EingabeNurFuer::eventFilter(QObject* watched, QEvent* event) {
     if (!IstEingabe(event) || ImFenster(watched)) return false;
     if (fenster_ && IstDruck(event) && fenster_->isVisible()) {
-        fenster_->raise();
-        fenster_->activateWindow();
+        // A box the window opened stays above it.
+        QWidget* ziel = QApplication::activeModalWidget();
+        if (!ziel || !ImFenster(ziel)) ziel = fenster_;
+        ziel->raise();
+        ziel->activateWindow();
     }
     event->accept();
     return true;
@@ -81,10 +84,21 @@ bool EingabeNurFuer::IstEingabe(const QEvent* event) {
     }
 }
 
+// The window itself or a window it opened: a box or dialog whose parent (or
+// its parent's parent ...) is the window takes its input as well, or the
+// user could not answer a box the window shows.
 bool EingabeNurFuer::ImFenster(QObject* watched) const {
     if (!fenster_) return false;
-    if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == fenster_;
-    if (auto* win = qobject_cast<QWindow*>(watched)) return win == fenster_->windowHandle();
+    if (auto* w = qobject_cast<QWidget*>(watched)) {
+        for (QWidget* f = w->window(); f; f = f->parentWidget() ? f->parentWidget()->window() : nullptr)
+            if (f == fenster_) return true;
+        return false;
+    }
+    if (auto* win = qobject_cast<QWindow*>(watched)) {
+        const QWindow* eigenes = fenster_->windowHandle();
+        for (const QWindow* f = win; f; f = f->transientParent())
+            if (f == eigenes) return true;
+    }
     return false;
 }
 

@@ -28,9 +28,10 @@
 namespace zephlo {
 
 // While it lives, the user's input (mouse, keyboard, wheel, touch, context
-// menus, closing by the window manager) reaches only the given window (and
-// nothing when it is null); painting, timers and other events go on. A mouse
-// press on another window raises and activates the given one.
+// menus, closing by the window manager) reaches only the given window and
+// the windows it opens (boxes and dialogs whose parent it is), nothing when
+// it is null; painting, timers and other events go on. A mouse press on
+// another window raises and activates the given one, or the box it shows.
 class EingabeNurFuer : public QObject {
 public:
     explicit EingabeNurFuer(QWidget* fenster);

@@ -325,6 +325,13 @@ void TZEPHLOMain::FormDestroy() {
                 StatusDLG->SaveToFile(PrgDir + QStringLiteral("/AUS/~status.log"));
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "WinZephlo: session log not saved: %s\n", e.what());
+                // The user is told before the program ends; the window is on
+                // its way out, so the box stands on its own.
+                if (DialogParent() == this) SetDialogParent(nullptr);
+                try {
+                    dialogs().error(QStringLiteral("Das Sitzungsprotokoll wurde nicht gespeichert.\n") + Meldung(e));
+                } catch (...) {
+                }
             }
         }
     }

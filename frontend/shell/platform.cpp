@@ -148,11 +148,7 @@ QString NowText() {
     return DatumText(now.date()) + QLatin1Char(' ') + ZeitText(now.time());
 }
 
-QString Meldung(const std::exception& error) {
-    if (const auto* f = dynamic_cast<const FileError*>(&error); f && !f->german().empty())
-        return QString::fromStdString(f->german());
-    return QString::fromUtf8(error.what());
-}
+QString Meldung(const std::exception& error) { return QString::fromUtf8(german_message(error)); }
 
 bool ReportException(const char* where, std::exception_ptr error) {
     QString text;

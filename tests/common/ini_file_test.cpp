@@ -164,4 +164,19 @@ TEST_F(IniFileTest, WriteErrorsAreReported) {
     IniFile ini(dir_ + "/missing/z.ini");
     EXPECT_THROW(ini.write_string("S", "k", "v"), FileError);
     EXPECT_EQ(ini.read_string("S", "k", ""), "v");  // memory holds the change
+
+    // A file that exists but cannot be read is not overwritten; the German
+    // text says why. (/proc/self/mem is a file whose first page reads as an
+    // input/output error, for root as well.)
+    IniFile unlesbar("/proc/self/mem");
+    try {
+        unlesbar.write_string("S", "k", "v");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        const std::string text = e.german();
+        EXPECT_EQ(text.rfind("Die Datei /proc/self/mem kann nicht gelesen werden: ", 0), 0u) << text;
+        const std::string schluss = ". Die Datei wird nicht \xC3\xBC" "berschrieben.";
+        EXPECT_TRUE(text.size() > schluss.size() && text.compare(text.size() - schluss.size(), schluss.size(), schluss) == 0)
+            << text;
+    }
 }

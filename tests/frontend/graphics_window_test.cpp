@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -45,6 +46,7 @@
 #include <QScrollArea>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace zephlo {
@@ -127,6 +129,16 @@ protected:
     void tools(bool cslice = true, bool wslice = true) {
         if (cslice) QFile::link(kBuild + QStringLiteral("/tools/cslice32"), env.path(QStringLiteral("cslice32")));
         if (wslice) QFile::link(kBuild + QStringLiteral("/tools/wslice32"), env.path(QStringLiteral("wslice32")));
+    }
+    // Puts a shell script in the place of wslice32.
+    void wsliceSkript(const std::string& skript) {
+        QFile::remove(env.path(QStringLiteral("wslice32")));
+        env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n" + skript);
+        QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // wslice32 itself, followed by the given commands.
+    static std::string NachWslice(const std::string& befehle) {
+        return "\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n" + befehle;
     }
 
     // Opens a file through the menu command; the window, or null when none
@@ -507,10 +519,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
 
     // A geometry file that wslice32 wrote but that cannot be read.
     env.dialogs().clear();
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~in; do printf 'kaputt\\n' > \"$f\"; done\n"));
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     ASSERT_EQ(env.dialogs().messages().size(), 1);
     EXPECT_TRUE(env.dialogs().messages()[0].startsWith(env.path(QStringLiteral("AUS/wind.zwu")) +
@@ -520,10 +529,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
     // A level file whose fields run together: the result is named, then the
     // level file and its line; no window, nothing left behind.
     env.dialogs().clear();
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~00; do printf '  16  18   -14.10    35.98-102.3662\\n' >> \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~00; do printf '  16  18   -14.10    35.98-102.3662\\n' >> \"$f\"; done\n"));
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     EXPECT_EQ(graphicsWindows(), 0);
     EXPECT_TRUE(mainWindow()->isEnabled());
@@ -539,10 +545,7 @@ TEST_F(GraphicsWindowTest, ConverterFileErrorsNameTheResultNotTheConverterFiles)
 
     // The same in level 2, met when stepping: refused, the level holds no
     // cells, and the way back to level 1 stays open.
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"), "#!/bin/sh\n\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n"
-                                              "for f in ~U*.~01; do printf '   1   2   -0.59-100.0000\\n' >> \"$f\"; done\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript(NachWslice("for f in ~U*.~01; do printf '   1   2   -0.59-100.0000\\n' >> \"$f\"; done\n"));
     env.dialogs().clear();
     TGraphDLG* w = open(QStringLiteral("AUS/wind.zwu"));
     ASSERT_NE(w, nullptr) << env.dialogs().messages().join(QLatin1Char('\n')).toStdString();
@@ -583,12 +586,9 @@ TEST_F(GraphicsWindowTest, FilesThatCannotBeShownGiveAMessageAndNoWindow) {
 
     // A converter whose geometry claims two billion layers: refused, and the
     // window closes at once, removing what the converter wrote.
-    QFile::remove(env.path(QStringLiteral("wslice32")));
-    env.writeFile(QStringLiteral("wslice32"),
-                  "#!/bin/sh\nb=$(sed -n 3p '~WSLICEV.~IN')\n"
-                  "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
-                  "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
-    QFile::setPermissions(env.path(QStringLiteral("wslice32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wsliceSkript("b=$(sed -n 3p '~WSLICEV.~IN')\n"
+                 "printf '   2   2 2000000000   0.0\\n' > \"$b.~in\"\n"
+                 "printf '   0   0  1.0  1.0  0.0\\n' > \"$b.~00\"\n");
     env.dialogs().clear();
     EXPECT_EQ(open(QStringLiteral("AUS/wind.zwu")), nullptr);
     EXPECT_EQ(graphicsWindows(), 0);
@@ -1111,30 +1111,92 @@ TEST_F(GraphicsWindowTest, ALongFileNameLeavesThePicturesWhole) {
     EXPECT_LE(textRechts, w->Rollweite.h - 10);
 }
 
-// Dialogs as scripted, but the print dialogs are Qt's own.
+// Dialogs as scripted, but the print dialogs (or the message boxes) are Qt's own.
 class EchteDruckdialoge : public Dialogs {
 public:
-    EchteDruckdialoge(std::unique_ptr<Dialogs> skript, std::unique_ptr<Dialogs> qt)
-        : skript_(std::move(skript)), qt_(std::move(qt)) {}
+    EchteDruckdialoge(std::unique_ptr<Dialogs> skript, std::unique_ptr<Dialogs> qt, bool echteMeldungen)
+        : skript_(std::move(skript)), qt_(std::move(qt)), echteMeldungen_(echteMeldungen) {}
     int message(MsgType type, const QString& text, int buttons, QWidget* parent) override {
-        return skript_->message(type, text, buttons, parent);
+        return (echteMeldungen_ ? qt_ : skript_)->message(type, text, buttons, parent);
     }
     QString openFile(const FileDialogRequest& r) override { return skript_->openFile(r); }
     QString saveFile(const FileDialogRequest& r) override { return skript_->saveFile(r); }
     QString chooseFolder(const QString& t, const QString& s) override { return skript_->chooseFolder(t, s); }
-    bool printDialog(QPrinter& printer, bool selectionOnly) override { return qt_->printDialog(printer, selectionOnly); }
+    bool printDialog(QPrinter& printer, bool selectionOnly) override {
+        return (echteMeldungen_ ? skript_ : qt_)->printDialog(printer, selectionOnly);
+    }
     bool printerSetup(QPrinter& printer) override { return qt_->printerSetup(printer); }
 
-    static void Einsetzen() {
+    // With echteMeldungen the message boxes are Qt's and the print dialogs scripted.
+    static void Einsetzen(bool echteMeldungen = false) {
         std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);
         dialogs();  // the Qt implementation
         std::unique_ptr<Dialogs> qt = SetDialogs(nullptr);
-        SetDialogs(std::make_unique<EchteDruckdialoge>(std::move(skript), std::move(qt)));
+        SetDialogs(std::make_unique<EchteDruckdialoge>(std::move(skript), std::move(qt), echteMeldungen));
     }
 
 private:
     std::unique_ptr<Dialogs> skript_, qt_;
+    bool echteMeldungen_;
 };
+
+// The box "Drucken abgebrochen" that the progress dialog opens while the
+// print loop lets input reach that dialog only: it takes a key or a click,
+// the program goes on, and the cancelled job leaves no file behind.
+TEST_F(GraphicsWindowTest, TheCancelBoxOfAPrintTakesItsInputAndTheFileIsGone) {
+    startMainWindow();
+    tools();
+    env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
+    EchteDruckdialoge::Einsetzen(true);
+    QPrinter& drucker = mainWindow()->Drucker();
+    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(pdf);
+    drucker.setPrintRange(QPrinter::AllPages);
+    const std::pair<const char*, std::function<void(QMessageBox*)>> antworten[] = {
+        {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+        {"click on OK", [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); }},
+    };
+    for (const auto& [wie, antworte] : antworten) {
+        SCOPED_TRACE(wie);
+        env.dialogs().confirmPrint(true);
+        QTimer abbrechen;
+        QObject::connect(&abbrechen, &QTimer::timeout, [&] {
+            if (!PriDLG->isVisible()) return;
+            abbrechen.stop();
+            QTest::mouseClick(PriDLG->BitBtn2, Qt::LeftButton);
+        });
+        abbrechen.start(0);
+        QString text;
+        bool liegenGeblieben = false;
+        whenModal([&](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            antworte(box);
+            // A box that took nothing is hidden here, so that the test ends
+            // (done() closes through a close event the filter would drop).
+            QTimer::singleShot(2000, box, [&, box] {
+                liegenGeblieben = true;
+                box->hide();
+            });
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+        EXPECT_EQ(text, QStringLiteral("Drucken abgebrochen"));
+        EXPECT_FALSE(liegenGeblieben) << "the box took no input";
+        EXPECT_TRUE(PriDLG->Abgebrochen());
+        EXPECT_FALSE(PriDLG->isVisible());
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // The program goes on: the next print runs to its end.
+    env.dialogs().confirmPrint(true);
+    ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+    EXPECT_FALSE(PriDLG->Abgebrochen());
+    EXPECT_TRUE(QFile::exists(pdf));
+}
 
 TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
     startMainWindow();

@@ -113,6 +113,23 @@ TEST_F(MainWindowTest, StartSetsProgramFolderAndOpensSessionLog) {
     EXPECT_NE(saved.find("Geb\xE4ude \xE4\n"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, SessionLogThatCannotBeSavedIsToldAtExit) {
+    startMainWindow();
+    // A folder in the place of the log file.
+    QDir(env.prgDir()).mkpath(QStringLiteral("AUS/~status.log"));
+    const QString log = env.path(QStringLiteral("AUS/~status.log"));
+    env.dialogs().clear();
+    closeMainWindow();
+    EXPECT_EQ(env.dialogs().messages().join('|').toStdString(),
+              ("Das Sitzungsprotokoll wurde nicht gespeichert.\nDie Datei " + log +
+               " kann nicht geschrieben werden: ein Ordner dieses Namens existiert.")
+                  .toStdString());
+    ASSERT_EQ(env.dialogs().calls().size(), 1);
+    EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Error);
+    EXPECT_EQ(env.dialogs().calls()[0].parent, nullptr);
+    EXPECT_TRUE(QFileInfo(log).isDir());
+}
+
 TEST_F(MainWindowTest, WrongProgramFolderIsReportedAndStartGoesOn) {
     env.writeFile("KILL.ME", "x");
     startMainWindow(env.prgDir() + "/missing/WinZephlo");

@@ -274,11 +274,26 @@ TEST_F(EditorWindow, SaveAsAsksBeforeOverwriting) {
     EXPECT_EQ(env.dialogs().messages().back(), QStringLiteral(" Datei alt.inp existiert. Überschreiben?"));
     EXPECT_EQ(env.readFile(QStringLiteral("EIN/alt.inp")), "keep\n");
     EXPECT_TRUE(w->Geaendert);
-    // A folder that cannot be written: the error is reported, the window keeps its changes.
-    env.dialogs().choose(env.path(QStringLiteral("fehlt/neu.inp")));
-    EXPECT_FALSE(KonfigurationSpeichernUnter(w));
-    EXPECT_TRUE(env.dialogs().messages().back().startsWith(QStringLiteral("Fehler beim Speichern von ")));
-    EXPECT_TRUE(w->GetKonfName().isEmpty());
+    // A folder that cannot be written: the error is reported in German with
+    // its reason, the window keeps its changes.
+    env.writeFile(QStringLiteral("AUS/keinOrdner"), "x");
+    const struct {
+        const char* datei;
+        const char* grund;
+    } faelle[] = {
+        {"fehlt/neu.inp", "Datei oder Ordner existiert nicht"},
+        {"AUS/keinOrdner/neu.inp", "ein Teil des Pfades ist kein Ordner"},
+    };
+    for (const auto& f : faelle) {
+        const QString name = env.path(QString::fromLatin1(f.datei));
+        env.dialogs().choose(name);
+        EXPECT_FALSE(KonfigurationSpeichernUnter(w));
+        EXPECT_EQ(env.dialogs().messages().back().toStdString(),
+                  ("Fehler beim Speichern von " + name + "\nDie Datei " + name + " kann nicht geschrieben werden: " +
+                   QString::fromUtf8(f.grund) + ".").toStdString());
+        EXPECT_EQ(env.dialogs().calls().last().type, MsgType::Error);
+        EXPECT_TRUE(w->GetKonfName().isEmpty());
+    }
     w->Geaendert = false;
 }
 
