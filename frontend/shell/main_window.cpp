@@ -287,9 +287,26 @@ void TZEPHLOMain::FormShow() {
     statusWindow_->setObjectName(QStringLiteral("StatusWindow"));
     statusWindow_->show();
     SessionLog(QStringLiteral("ZEPHLO-Session eröffnet am: ") + NowText());
-    const int width = mdiArea_->viewport()->width();
-    const int top = mdiArea_->viewport()->height() - 150;
-    statusWindow_->setGeometry(0, top, width, 150);
+    statusUnten_ = true;
+    StatusfensterUntenAnlegen();
+    mdiArea_->viewport()->installEventFilter(this);
+}
+
+void TZEPHLOMain::StatusfensterUntenAnlegen() {
+    const QSize client = mdiArea_->viewport()->size();
+    statusGesetzt_ = QRect(0, client.height() - 150, client.width(), 150);
+    statusWindow_->setGeometry(statusGesetzt_);
+}
+
+bool TZEPHLOMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && statusUnten_ && watched == mdiArea_->viewport()) {
+        // Still where it was put, in its normal state: the user has not
+        // placed it himself.
+        statusUnten_ = statusWindow_ && !statusWindow_->isMinimized() && !statusWindow_->isMaximized() &&
+                       statusWindow_->geometry() == statusGesetzt_;
+        if (statusUnten_) StatusfensterUntenAnlegen();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TZEPHLOMain::closeEvent(QCloseEvent* event) {

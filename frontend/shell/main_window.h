@@ -165,12 +165,15 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate(const QString& programFile);
     void FormShow();
     void FormDestroy();
     void FormClose();
+    // Lays the session log window along the bottom of the client area.
+    void StatusfensterUntenAnlegen();
     void buildMenus();
     void buildPanels();
     void Timer1Timer();
@@ -180,6 +183,11 @@ private:
 
     QMdiArea* mdiArea_;
     QMdiSubWindow* statusWindow_ = nullptr;
+    // The session log window follows the client area's size (a window
+    // manager maximises the main window only after it is first shown) until
+    // the user moves, resizes, minimises or maximises it.
+    bool statusUnten_ = false;
+    QRect statusGesetzt_;
     bool shown_ = false;
     bool prgDirOk_ = false;
     bool destroyed_ = false;
