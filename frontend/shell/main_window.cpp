@@ -347,9 +347,13 @@ void TZEPHLOMain::FormDestroy() {
     }
 }
 
-QMdiSubWindow* TZEPHLOMain::AddMdiChild(QWidget* child) {
+QMdiSubWindow* TZEPHLOMain::AddMdiChild(QWidget* child, const QSize& size) {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The normal size is set before the child is shown: while another child
+    // is maximised, the area shows the new one maximised as it activates it,
+    // and a size set afterwards would shrink it without its frame.
+    if (size.isValid()) sub->resize(size);
     sub->show();
     UpdateMenuItems();
     return sub;

@@ -40,8 +40,10 @@ public:
     // --- Hooks for the editor, the graphics and the statistics ---
     QMdiArea* MdiArea() const { return mdiArea_; }
     // Adds a widget as MDI child (freed when closed, unless it refuses the
-    // close) and shows it; returns its sub-window.
-    QMdiSubWindow* AddMdiChild(QWidget* child);
+    // close) and shows it; returns its sub-window. size is the sub-window's
+    // normal size (frame included; empty: the widget's own size). While
+    // another child is maximised the new one is shown maximised.
+    QMdiSubWindow* AddMdiChild(QWidget* child, const QSize& size = QSize());
     // The widget of the active MDI child, or null.
     QWidget* ActiveMdiChild() const;
     int MdiChildCount() const;
