@@ -294,8 +294,8 @@ void TZEPHLOMain::FormShow() {
 
 void TZEPHLOMain::StatusfensterUntenAnlegen() {
     const QSize client = mdiArea_->viewport()->size();
-    statusGesetzt_ = QRect(0, client.height() - 150, client.width(), 150);
-    statusWindow_->setGeometry(statusGesetzt_);
+    statusWindow_->setGeometry(0, client.height() - 150, client.width(), 150);
+    statusGesetzt_ = statusWindow_->geometry();  // as the frame's limits let it be
 }
 
 bool TZEPHLOMain::eventFilter(QObject* watched, QEvent* event) {
