@@ -53,8 +53,7 @@ QString Datei(bool save, const char* title, const QString& filter, int index, co
 TKonfDLG* NeuesKonfFenster(const QString& caption) {
     auto* w = new TKonfDLG;
     w->setWindowTitle(caption);
-    QMdiSubWindow* sub = ZEPHLOMain->AddMdiChild(w);
-    sub->resize(640, 480);
+    QMdiSubWindow* sub = ZEPHLOMain->AddMdiChild(w, QSize(640, 480));
     ZEPHLOMain->MdiArea()->setActiveSubWindow(sub);
     return w;
 }

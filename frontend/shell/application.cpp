@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "shell/on_top.h"
 #include "shell/platform.h"
 
 #include <QFont>
@@ -39,6 +40,8 @@ ZephloApplication::ZephloApplication(int& argc, char** argv) : QApplication(With
         installTranslator(&qtTranslator_);
     else
         std::fprintf(stderr, "WinZephlo: Qt's German translations (qtbase_de.qm) not found\n");
+    // Dialogs opened while a window that stays on top is open stand above it.
+    KeepDialogsAboveOnTopWindows(*this);
 }
 
 bool ZephloApplication::notify(QObject* receiver, QEvent* event) {

@@ -2,6 +2,9 @@
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/session_forms.h"
+#include "shell/window_manager.h"
+
+#include <QScreen>
 
 #include <memory>
 
@@ -10,5 +13,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<zephlo::TZEPHLOMain> main(zephlo::StartFrontEnd());
     QObject::connect(main.get(), &zephlo::TZEPHLOMain::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     main->showMaximized();
+    // Without a window manager nobody maximises it: it takes the screen's
+    // work area itself.
+    if (!zephlo::WindowManagerRunning()) main->setGeometry(main->screen()->availableGeometry());
     return app.exec();
 }

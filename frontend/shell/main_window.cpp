@@ -287,9 +287,26 @@ void TZEPHLOMain::FormShow() {
     statusWindow_->setObjectName(QStringLiteral("StatusWindow"));
     statusWindow_->show();
     SessionLog(QStringLiteral("ZEPHLO-Session eröffnet am: ") + NowText());
-    const int width = mdiArea_->viewport()->width();
-    const int top = mdiArea_->viewport()->height() - 150;
-    statusWindow_->setGeometry(0, top, width, 150);
+    statusUnten_ = true;
+    StatusfensterUntenAnlegen();
+    mdiArea_->viewport()->installEventFilter(this);
+}
+
+void TZEPHLOMain::StatusfensterUntenAnlegen() {
+    const QSize client = mdiArea_->viewport()->size();
+    statusWindow_->setGeometry(0, client.height() - 150, client.width(), 150);
+    statusGesetzt_ = statusWindow_->geometry();  // as the frame's limits let it be
+}
+
+bool TZEPHLOMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && statusUnten_ && watched == mdiArea_->viewport()) {
+        // Still where it was put, in its normal state: the user has not
+        // placed it himself.
+        statusUnten_ = statusWindow_ && !statusWindow_->isMinimized() && !statusWindow_->isMaximized() &&
+                       statusWindow_->geometry() == statusGesetzt_;
+        if (statusUnten_) StatusfensterUntenAnlegen();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TZEPHLOMain::closeEvent(QCloseEvent* event) {
@@ -337,9 +354,13 @@ void TZEPHLOMain::FormDestroy() {
     }
 }
 
-QMdiSubWindow* TZEPHLOMain::AddMdiChild(QWidget* child) {
+QMdiSubWindow* TZEPHLOMain::AddMdiChild(QWidget* child, const QSize& size) {
     QMdiSubWindow* sub = mdiArea_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The normal size is set before the child is shown: while another child
+    // is maximised, the area shows the new one maximised as it activates it,
+    // and a size set afterwards would shrink it without its frame.
+    if (size.isValid()) sub->resize(size);
     sub->show();
     UpdateMenuItems();
     return sub;

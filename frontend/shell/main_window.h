@@ -40,8 +40,10 @@ public:
     // --- Hooks for the editor, the graphics and the statistics ---
     QMdiArea* MdiArea() const { return mdiArea_; }
     // Adds a widget as MDI child (freed when closed, unless it refuses the
-    // close) and shows it; returns its sub-window.
-    QMdiSubWindow* AddMdiChild(QWidget* child);
+    // close) and shows it; returns its sub-window. size is the sub-window's
+    // normal size (frame included; empty: the widget's own size). While
+    // another child is maximised the new one is shown maximised.
+    QMdiSubWindow* AddMdiChild(QWidget* child, const QSize& size = QSize());
     // The widget of the active MDI child, or null.
     QWidget* ActiveMdiChild() const;
     int MdiChildCount() const;
@@ -165,12 +167,15 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate(const QString& programFile);
     void FormShow();
     void FormDestroy();
     void FormClose();
+    // Lays the session log window along the bottom of the client area.
+    void StatusfensterUntenAnlegen();
     void buildMenus();
     void buildPanels();
     void Timer1Timer();
@@ -180,6 +185,11 @@ private:
 
     QMdiArea* mdiArea_;
     QMdiSubWindow* statusWindow_ = nullptr;
+    // The session log window follows the client area's size (a window
+    // manager maximises the main window only after it is first shown) until
+    // the user moves, resizes, minimises or maximises it.
+    bool statusUnten_ = false;
+    QRect statusGesetzt_;
     bool shown_ = false;
     bool prgDirOk_ = false;
     bool destroyed_ = false;

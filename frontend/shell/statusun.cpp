@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zephlo {
@@ -31,6 +32,15 @@ TStatusDLG::TStatusDLG(QWidget* parent) : QWidget(parent) {
     fixed.setStyleHint(QFont::Monospace);
     fixed.setPointSize(9);
     Memo1->setFont(fixed);
+    // The last line stays in view, also when the window changes its size,
+    // unless the user has scrolled away from the end (arrows, page, drag,
+    // wheel and keys all act through the scroll bar's actions).
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this,
+            [this, bar] { amEnde_ = bar->sliderPosition() >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        if (amEnde_) bar->setValue(bar->maximum());
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);

@@ -23,6 +23,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool amEnde_ = true;  // the memo shows its last line
 };
 
 extern TStatusDLG* StatusDLG;

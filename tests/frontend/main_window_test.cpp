@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <stdexcept>
 
@@ -128,6 +129,76 @@ TEST_F(MainWindowTest, SessionLogThatCannotBeSavedIsToldAtExit) {
     EXPECT_EQ(env.dialogs().calls()[0].type, MsgType::Error);
     EXPECT_EQ(env.dialogs().calls()[0].parent, nullptr);
     EXPECT_TRUE(QFileInfo(log).isDir());
+}
+
+// A window manager maximises the main window only after it has been shown:
+// the session log lies along the bottom of the client area, over its whole
+// width, at the size the client area ends up with, until the user places it.
+TEST_F(MainWindowTest, SessionLogLiesAlongTheBottomOfTheMaximisedWindow) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    auto* sub = qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QWidget* client = m->MdiArea()->viewport();
+    auto amBoden = [client] { return QRect(0, client->height() - 150, client->width(), 150); };
+    EXPECT_EQ(sub->geometry(), amBoden());
+    const QSize vorher = client->size();
+    m->showMaximized();
+    processEvents();
+    ASSERT_TRUE(m->isMaximized());
+    ASSERT_NE(client->size(), vorher);
+    EXPECT_EQ(sub->geometry(), amBoden());
+
+    // Moved by the user: it stays where it was put.
+    sub->move(20, 30);
+    const QRect gesetzt = sub->geometry();
+    const QSize maximiert = client->size();
+    m->showNormal();
+    m->resize(700, 500);
+    processEvents();
+    ASSERT_NE(client->size(), maximiert);
+    EXPECT_EQ(sub->geometry(), gesetzt);
+}
+
+// The log keeps its last line in view when its window changes size, unless
+// the user has scrolled away from the end.
+TEST_F(MainWindowTest, SessionLogFollowsItsLastLineAfterAResize) {
+    startMainWindow();
+    auto* sub = qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QScrollBar* bar = StatusDLG->Memo1->verticalScrollBar();
+    for (int k = 0; k < 40; ++k) SessionLog(QStringLiteral("Zeile %1").arg(k));
+    processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // Maximised and back, as "&Nebeneinander" or the title bar's buttons do.
+    sub->showMaximized();
+    processEvents();
+    sub->showNormal();
+    processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    sub->resize(sub->width(), 100);
+    processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    SessionLog(QStringLiteral("neu"));
+    processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Scrolled up by the user: the view stays where it is.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int oben = bar->value();
+    ASSERT_LT(oben, bar->maximum());
+    sub->resize(sub->width(), 90);
+    processEvents();
+    SessionLog(QStringLiteral("weiter"));
+    processEvents();
+    EXPECT_EQ(bar->value(), oben);
+    // Back at the end it follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    sub->resize(sub->width(), 80);
+    SessionLog(QStringLiteral("letzte"));
+    processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(MainWindowTest, WrongProgramFolderIsReportedAndStartGoesOn) {

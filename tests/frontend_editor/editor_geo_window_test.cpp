@@ -12,11 +12,13 @@
 #include "harness/gui_harness.h"
 #define ZEPHLO_EDITOR_WINDOW_TESTS
 #include "editor_fixtures.h"
+#include "shell/about.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -279,6 +281,90 @@ TEST_F(EditorGeo, GeoreferenceMessagesOpenAboveTheDialog) {
                                   QStringLiteral("Die eingegebene Passung ist fehlerhaft:\nDer Abstand der 3 Punkte "
                                                  "zueinander muß mindestens 10 Pixel betragen !")}));
     EXPECT_EQ(PassDLG(), nullptr);
+}
+
+// While the georeference dialog is open (it stays on top), the dialogs and
+// boxes of the main window's commands are transient for it, so that a window
+// manager keeps them above it; once hidden they belong to their own parent
+// again.
+TEST_F(EditorGeo, MainWindowDialogsOpenAboveTheGeoreferenceDialog) {
+    env.writeFile(QStringLiteral("EIN/leer.psg"), "[Passung0]\nxpixel=1\n");
+    startMainWindow();
+    TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+    ASSERT_NE(w, nullptr);
+    TPassDLG* d = georeferenzieren();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->windowHandle(), nullptr);
+    QApplication::setActiveWindow(mainWindow());  // the user goes on in the main window
+    processEvents();
+    // The parameter dialog.
+    QString titel;
+    QWindow* ueber = nullptr;
+    whenModal([&](QWidget* m) {
+        titel = m->windowTitle();
+        ueber = m->windowHandle()->transientParent();
+        static_cast<QDialog*>(m)->reject();
+    });
+    ASSERT_TRUE(trigger("&Parameter", "&Bearbeiten ..."));
+    EXPECT_EQ(titel, QStringLiteral("unbenannte Ini-Datei"));
+    EXPECT_EQ(ueber, d->windowHandle());
+
+    // Qt's own file dialog and message box of "Georeferenzierung laden ...".
+    std::unique_ptr<Dialogs> skript = SetDialogs(nullptr);
+    QStringList gesehen;
+    whenModal([&](QWidget* m) {
+        auto* datei = qobject_cast<QFileDialog*>(m);
+        ASSERT_NE(datei, nullptr);
+        gesehen << datei->windowTitle();
+        EXPECT_EQ(datei->windowHandle()->transientParent(), d->windowHandle());
+        auto* name = datei->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(env.path(QStringLiteral("EIN/leer.psg")));
+        static_cast<QDialog*>(datei)->accept();
+        whenModal([&](QWidget* b) {
+            auto* box = qobject_cast<QMessageBox*>(b);
+            ASSERT_NE(box, nullptr);
+            gesehen << box->text();
+            EXPECT_EQ(box->windowHandle()->transientParent(), d->windowHandle());
+            box->accept();
+        });
+    });
+    ASSERT_TRUE(trigger("&Konfiguration", "Georeferenzierung laden ..."));
+    processEvents();
+    EXPECT_EQ(gesehen, QStringList({QStringLiteral("Referenzierung laden"),
+                                    env.path(QStringLiteral("EIN/leer.psg")) +
+                                        QStringLiteral(" enthält keine gültigen Passungsdaten!")}));
+
+    // A dialog of a dialog that stands above it keeps belonging to that one.
+    {
+        QDialog dialog(mainWindow());
+        dialog.show();
+        QDialog unter(&dialog);
+        unter.show();
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), d->windowHandle());
+        EXPECT_EQ(unter.windowHandle()->transientParent(), dialog.windowHandle());
+    }
+
+    // A dialog that lives on belongs to the main window again once hidden,
+    // and opens over it alone when the on-top window is gone.
+    ASSERT_NE(EFileDlg, nullptr);
+    whenModal([&](QWidget* m) {
+        ueber = m->windowHandle()->transientParent();
+        static_cast<QDialog*>(m)->reject();
+    });
+    EFileDlg->exec();
+    EXPECT_EQ(ueber, d->windowHandle());
+    EXPECT_EQ(EFileDlg->windowHandle()->transientParent(), mainWindow()->windowHandle());
+    d->reject();
+    processEvents();
+    ASSERT_EQ(PassDLG(), nullptr);
+    whenModal([&](QWidget* m) {
+        ueber = m->windowHandle()->transientParent();
+        static_cast<QDialog*>(m)->reject();
+    });
+    EFileDlg->exec();
+    EXPECT_EQ(ueber, mainWindow()->windowHandle());
+    SetDialogs(std::move(skript));
 }
 
 TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {

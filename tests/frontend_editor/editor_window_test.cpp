@@ -12,14 +12,17 @@
 #include "model/routines.h"
 #include "model/state.h"
 #include "shell/platform.h"
+#include "shell/statusun.h"
 
 #include <QLabel>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTest>
+#include <functional>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -217,6 +220,82 @@ TEST_F(EditorWindow, DeliveredConfigurationsSaveWithoutQuestions) {
         ASSERT_TRUE(trigger("&Konfiguration", "S&chließen"));
         processEvents();
     }
+}
+
+// A window opened while another child is maximised is shown maximised: it
+// fills the work area, and the one maximised before is back at its normal
+// place. Every kind of child: a configuration opened, one whose file could
+// not be read, a new one, a graphics window; a minimised window stays so.
+TEST_F(EditorWindow, ChildOpenedWhileAnotherIsMaximisedIsShownMaximised) {
+    for (const char* datei : {"strasse.inp", "quellen.inp"})
+        env.writeFile(QStringLiteral("EIN/") + QString::fromLatin1(datei),
+                      read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/") + datei));
+    env.writeFile(QStringLiteral("EIN/gross.inp"), "  99   5   3  90.0        0.0        0.0\n");  // refused
+    startMainWindow();
+    QMdiArea* area = mainWindow()->MdiArea();
+    auto sub = [](QWidget* w) { return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr; };
+    auto oeffne = [&](const char* menu, const char* item, const QString& datei) {
+        env.dialogs().choose(env.path(datei));
+        EXPECT_TRUE(trigger(QString::fromUtf8(menu), QString::fromUtf8(item)));
+        return mainWindow()->ActiveMdiChild();
+    };
+    const QSize konf(640, 480);  // the normal size of a configuration window
+    const struct {
+        const char* was;
+        QSize normal;  // empty: its own
+        std::function<QWidget*()> oeffnen;
+    } arten[] = {
+        {"Konfiguration", konf, [&] { return oeffne("&Konfiguration", "&Öffnen ...", QStringLiteral("EIN/strasse.inp")); }},
+        {"Konfiguration, nicht lesbar", konf,
+         [&] {
+             QWidget* w = oeffne("&Konfiguration", "&Öffnen ...", QStringLiteral("EIN/gross.inp"));
+             EXPECT_FALSE(env.dialogs().messages().isEmpty());  // the error was shown, the window stays
+             return w;
+         }},
+        {"neue Konfiguration", konf, [&] { return neu(5, 5, 3, 50, 50, 30); }},
+        {"Grafik", QSize(), [&] { return oeffne("&Grafik", "&Ergebnisdatei öffnen ...", QStringLiteral("EIN/quellen.inp")); }},
+    };
+    QMdiSubWindow* log = sub(StatusDLG);
+    ASSERT_NE(log, nullptr);
+    const QRect logPlatz = log->geometry();
+    log->showMaximized();
+    QMdiSubWindow* vorher = log;
+    QSize vorherNormal = logPlatz.size();
+    for (const auto& art : arten) {
+        QMdiSubWindow* s = sub(art.oeffnen());
+        ASSERT_NE(s, nullptr) << art.was;
+        ASSERT_NE(s, vorher) << art.was;
+        processEvents();
+        EXPECT_TRUE(s->isMaximized()) << art.was;
+        EXPECT_EQ(s->geometry(), area->viewport()->rect()) << art.was;
+        EXPECT_FALSE(vorher->isMaximized()) << art.was;
+        if (vorherNormal.isValid()) EXPECT_EQ(vorher->size(), vorherNormal) << art.was;
+        vorher = s;
+        vorherNormal = art.normal;
+    }
+    EXPECT_EQ(log->geometry(), logPlatz);
+
+    // A minimised window stays minimised.
+    vorher->showNormal();
+    log->showMinimized();
+    processEvents();
+    ASSERT_TRUE(log->isMinimized());
+    vorher->showMaximized();
+    processEvents();
+    QMdiSubWindow* s = sub(neu(5, 5, 3, 50, 50, 30));
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isMaximized());
+    EXPECT_TRUE(log->isMinimized());
+
+    // Without a maximised window a configuration opens at its normal size.
+    s->showNormal();
+    processEvents();
+    s = sub(neu(5, 5, 3, 50, 50, 30));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isMaximized());
+    EXPECT_EQ(s->size(), QSize(640, 480));
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (auto* k = qobject_cast<TKonfDLG*>(w->widget())) k->Geaendert = false;
 }
 
 TEST_F(EditorWindow, CloseQuestionForUnsavedChanges) {
