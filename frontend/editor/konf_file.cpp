@@ -105,11 +105,10 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     // The model refuses negative roughness lengths. A refused value is shown
     // as written, so that it never reads like a bound (-0.001, not -0.00).
     auto roughness = [&in](const char* what) {
-        const std::string t = in.token();
-        double v = 0;
-        if (t.empty() || !parse_real(t, v)) in.fail(what, t);
+        std::string t;
+        const Real v = in.real(what, &t);
         if (!ModellWert(v) || v < 0) in.fail(std::string(what) + " von 0 bis 3.4E+38 cm", t);
-        return static_cast<Real>(v);
+        return v;
     };
     if (k.RauhigkeitsModus == 'j') {
         k.z0Boden = roughness("Bodenrauhigkeit");

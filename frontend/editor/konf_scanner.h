@@ -55,10 +55,12 @@ public:
         return l.substr(begin, col_ - begin);
     }
 
-    Real real(const char* what) {
+    // A real; text, when given, receives the token as written.
+    Real real(const char* what, std::string* text = nullptr) {
         const std::string t = token();
         double v = 0;
         if (t.empty() || !parse_real(t, v)) fail(what, t);
+        if (text) *text = t;
         return static_cast<Real>(v);
     }
 
