@@ -552,23 +552,16 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
     next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the concentration", kind);
     r.c.resize(h.cells());
     f.get_reals(r.c.data(), r.c.size());
-    float field_max = 0.0f;
-    for (const float c : r.c) field_max = largest_concentration(field_max, c);
-    const StoredRange range = concentration_range(field_max);
-    for (int k = 1; k <= h.nk - 1; ++k)
-        for (int j = 1; j <= h.nj - 1; ++j)
-            for (int i = 1; i <= h.ni - 1; ++i)
-                check_stored(f, "the concentration", r.c[h.cell(i, j, k)], range, [&] { return cell(i, j, k); });
+    const FieldCheck c = check_concentration_cells(h.ni, h.nj, h.nk, [&](int i, int j, int k) {
+        return r.c[h.cell(i, j, k)];
+    });
+    if (!c.sound) refuse_stored(f, "the concentration", c.value, c.range, cell(c.i, c.j, c.k));
 
     next_record_checked(f, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kind);
     r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));
     f.get_reals(r.dep.data(), r.dep.size());
-    float dep_max = 0.0f;
-    for (const float d : r.dep) dep_max = largest_deposit(dep_max, d);
-    const StoredRange deposits = deposit_range(dep_max);
-    for (int j = 1; j <= h.nj - 1; ++j)
-        for (int i = 1; i <= h.ni - 1; ++i)
-            check_stored(f, "the deposition", r.dep[h.column(i, j)], deposits, [&] { return cell(i, j); });
+    const FieldCheck d = check_deposit_columns(h.ni, h.nj, [&](int i, int j) { return r.dep[h.column(i, j)]; });
+    if (!d.sound) refuse_stored(f, "the deposition", d.value, d.range, cell(d.i, d.j));
     return r;
 }
 

@@ -110,9 +110,12 @@ inline bool in_range(float v, const StoredRange& range) { return v >= range.low 
 // A stored concentration, in every cell, computed or not, lies from the
 // rounding floor below 0 up to kMaxStoredConcentration, a deposit from the
 // rounding floor up: advection and diffusion keep a sound field at or above
-// 0, and what they leave below it is rounding, far smaller than
-// kNegativeShare of the field's largest value. The floor is taken from the
-// field itself, never from record 9, which nothing ties to the field.
+// 0 once the field has settled, and what they leave below it at the end of
+// a sound run is rounding, smaller than kNegativeShare of the field's
+// largest value (the corrective advection passes may undershoot further for
+// a few steps on the way: the floor holds the stored field, not every step).
+// The floor is taken from the field itself, never from record 9, which
+// nothing ties to the field.
 inline constexpr StoredRange kSourceTermRange{0.0f, kMaxSourceTerm, "kg/kg per second"};
 inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentration, "kg/kg"};
 inline constexpr float kNegativeShare = 1.0e-3f;
@@ -131,6 +134,67 @@ inline StoredRange concentration_range(float c_max) {
 // Range of a deposit in a field whose largest deposit (folded with
 // largest_deposit) is dep_max.
 inline StoredRange deposit_range(float dep_max) { return {0.0f - kNegativeShare * dep_max, kAnyFinite.high, "kg"}; }
+
+// The outcome of holding a whole field to its rule: the range taken from the
+// field's largest value and the first place outside it, if any.
+struct FieldCheck {
+    StoredRange range;
+    bool sound = true;
+    int i = 0, j = 0, k = 0;  // first place outside the range (k is 0 for a deposit)
+    float value = 0.0f;       // its value
+};
+
+// The one check of a stored concentration field, for the end of a run, the
+// follow-up run's reader and cslice32: value(i, j, k) gives every cell
+// i = 1..ni-1, j = 1..nj-1, k = 1..nk-1 of a field on ni x nj x nk grid
+// lines. The floor comes from the field's largest concentration
+// (largest_concentration), the first cell outside concentration_range, in
+// the order the result stores the cells (i fastest, then j, then k), is
+// returned.
+template <typename Value>
+FieldCheck check_concentration_cells(int ni, int nj, int nk, Value value) {
+    float field_max = 0.0f;
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i) field_max = largest_concentration(field_max, value(i, j, k));
+    FieldCheck r{concentration_range(field_max)};
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i) {
+                const float v = value(i, j, k);
+                if (!in_range(v, r.range)) {
+                    r.sound = false;
+                    r.i = i;
+                    r.j = j;
+                    r.k = k;
+                    r.value = v;
+                    return r;
+                }
+            }
+    return r;
+}
+
+// The same for the deposits: value(i, j) gives every column i = 1..ni-1,
+// j = 1..nj-1; the floor comes from the largest deposit (largest_deposit).
+template <typename Value>
+FieldCheck check_deposit_columns(int ni, int nj, Value value) {
+    float dep_max = 0.0f;
+    for (int j = 1; j <= nj - 1; ++j)
+        for (int i = 1; i <= ni - 1; ++i) dep_max = largest_deposit(dep_max, value(i, j));
+    FieldCheck r{deposit_range(dep_max)};
+    for (int j = 1; j <= nj - 1; ++j)
+        for (int i = 1; i <= ni - 1; ++i) {
+            const float v = value(i, j);
+            if (!in_range(v, r.range)) {
+                r.sound = false;
+                r.i = i;
+                r.j = j;
+                r.value = v;
+                return r;
+            }
+        }
+    return r;
+}
 
 // Emission of source term s with type code `type` (record 8) in a cell of
 // widths dx, dy, dz (m): the configuration's emission restored, in mg/s for a

@@ -127,7 +127,7 @@ void book_held_substance(ModelState& s, float dt) {
 
 void check_concentration_field(const ModelState& s, float m_new) {
     const Real3& c = s.c;
-    int li = 2, lj = 2, lk = 2;  // lowest value
+    int li = 2, lj = 2, lk = 2;  // lowest value, named when the airborne mass is negative
     for (int i = 2; i <= s.ni - 2; ++i)
         for (int j = 2; j <= s.nj - 2; ++j)
             for (int k = 2; k <= s.nk - 2; ++k) {
@@ -146,15 +146,15 @@ void check_concentration_field(const ModelState& s, float m_new) {
                     lk = k;
                 }
             }
-    const float lowest = c(li, lj, lk);
-    if (lowest < concentration_range(s.c_max).low)
-        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(lowest) +
-                         " mg/m**3, below zero by more than 1/" + std::to_string(std::lround(1.0f / kNegativeShare)) +
-                         " of the step's largest concentration (" +
-                         mg_m3(s.c_max) + " mg/m**3)");
+    // Values below zero are not judged here: the corrective advection passes
+    // may leave a cell below zero for some steps before the field settles.
+    // A field that grows without bound outgrows the held mass above, drives
+    // the airborne mass below zero or leaves the finite numbers; what stays
+    // below the floor is refused at the end of the run
+    // (check_concentration_result).
     if (!(m_new >= 0.0f))
-        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(lowest) + " mg/m**3, airborne mass " +
-                         number(m_new) + " kg is negative");
+        throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
+                         " mg/m**3, airborne mass " + number(m_new) + " kg is negative");
     for (int j = 1; j <= s.nj - 1; ++j)
         for (int i = 1; i <= s.ni - 1; ++i)
             if (!std::isfinite(s.dep(i, j)))
@@ -188,34 +188,21 @@ void check_concentration_result(const ModelState& s) {
                          " mg/m**3 lies outside the range the result file holds, " + t.low + " to " + t.high +
                          " mg/m**3");
     }
-    // The floor below 0 from the field itself, every cell included.
-    float field_max = 0.0f;
-    for (int k = 1; k <= s.nk - 1; ++k)
-        for (int j = 1; j <= s.nj - 1; ++j)
-            for (int i = 1; i <= s.ni - 1; ++i) field_max = largest_concentration(field_max, s.c(i, j, k));
-    const StoredRange range = concentration_range(field_max);
-    for (int k = 1; k <= s.nk - 1; ++k)
-        for (int j = 1; j <= s.nj - 1; ++j)
-            for (int i = 1; i <= s.ni - 1; ++i)
-                if (!in_range(s.c(i, j, k), range)) {
-                    const RangeTexts t = range_texts(mg(s.c(i, j, k)), mg(range.low), mg(range.high));
-                    throw RunFailure(step_and_cell(s, i, j, k) + ": concentration " + t.value +
-                                     " mg/m**3 lies outside the range the result file holds, " + t.low + " to " +
-                                     t.high + " mg/m**3");
-                }
-    float dep_max = 0.0f;
-    for (int j = 1; j <= s.nj - 1; ++j)
-        for (int i = 1; i <= s.ni - 1; ++i)
-            dep_max = largest_deposit(dep_max, s.dep(i, j));
-    const StoredRange deposits = deposit_range(dep_max);
-    for (int j = 1; j <= s.nj - 1; ++j)
-        for (int i = 1; i <= s.ni - 1; ++i)
-            if (!in_range(s.dep(i, j), deposits)) {
-                const int d = e_decimals_apart(s.dep(i, j), {deposits.low});
-                throw RunFailure(step_and_column(s, i, j) + ": deposit " + number(s.dep(i, j), d) +
-                                 " kg lies outside the range the result file holds, " + number(deposits.low, d) +
-                                 " kg or more");
-            }
+    // Every cell and every deposit by the rule of the result's readers.
+    const FieldCheck c = check_concentration_cells(s.ni, s.nj, s.nk, [&](int i, int j, int k) { return s.c(i, j, k); });
+    if (!c.sound) {
+        const RangeTexts t = range_texts(mg(c.value), mg(c.range.low), mg(c.range.high));
+        throw RunFailure(step_and_cell(s, c.i, c.j, c.k) + ": concentration " + t.value +
+                         " mg/m**3 lies outside the range the result file holds, " + t.low + " to " + t.high +
+                         " mg/m**3");
+    }
+    const FieldCheck d = check_deposit_columns(s.ni, s.nj, [&](int i, int j) { return s.dep(i, j); });
+    if (!d.sound) {
+        const int decimals = e_decimals_apart(d.value, {d.range.low});
+        throw RunFailure(step_and_column(s, d.i, d.j) + ": deposit " + number(d.value, decimals) +
+                         " kg lies outside the range the result file holds, " + number(d.range.low, decimals) +
+                         " kg or more");
+    }
 }
 
 }  // namespace zephlo

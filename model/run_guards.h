@@ -16,17 +16,21 @@
 // since); check_concentration_field then holds the step's new field to
 //   - finite concentrations and deposits,
 //   - no cell with more than kHeldMargin times that mass,
-//   - no cell below the rounding floor of the stored concentrations
-//     (concentration_range of model/result_files.h),
 //   - an airborne mass of 0 or more,
 //   - step values (largest concentration and change in mg/m^3, relative
 //     change, airborne mass) that are finite, as the step line writes them.
-// Both run in every step, whatever criterion ends the run. At the end of the
-// run, check_concentration_result holds the whole field, computed cells or
-// not, and the deposits to the rule of the concentration result's readers,
-// so that a run ending with exit status 0 writes a result that its follow-up
-// run and cslice32 read. At the end of every run, check_model_time holds the
-// model time to the range of the results.
+// Both run in every step, whatever criterion ends the run. A cell below zero
+// is not judged in the step: the corrective advection passes leave cells
+// below zero for some steps, at times deeper than the step's largest
+// concentration, in runs that settle with none. A field that grows without
+// bound leaves one of the limits above. At the end of the run,
+// check_concentration_result holds the whole field, computed cells or not,
+// and the deposits to the rule of the concentration result's readers
+// (check_concentration_cells and check_deposit_columns of
+// model/result_files.h), so that a run ending with exit status 0 writes a
+// result that its follow-up run and cslice32 read, and a run that keeps a
+// pocket below their floor ends without one. At the end of every run,
+// check_model_time holds the model time to the range of the results.
 #include <stdexcept>
 #include <string>
 

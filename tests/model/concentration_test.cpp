@@ -10,6 +10,7 @@
 #include "dispersion_grid.h"
 #include "model/concentration.h"
 #include "model/routines.h"
+#include "model/result_files.h"
 #include "model/run_guards.h"
 
 namespace zephlo {
@@ -214,20 +215,21 @@ TEST(Concentration, DepositionAndSettlingTakeAtMostWhatACellHolds) {
 }
 
 // The new field is checked after the step values: a concentration or a
-// deposit that is not finite, a cell below zero by more than 1/1000 of the
-// step's largest concentration, a cell holding more than ten times what the
+// deposit that is not finite, a cell holding more than ten times what the
 // domain has ever held (start plus emissions), or a negative airborne mass
-// ends the run.
+// ends the run. A cell below zero alone does not: the corrective passes
+// leave such cells for some steps, and the end of the run judges the field.
 TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
     struct Case {
         const char* name;
         float value;          // put into cell (5, 3, 4) before step 2
-        const char* message;  // expected in the message
+        const char* message;  // expected in the message, nullptr when the step passes
     };
     const Case cases[] = {
         {"not finite", std::nanf(""), " mg/m**3 is not finite"},
         {"exploding", 1.0f, " mg/m**3, more than 10 times the substance the domain has ever held ("},
-        {"negative", -1.0e-3f, " mg/m**3, below zero by more than 1/1000 of the step's largest concentration ("},
+        {"negative airborne mass", -1.0e-3f, " kg is negative"},
+        {"below zero by far more than 1/1000 of the largest", -2.0e-7f, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +239,15 @@ TEST(Concentration, UnsoundFieldEndsTheRunNamingStepAndCell) {
         s.source(3, 3, 3) = 1.0e-6f;
         step(s, 1, 1.0f, 2);
         s.c(5, 3, 4) = c.value;
+        if (!c.message) {
+            EXPECT_NO_THROW(step(s, 2, 1.0f, 2));
+            float lowest = 0.0f;  // still far below the floor of a stored result
+            for (int k = 2; k <= s.nk - 2; ++k)
+                for (int j = 2; j <= s.nj - 2; ++j)
+                    for (int i = 2; i <= s.ni - 2; ++i) lowest = std::fmin(lowest, s.c(i, j, k));
+            EXPECT_LT(lowest, -0.01f * s.c_max);
+            continue;
+        }
         try {
             step(s, 2, 1.0f, 2);
             ADD_FAILURE() << "not caught";
@@ -319,6 +330,11 @@ TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
         {"concentration a step beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = std::nextafter(1.0e15f, 2.0e15f); },
          "step 4, cell (3, 2, 4): concentration 0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
          "-0.12900001E-02 to 0.12900000E+22 mg/m**3"},
+        // One step below the floor: the value reads apart from the floor.
+        {"concentration a step below the floor",
+         [](ModelState& s) { s.c(4, 2, 2) = std::nextafter(0.0f - kNegativeShare * 1.0e-6f, -1.0f); },
+         "step 4, cell (4, 2, 2): concentration -0.12900002E-02 mg/m**3 lies outside the range the result file holds, "
+         "-0.12900001E-02 to 0.12900000E+22 mg/m**3"},
         {"negative deposit", [](ModelState& s) { s.dep(2, 3) = -1.0f; },
          "step 4, column (2, 3): deposit -0.1000E+01 kg lies outside the range the result file holds, "
          "0.0000E+00 kg or more"},
@@ -350,9 +366,10 @@ TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
 }
 
 // The guard's margins themselves: a field just inside passes, one just beyond
-// ends the run, for the held mass (ten times), the share below zero (1/1000
-// of the step's largest concentration) and the airborne mass (0).
-TEST(Concentration, GuardMarginsAreTenTimesTheHeldMassAndAThousandthBelowZero) {
+// ends the run, for the held mass (ten times) and the airborne mass (0). A
+// cell below zero passes the step however deep, as long as the airborne mass
+// stays positive.
+TEST(Concentration, GuardMarginsAreTenTimesTheHeldMassAndNoNegativeAirborneMass) {
     ModelState s = test::make_uniform_box(4, 4, 4, 2.0f);
     const double air = 1.29 * 2.0 * 2.0 * 2.0;  // kg in a cell
     s.run.step = 7;
@@ -366,7 +383,9 @@ TEST(Concentration, GuardMarginsAreTenTimesTheHeldMassAndAThousandthBelowZero) {
     const Case cases[] = {
         {9.99e-6f, -0.99e-9f, 0.0f, nullptr},
         {10.01e-6f, 0.0f, 0.0f, "step 7, cell (3, 3, 3): concentration 0.1291E+02 mg/m**3, more than 10 times"},
-        {1.0e-6f, -1.01e-9f, 0.0f, "step 7, cell (4, 4, 4): concentration -0.1303E-02 mg/m**3, below zero by more"},
+        {1.0e-6f, -1.01e-9f, 0.0f, nullptr},
+        {1.0e-6f, -0.99e-6f, 0.0f, nullptr},
+        {1.0e-6f, -1.01e-6f, -1.0e-30f, "step 7, cell (4, 4, 4): concentration -0.1303E+01 mg/m**3, airborne mass"},
         {1.0e-6f, 0.0f, -1.0e-30f, "step 7, cell (2, 2, 2): concentration 0.0000E+00 mg/m**3, airborne mass"},
     };
     for (const Case& k : cases) {

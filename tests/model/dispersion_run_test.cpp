@@ -290,13 +290,14 @@ TEST_F(ExampleRuns, DepositionFasterThanTheTimeStepTakesAtMostWhatACellHolds) {
     }
 }
 
-// A 0.5 m column between 100 m cells: the step leaves cells beside it below
-// zero, from 1.5/1000 of the peak in step 2 to twice the peak later on. The
-// guard ends the run at the first such step, whether it ends by stationarity
-// or by a time limit: message with step and cell on the console and in the
-// run log, exit status 1, no tables and no result files, earlier results of
-// the same name unchanged.
-TEST_F(ExampleRuns, FieldBelowZeroEndsTheRunWithoutResults) {
+// A 0.5 m column between 100 m cells: the field beside it swings below zero
+// and back with a growing swing, from 1.5/1000 of the peak in step 2 to 0.86
+// times the peak in step 174, until a cell of step 179 holds more than ten
+// times what the domain has ever held. The guard ends the run at that step,
+// whether it ends by stationarity or by a time limit: message with step and
+// cell on the console and in the run log, exit status 1, no tables and no
+// result files, earlier results of the same name unchanged.
+TEST_F(ExampleRuns, GrowingFieldEndsTheRunWithoutResults) {
     fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "tests" / "model" / "data" / "duenn.inp", file("EIN/duenn.inp"),
                   fs::copy_options::overwrite_existing);
     Control flow;
@@ -320,9 +321,9 @@ TEST_F(ExampleRuns, FieldBelowZeroEndsTheRunWithoutResults) {
         EXPECT_EQ(run(c, &console), 1);
         const std::string log = read_file(file("AUS/duenn.pra"));
         for (const std::string& text : {console, log}) {
-            const size_t m = text.find(" zephlo32: Fehler: step 2, cell (5, 4, 3): concentration -");
+            const size_t m = text.find(" zephlo32: Fehler: step 179, cell (5, 4, 6): concentration ");
             ASSERT_NE(m, std::string::npos) << text;
-            EXPECT_NE(text.find(" mg/m**3, below zero by more than 1/1000 of the step's largest concentration (", m),
+            EXPECT_NE(text.find(" mg/m**3, more than 10 times the substance the domain has ever held (", m),
                       std::string::npos)
                 << text;
             EXPECT_EQ(text.find("erreicht"), std::string::npos) << text;

@@ -1,0 +1,209 @@
+// Dispersion runs on small grids where a narrow row or column (1 to 5 m)
+// lies beside 10 m ones. The corrective advection passes undershoot there:
+// for some steps cells lie below zero, at times by more than the step's
+// largest concentration, before the field settles. Such a run still ends
+// with exit status 0 and a result that its follow-up run and cslice32 read.
+// A field that grows, or keeps a pocket below the readers' floor, ends with
+// exit status 1 and writes no result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/fixed_format.h"
+#include "common/record_file.h"
+#include "model/result_files.h"
+#include "tool_process.h"
+
+namespace {
+
+using tooltest::exists;
+using tooltest::read_text;
+using tooltest::run_program;
+using tooltest::write_text;
+
+std::string value_line(const char* label, const std::string& value) { return zephlo::pad_right(label, 69) + value + "\n"; }
+
+// Where the narrow row lies: the southernmost row, the westernmost column,
+// the third row or the third column of the 4 x 4 cells.
+enum class Narrow { SouthRow, WestColumn, ThirdRow, ThirdColumn };
+
+std::string grid_lines(std::vector<double> lines) {
+    std::string t;
+    for (double v : lines) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%7.1f", v);
+        t += b;
+    }
+    return t + "\n";
+}
+
+// 4 x 4 x 3 cells of 10 m with one narrow row or column of `width` m; layers
+// 0, 2, 5, 10 m; one building cell of level 2; a point source of 150 mg/s in
+// cell (3, 3, 1) and a line source along x of 0.03 mg/(m s) in cell (1, 1, 1).
+std::string configuration(double width, Narrow narrow) {
+    std::vector<double> x{0, 10, 20, 30, 40}, y{0, 10, 20, 30, 40};
+    switch (narrow) {
+        case Narrow::SouthRow: y[0] = 10 - width; break;
+        case Narrow::WestColumn: x[0] = 10 - width; break;
+        case Narrow::ThirdRow: y = {0, 10, 20, 20 + width, 30 + width}; break;
+        case Narrow::ThirdColumn: x = {0, 10, 20, 20 + width, 30 + width}; break;
+    }
+    return "   4   4   3  90.0        0.0        0.0\n" + grid_lines(x) + grid_lines(y) + grid_lines({0, 2, 5, 10}) +
+           "  0  0  0  0\n  0  2  0  0\n  0  0  0  0\n  0  0  0  0\n"
+           "j\n 1.00000000000000E+0001 1.00000000000000E+0000\n"
+           "NOx    1.00    0.00    0.00\n"
+           "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
+           "lx   1   1   1 3.00000000000000E-0002 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
+}
+
+struct Inflow {
+    const char* direction;  // winku, degrees
+    const char* speed;      // uv0, m/s
+    const char* dtdz;       // K/100 m
+    char closure;           // 'e' or 'k'
+};
+
+std::string flow_control(const Inflow& in) {
+    std::string t = "Steuerparameterdatei fuer Modell ZEPHLO\nErzeugt am: 01.02.2026 10:00:00\n";
+    t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", "s");
+    t += value_line("Konfigurationsdatei (prefix)", "schmal");
+    t += value_line("istart (1: Neustart, 0: Folgelauf)", "1");
+    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", "500");
+    t += value_line("z0ein  (Rauhigkeitslaenge fuer 1d-Initialisierung in cm)", "10");
+    t += value_line("zanem  (Anemometerhoehe in m)", "10.0");
+    t += value_line("uv0    (Windgeschwindigkeit in m/s in Anemometerhoehe)", in.speed);
+    t += value_line("winku  (Windrichtung in Grad gegen N in Anemometerhoehe)", in.direction);
+    t += value_line("dtdz   (Schichtung in K/100m, 0: neutral, >0: stabil, <0: labil)", in.dtdz);
+    t += value_line("eeps   (Schliessung, e: E-eps-Modell, k: K-Modell)", std::string(1, in.closure));
+    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", "s");
+    t += value_line("Ausgabedateien      (prefix)", "wind");
+    t += " \n \nBei Aenderung der Voreinstellungen darauf achten,\n";
+    t += "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^\n";
+    return t;
+}
+
+// A new dispersion run ("konz"), or a follow-up run of it ("folge", 5 steps).
+std::string dispersion_control(int nik, bool follow_up) {
+    std::string t = "Steuerparameterdatei fuer Modell ZEPHLO\nErzeugt am: 01.02.2026 10:00:00\n";
+    t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", "a");
+    t += value_line("Konfigurationsdatei (prefix)", "schmal");
+    t += value_line("istart (1: Neustart, 0: Folgelauf)", follow_up ? "0" : "1");
+    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", follow_up ? "5" : "500");
+    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", "s");
+    t += value_line("nik    (Anzahl Korrekturschritte fuer Advektion, max 2, 0:upstream)", std::to_string(nik));
+    t += value_line("Ausgabedateien      (prefix)", follow_up ? "folge" : "konz");
+    t += value_line("Binaer-Eingabedatei Windfeld (prefix)", "wind");
+    if (follow_up) t += value_line("Binaer-Eingabedatei Konzentration (prefix)", "konz");
+    t += " \n \nBei Aenderung der Voreinstellungen darauf achten,\n";
+    t += "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^\n";
+    return t;
+}
+
+class NarrowRows : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_folder(); }
+    // An empty program folder with the transfer table.
+    void fresh_folder() {
+        dir_ = std::make_unique<tooltest::TempDir>();
+        ::mkdir((*dir_ / "EIN").c_str(), 0755);
+        ::mkdir((*dir_ / "AUS").c_str(), 0755);
+        write_text(*dir_ / "EIN/qurel.tab", read_text(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab"));
+    }
+    std::string path(const std::string& name) const { return *dir_ / name; }
+    tooltest::RunResult model(const std::string& control) {
+        write_text(path("zephlo.ini"), control);
+        return run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+    }
+
+    std::unique_ptr<tooltest::TempDir> dir_;
+};
+
+// Whether the run ends sound, and otherwise the text of its refusal: a cell
+// beyond the held mass in the step it shows, or a field whose pocket below
+// zero stays below the readers' floor at the end of the run.
+constexpr const char* kSound = nullptr;
+constexpr const char* kHeldMass = " times the substance the domain has ever held (";
+constexpr const char* kBelowFloor = " mg/m**3 lies outside the range the result file holds, -";
+
+// The cases were picked from a sweep over these grids (rows of 1, 2, 3 and
+// 5 m in four places, nik 0 to 2, six directions, three speeds, three
+// stratifications, both closures); the comment gives the largest share below
+// zero of a step (the lowest cell over the step's largest concentration).
+TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
+    const struct Case {
+        double width;
+        Narrow narrow;
+        Inflow inflow;
+        int nik;
+        const char* refusal;
+    } cases[] = {
+        // 0.18 % below zero in step 2, refused at that step before.
+        {3, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 2, kSound},
+        {3, Narrow::SouthRow, {"225.00", "5.00", "-1.00", 'k'}, 2, kSound},     // 21 % in step 5
+        {2, Narrow::SouthRow, {"45.00", "0.50", "1.00", 'e'}, 2, kSound},       // 1.2 % in step 6
+        {2, Narrow::WestColumn, {"45.00", "2.00", "1.00", 'k'}, 2, kSound},     // 50 % in step 10
+        {1, Narrow::SouthRow, {"225.00", "0.50", "1.00", 'e'}, 1, kSound},      // 0.25 % in step 41
+        {1, Narrow::WestColumn, {"0.00", "2.00", "-1.00", 'k'}, 2, kSound},     // 218 % in step 16
+        {1, Narrow::ThirdRow, {"180.00", "0.50", "1.00", 'k'}, 2, kSound},      // 985 % in step 49
+        {1, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 0, kSound},       // none
+        {5, Narrow::ThirdColumn, {"270.00", "5.00", "0.00", 'e'}, 2, kSound},   // none
+        // Growing: a cell jumps beyond ten times the held mass.
+        {1, Narrow::SouthRow, {"180.00", "0.50", "-1.00", 'k'}, 2, kHeldMass},  // step 7
+        {3, Narrow::WestColumn, {"45.00", "2.00", "0.00", 'k'}, 2, kHeldMass},  // step 6
+        // A pocket that stays 4 % below zero at stationarity.
+        {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, kBelowFloor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " m, narrow " + std::to_string(static_cast<int>(c.narrow)) +
+                     ", direction " + c.inflow.direction + ", " + c.inflow.speed + " m/s, " + c.inflow.dtdz +
+                     " K/100 m, closure " + c.inflow.closure + ", nik " + std::to_string(c.nik));
+        fresh_folder();
+        write_text(path("EIN/schmal.inp"), configuration(c.width, c.narrow));
+        const auto flow = model(flow_control(c.inflow));
+        ASSERT_EQ(flow.status, 0) << flow.output;
+        const auto run = model(dispersion_control(c.nik, false));
+        EXPECT_EQ(run.output.find("Infinity"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("NaN"), std::string::npos) << run.output;
+        if (c.refusal) {
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+            EXPECT_FALSE(exists(path("AUS/konz.zwk")));
+            EXPECT_FALSE(exists(path("AUS/konz.kon")));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(read_text(path("AUS/konz.pra")).find(" ---> Stationaritaetskriterium erreicht !"), std::string::npos);
+        // Its follow-up run and cslice32 read the result.
+        const auto follow = model(dispersion_control(c.nik, true));
+        EXPECT_EQ(follow.status, 0) << follow.output;
+        write_text(path("~CSLICEO.~IN"), "AUS/konz.zwk\nAUS/~K000001.skw\nAUS\n~K000001\n-1\n");
+        const auto slice = run_program(tooltest::tool("cslice32"), dir_->path());
+        EXPECT_EQ(slice.status, 0) << slice.output;
+        EXPECT_TRUE(exists(path("AUS/~K000001.~01")));
+    }
+}
+
+// The first case above in detail: the undershoot of steps 2 and 3 has passed
+// when the run ends, and no cell of its result lies below zero.
+TEST_F(NarrowRows, ThePassingUndershootLeavesNoCellBelowZero) {
+    write_text(path("EIN/schmal.inp"), configuration(3, Narrow::SouthRow));
+    ASSERT_EQ(model(flow_control({"0.00", "0.50", "-1.00", 'e'})).status, 0);
+    const auto run = model(dispersion_control(2, false));
+    ASSERT_EQ(run.status, 0) << run.output;
+    zephlo::RecordReader f(path("AUS/konz.zwk"));
+    const zephlo::ResultHeader h = zephlo::read_result_header(f, "concentration result", true);
+    const zephlo::StoredConcentration r = zephlo::read_concentration_records(f, h);
+    float lowest = 0.0f, largest = 0.0f;
+    for (const float v : r.c) {
+        lowest = std::min(lowest, v);
+        largest = std::max(largest, v);
+    }
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_GT(largest, 0.0f);
+}
+
+}  // namespace
