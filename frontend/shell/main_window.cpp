@@ -15,8 +15,10 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 namespace zephlo {
@@ -31,6 +33,28 @@ TZEPHLOMain* ZEPHLOMain = nullptr;
 namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
+
+// Properties of an MDI child: its window state is changing (until the change
+// has been handled), and it was placed so that it hangs over the edge of the
+// work area.
+constexpr const char* kImZustandswechsel = "zephloImZustandswechsel";
+constexpr const char* kUeberDemRand = "zephloUeberDemRand";
+// The piece of the title bar that must stay in the work area for a child
+// hanging over its edge to be left where it is.
+constexpr int kGriffBreite = 16;
+constexpr int kGriffHoehe = 8;
+
+bool Normal(const QMdiSubWindow* sub) {
+    return !(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+           !sub->isShaded();
+}
+
+bool TitelleisteErreichbar(const QMdiSubWindow* sub, const QRect& area) {
+    const QRect r = sub->geometry();
+    const int hoehe = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QRect sichtbar = QRect(r.topLeft(), QSize(r.width(), hoehe)).intersected(area);
+    return r.top() >= area.top() && sichtbar.width() >= kGriffBreite && sichtbar.height() >= kGriffHoehe;
+}
 }  // namespace
 
 TZEPHLOMain::TZEPHLOMain(const QString& programFile, QWidget* parent) : QMainWindow(parent) {
@@ -282,29 +306,88 @@ void TZEPHLOMain::showEvent(QShowEvent* event) {
 }
 
 void TZEPHLOMain::FormShow() {
+    // The viewport's filter follows its size and picks up every new child.
+    mdiArea_->viewport()->installEventFilter(this);
     auto* log = new TStatusDLG;
     statusWindow_ = mdiArea_->addSubWindow(log);
     statusWindow_->setObjectName(QStringLiteral("StatusWindow"));
+    KindBeobachten(statusWindow_);
     statusWindow_->show();
     SessionLog(QStringLiteral("ZEPHLO-Session eröffnet am: ") + NowText());
     statusUnten_ = true;
     StatusfensterUntenAnlegen();
-    mdiArea_->viewport()->installEventFilter(this);
 }
 
 void TZEPHLOMain::StatusfensterUntenAnlegen() {
     const QSize client = mdiArea_->viewport()->size();
-    statusWindow_->setGeometry(0, client.height() - 150, client.width(), 150);
+    SetzeKindGeometrie(statusWindow_, QRect(0, client.height() - 150, client.width(), 150));
     statusGesetzt_ = statusWindow_->geometry();  // as the frame's limits let it be
 }
 
+void TZEPHLOMain::SetzeKindGeometrie(QMdiSubWindow* sub, const QRect& geometry) {
+    const bool vorher = eigeneGeometrie_;
+    eigeneGeometrie_ = true;
+    sub->setGeometry(geometry);
+    eigeneGeometrie_ = vorher;
+    sub->setProperty(kUeberDemRand, !mdiArea_->viewport()->rect().contains(sub->geometry()));
+}
+
+void TZEPHLOMain::KindBeobachten(QMdiSubWindow* sub) { sub->installEventFilter(this); }
+
+void TZEPHLOMain::NachZustandswechsel(QMdiSubWindow* sub) {
+    sub->setProperty(kImZustandswechsel, false);
+    if (sub->isHidden() || !Normal(sub)) return;
+    if (sub == statusWindow_ && statusUnten_) {
+        // Back where it was put: it lies along the bottom of the area as it
+        // is now, whatever the area did meanwhile.
+        statusUnten_ = sub->geometry() == statusGesetzt_;
+        if (statusUnten_) {
+            StatusfensterUntenAnlegen();
+            return;
+        }
+    }
+    InReichweite(sub);
+}
+
+void TZEPHLOMain::InReichweite(QMdiSubWindow* sub) {
+    if (sub->isHidden() || !Normal(sub)) return;
+    const QRect area = mdiArea_->viewport()->rect();
+    const QRect r = sub->geometry();
+    if (area.contains(r)) return;
+    if (sub->property(kUeberDemRand).toBool() && TitelleisteErreichbar(sub, area)) return;
+    const QSize size = r.size().boundedTo(area.size()).expandedTo(sub->minimumSizeHint()).expandedTo(sub->minimumSize());
+    const int x = std::max(0, std::min(r.x(), area.width() - size.width()));
+    const int y = std::max(0, std::min(r.y(), area.height() - size.height()));
+    SetzeKindGeometrie(sub, QRect(QPoint(x, y), size));
+}
+
 bool TZEPHLOMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && statusUnten_ && watched == mdiArea_->viewport()) {
-        // Still where it was put, in its normal state: the user has not
-        // placed it himself.
-        statusUnten_ = statusWindow_ && !statusWindow_->isMinimized() && !statusWindow_->isMaximized() &&
-                       statusWindow_->geometry() == statusGesetzt_;
-        if (statusUnten_) StatusfensterUntenAnlegen();
+    QWidget* viewport = mdiArea_->viewport();
+    if (watched == viewport) {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
+                KindBeobachten(sub);
+        } else if (event->type() == QEvent::Resize) {
+            // Still where it was put, in its normal state: it has not been
+            // placed otherwise since. Minimised or maximised it waits.
+            if (statusUnten_ && statusWindow_ && Normal(statusWindow_)) {
+                statusUnten_ = statusWindow_->geometry() == statusGesetzt_;
+                if (statusUnten_) StatusfensterUntenAnlegen();
+            }
+            for (QMdiSubWindow* sub : mdiArea_->subWindowList()) InReichweite(sub);
+        }
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && sub->parentWidget() == viewport) {
+        if (event->type() == QEvent::WindowStateChange) {
+            // The area restores, maximises or minimises the child now and
+            // finishes with it before the call comes.
+            sub->setProperty(kImZustandswechsel, true);
+            QTimer::singleShot(0, sub, [this, sub] { NachZustandswechsel(sub); });
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !eigeneGeometrie_ &&
+                   !sub->property(kImZustandswechsel).toBool() && Normal(sub)) {
+            // Placed by the user or the program: whether it hangs over the
+            // edge on purpose.
+            sub->setProperty(kUeberDemRand, !viewport->rect().contains(sub->geometry()));
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -361,6 +444,7 @@ QMdiSubWindow* TZEPHLOMain::AddMdiChild(QWidget* child, const QSize& size) {
     // is maximised, the area shows the new one maximised as it activates it,
     // and a size set afterwards would shrink it without its frame.
     if (size.isValid()) sub->resize(size);
+    KindBeobachten(sub);
     sub->show();
     UpdateMenuItems();
     return sub;

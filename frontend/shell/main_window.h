@@ -176,6 +176,17 @@ private:
     void FormClose();
     // Lays the session log window along the bottom of the client area.
     void StatusfensterUntenAnlegen();
+    // Watches a child's placements and state changes (see InReichweite).
+    void KindBeobachten(QMdiSubWindow* sub);
+    // After a child has returned to its normal state.
+    void NachZustandswechsel(QMdiSubWindow* sub);
+    // Brings a child in its normal state back into the work area when it
+    // lies outside: moved, and shrunk where it is larger. A child placed so
+    // that it hangs over the edge keeps its place while its title bar can
+    // still be reached.
+    void InReichweite(QMdiSubWindow* sub);
+    // Sets a child's geometry as the frame's own doing (not a placement).
+    void SetzeKindGeometrie(QMdiSubWindow* sub, const QRect& geometry);
     void buildMenus();
     void buildPanels();
     void Timer1Timer();
@@ -187,9 +198,11 @@ private:
     QMdiSubWindow* statusWindow_ = nullptr;
     // The session log window follows the client area's size (a window
     // manager maximises the main window only after it is first shown) until
-    // the user moves, resizes, minimises or maximises it.
+    // it is moved or resized in its normal state. Minimised or maximised it
+    // lies where the area puts it; back in its normal state it follows on.
     bool statusUnten_ = false;
     QRect statusGesetzt_;
+    bool eigeneGeometrie_ = false;  // the frame itself is placing a child
     bool shown_ = false;
     bool prgDirOk_ = false;
     bool destroyed_ = false;

@@ -160,6 +160,159 @@ TEST_F(MainWindowTest, SessionLogLiesAlongTheBottomOfTheMaximisedWindow) {
     EXPECT_EQ(sub->geometry(), gesetzt);
 }
 
+// The restore button in the menu bar of a maximised child (minimise,
+// restore, close lie side by side in the menu bar's right corner).
+void RestoreButtonKlicken(TZEPHLOMain* m) {
+    QWidget* knoepfe = m->menuBar()->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(knoepfe, nullptr);
+    ASSERT_TRUE(knoepfe->isVisible());
+    QTest::mouseClick(knoepfe, Qt::LeftButton, Qt::NoModifier, QPoint(knoepfe->width() / 2, knoepfe->height() / 2));
+}
+
+// A maximised session log keeps following the work area: the frame shrinks
+// while the log is maximised (it was maximised by the user, or it became the
+// active child of a maximised one), and restored through the menu bar's
+// button it lies along the bottom of the smaller work area, and goes on
+// following it, also through the next round. Once moved it stays put, but
+// a place that the shrunken area no longer shows is brought back in.
+TEST_F(MainWindowTest, MaximisedSessionLogRestoredAfterTheFrameShrankLiesInTheWorkArea) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    auto* log = qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget());
+    ASSERT_NE(log, nullptr);
+    const QWidget* client = m->MdiArea()->viewport();
+    auto amBoden = [client] { return QRect(0, client->height() - 150, client->width(), 150); };
+    auto rahmen = [m](int breite, int hoehe) {
+        m->resize(breite, hoehe);
+        processEvents();
+    };
+    for (int runde = 0; runde < 2; ++runde) {
+        rahmen(1280, 1000);  // as maximised on a large screen
+        EXPECT_EQ(log->geometry(), amBoden()) << runde;
+        log->showMaximized();
+        processEvents();
+        ASSERT_TRUE(log->isMaximized());
+        rahmen(853, 682);  // back to its normal size
+        RestoreButtonKlicken(m);
+        processEvents();
+        ASSERT_FALSE(log->isMaximized()) << runde;
+        EXPECT_TRUE(client->rect().contains(log->geometry())) << runde;
+        EXPECT_EQ(log->geometry(), amBoden()) << runde;
+        rahmen(700, 500);
+        EXPECT_EQ(log->geometry(), amBoden()) << runde;
+    }
+    // Minimised in between, the same.
+    log->showMinimized();
+    processEvents();
+    rahmen(1280, 1000);
+    log->showNormal();
+    processEvents();
+    EXPECT_EQ(log->geometry(), amBoden());
+
+    // Placed by the user, near the bottom of the large area: it stays where
+    // it is while the area shows it, and comes back into the smaller one.
+    log->setGeometry(40, client->height() - 200, 600, 150);
+    const QRect gesetzt = log->geometry();
+    rahmen(1280, 990);
+    EXPECT_EQ(log->geometry(), gesetzt);
+    log->showMaximized();
+    processEvents();
+    rahmen(853, 682);
+    log->showNormal();
+    processEvents();
+    EXPECT_TRUE(client->rect().contains(log->geometry())) << log->geometry().y();
+    EXPECT_EQ(log->geometry().left(), gesetzt.left());
+    EXPECT_EQ(log->size(), gesetzt.size());
+    const QRect zurueck = log->geometry();
+    rahmen(900, 700);  // no longer follows
+    EXPECT_EQ(log->geometry(), zurueck);
+}
+
+// Every child is kept within reach of the work area: restored from
+// maximised or minimised, or when the area shrinks, a child that would lie
+// outside it is moved in, and shrunk where it is larger. One that was
+// placed hanging over the edge stays there while a piece of its title bar
+// remains in the area.
+TEST_F(MainWindowTest, ChildrenStayWithinReachOfTheWorkArea) {
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    const QWidget* client = m->MdiArea()->viewport();
+    auto rahmen = [m](int breite, int hoehe) {
+        m->resize(breite, hoehe);
+        processEvents();
+    };
+    auto innen = [client](QMdiSubWindow* sub) { return client->rect().contains(sub->geometry()); };
+    const struct {
+        const char* was;
+        QPoint ort;   // in the large area (1280 x 1000 frame)
+        QSize groesse;
+        Qt::WindowState zustand;  // while the area shrinks
+    } faelle[] = {
+        {"unten rechts, maximiert", {700, 600}, {400, 300}, Qt::WindowMaximized},
+        {"rechts, Titelleiste bliebe sichtbar, maximiert", {600, 300}, {400, 300}, Qt::WindowMaximized},
+        {"unten rechts, minimiert", {700, 600}, {400, 300}, Qt::WindowMinimized},
+        {"unten rechts", {700, 600}, {400, 300}, Qt::WindowNoState},
+        {"groesser als der kleine Bereich", {10, 10}, {1000, 800}, Qt::WindowNoState},
+        {"groesser, maximiert", {10, 10}, {1000, 800}, Qt::WindowMaximized},
+    };
+    for (const auto& fall : faelle) {
+        rahmen(1280, 1000);
+        auto* w = new QWidget;
+        QMdiSubWindow* sub = m->AddMdiChild(w, fall.groesse);
+        sub->move(fall.ort);
+        processEvents();
+        ASSERT_TRUE(innen(sub)) << fall.was;
+        if (fall.zustand == Qt::WindowMaximized) sub->showMaximized();
+        if (fall.zustand == Qt::WindowMinimized) sub->showMinimized();
+        processEvents();
+        rahmen(853, 682);
+        sub->showNormal();
+        processEvents();
+        EXPECT_TRUE(innen(sub)) << fall.was << " " << sub->geometry().x() << "," << sub->geometry().y() << " "
+                                << sub->width() << "x" << sub->height();
+        if (fall.groesse.width() <= client->width() && fall.groesse.height() <= client->height())
+            EXPECT_EQ(sub->size(), fall.groesse) << fall.was;  // moved, not shrunk
+        else
+            EXPECT_EQ(sub->size(), fall.groesse.boundedTo(client->size())) << fall.was;
+        sub->close();
+        processEvents();
+    }
+
+    // Hanging over the right edge by the user's drag on its title bar.
+    rahmen(1280, 1000);
+    QMdiSubWindow* sub = m->AddMdiChild(new QWidget, QSize(400, 300));
+    sub->move(100, 100);
+    processEvents();
+    auto maus = [sub](QEvent::Type art, QPoint imBereich, Qt::MouseButtons tasten) {
+        const QPointF lokal = sub->mapFromParent(imBereich);
+        QMouseEvent e(art, lokal, sub->mapToGlobal(lokal), Qt::LeftButton, tasten, Qt::NoModifier);
+        QApplication::sendEvent(sub, &e);
+    };
+    const QPoint griff = sub->pos() + QPoint(60, 8);  // on the title bar
+    const QPoint ziel(client->width() - 120, 300);
+    maus(QEvent::MouseMove, griff, Qt::NoButton);  // the pointer comes over the title bar
+    maus(QEvent::MouseButtonPress, griff, Qt::LeftButton);
+    maus(QEvent::MouseMove, griff + QPoint(20, 0), Qt::LeftButton);
+    maus(QEvent::MouseMove, ziel, Qt::LeftButton);
+    maus(QEvent::MouseButtonRelease, ziel, Qt::NoButton);
+    processEvents();
+    const QRect haengt = sub->geometry();
+    ASSERT_GT(haengt.right(), client->width()) << haengt.x();
+    rahmen(1270, 990);  // its title bar remains in the area
+    EXPECT_EQ(sub->geometry(), haengt);
+    sub->showMaximized();
+    processEvents();
+    sub->showNormal();
+    processEvents();
+    EXPECT_EQ(sub->geometry(), haengt);
+    rahmen(853, 682);  // now it would be out of reach
+    EXPECT_TRUE(innen(sub)) << sub->geometry().x() << "," << sub->geometry().y();
+    EXPECT_EQ(sub->size(), haengt.size());
+    // Inside again: a further shrink keeps it wholly inside.
+    rahmen(700, 560);
+    EXPECT_TRUE(innen(sub)) << sub->geometry().x() << "," << sub->geometry().y();
+}
+
 // The log keeps its last line in view when its window changes size, unless
 // the user has scrolled away from the end.
 TEST_F(MainWindowTest, SessionLogFollowsItsLastLineAfterAResize) {

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSpinBox>
@@ -296,6 +297,49 @@ TEST_F(EditorWindow, ChildOpenedWhileAnotherIsMaximisedIsShownMaximised) {
     EXPECT_EQ(s->size(), QSize(640, 480));
     for (QMdiSubWindow* w : area->subWindowList())
         if (auto* k = qobject_cast<TKonfDLG*>(w->widget())) k->Geaendert = false;
+}
+
+// A maximised configuration closed: the session log becomes the active
+// child and is shown maximised. The frame goes back to its normal size, and
+// the log, restored through the menu bar's button, lies along the bottom of
+// the smaller work area (not at its old place below it), and follows the
+// area on.
+TEST_F(EditorWindow, SessionLogRestoredAfterAMaximisedConfigurationClosedLiesInTheWorkArea) {
+    env.writeFile(QStringLiteral("EIN/strasse.inp"), read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp")));
+    startMainWindow();
+    TZEPHLOMain* m = mainWindow();
+    QMdiArea* area = m->MdiArea();
+    const QWidget* client = area->viewport();
+    auto amBoden = [client] { return QRect(0, client->height() - 150, client->width(), 150); };
+    auto rahmen = [m](int breite, int hoehe) {
+        m->resize(breite, hoehe);
+        processEvents();
+    };
+    auto* log = qobject_cast<QMdiSubWindow*>(StatusDLG->parentWidget());
+    ASSERT_NE(log, nullptr);
+    for (int runde = 0; runde < 2; ++runde) {
+        rahmen(1280, 1000);  // as maximised on a large screen
+        env.dialogs().choose(env.path(QStringLiteral("EIN/strasse.inp")));
+        ASSERT_TRUE(trigger("&Konfiguration", "&Öffnen ..."));
+        TKonfDLG* konf = mainWindow()->ActiveChildAs<TKonfDLG>();
+        ASSERT_NE(konf, nullptr);
+        qobject_cast<QMdiSubWindow*>(konf->parentWidget())->showMaximized();
+        processEvents();
+        ASSERT_TRUE(trigger("&Konfiguration", "S&chließen"));
+        processEvents();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        ASSERT_TRUE(log->isMaximized());
+        rahmen(853, 682);
+        QWidget* knoepfe = m->menuBar()->cornerWidget(Qt::TopRightCorner);  // minimise, restore, close
+        ASSERT_NE(knoepfe, nullptr);
+        QTest::mouseClick(knoepfe, Qt::LeftButton, Qt::NoModifier, QPoint(knoepfe->width() / 2, knoepfe->height() / 2));
+        processEvents();
+        ASSERT_FALSE(log->isMaximized()) << runde;
+        EXPECT_TRUE(client->rect().contains(log->geometry())) << runde << ": " << log->geometry().y();
+        EXPECT_EQ(log->geometry(), amBoden()) << runde;
+        rahmen(700, 500);
+        EXPECT_EQ(log->geometry(), amBoden()) << runde;
+    }
 }
 
 TEST_F(EditorWindow, CloseQuestionForUnsavedChanges) {
