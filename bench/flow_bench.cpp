@@ -1,8 +1,10 @@
 // Flow-run figures for the example configuration (data/EIN, "stroem.ini") and
-// for a 29 x 29 x 25 grid with buildings: time per flow step split by routine
-// group, pressure sweeps per step, steps and time to stationarity, cell
-// updates per second of one pressure sweep, and checksums of the final state
-// and of the result files of a whole program run (to compare builds).
+// for a 29 x 29 x 25 grid with buildings: time per flow step of the driver's
+// own time loop (model/driver.cpp, with its field checks, step line and run
+// log) split by routine group, pressure sweeps per step, steps and time to
+// stationarity, cell updates per second of one pressure sweep, and checksums
+// of the final state and of the result files of a whole program run (to
+// compare builds).
 //
 // Usage: flow_bench [source folder] (default: the source folder of the build).
 #include <chrono>
@@ -100,8 +102,6 @@ struct Folder {
     ~Folder() { fs::remove_all(dir); }
 };
 
-void set_up(ModelState& s) { set_up_run(s); }
-
 std::string report;  // printed at the end, after the program's own console lines
 
 void add(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -114,49 +114,41 @@ void add(const char* fmt, ...) {
     report += line;
 }
 
+// Time per part of the driver's own step (model/driver.cpp), as the time
+// loop reports the parts, and the pressure sweeps of the projections.
+struct PartTimer : StepTimer {
+    explicit PartTimer(const ModelState& state) : s(state) {}
+    void done(StepPart part) override {
+        const auto now = Clock::now();
+        seconds[static_cast<int>(part)] += std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (part == StepPart::Projection) sweeps += s.sor_sweeps;
+    }
+    const ModelState& s;
+    Clock::time_point last = Clock::now();
+    double seconds[6] = {};
+    long sweeps = 0;
+};
+
 void measure(const std::string& name, const std::string& dir) {
     const auto old = fs::current_path();
     fs::current_path(dir);
     ModelState s;
-    set_up(s);
-    double t_closure = 0.0, t_momentum = 0.0, t_projection = 0.0, t_rest = 0.0;
-    long sweeps = 0;
-    int steps = 0;
+    set_up_run(s);
+    write_start_parameters(s);  // the run log, which every step writes to as well
+    PartTimer timer(s);
     const auto t_run = Clock::now();
-    for (int n = 1; n <= s.run.steps; ++n) {
-        s.run.step = n;
-        auto t0 = Clock::now();
-        s.run.dt = time_step(s);
-        s.run.time += s.run.dt;
-        t_rest += seconds_since(t0);
-        t0 = Clock::now();
-        surface_wall_friction(s);
-        if (s.run.eeps) {
-            shear_production(s);
-            epsilon_equation(s);
-            tke_equation(s);
-            exchange_coefficients(s);
-        } else {
-            mixing_length_model(s);
-        }
-        t_closure += seconds_since(t0);
-        t0 = Clock::now();
-        momentum_u(s);
-        momentum_v(s);
-        momentum_w(s);
-        swap_velocity_levels(s);
-        t_momentum += seconds_since(t0);
-        t0 = Clock::now();
-        pressure_sor(s);
-        t_projection += seconds_since(t0);
-        sweeps += s.sor_sweeps;
-        t0 = Clock::now();
-        lateral_velocity_bc(s);
-        check_stationarity(s);
-        t_rest += seconds_since(t0);
-        steps = n;
-        if (s.run.criterion == Criterion::TimeLimit ? s.run.time_limit <= s.run.time : s.run.stationary) break;
+    run_time_loop(s, &timer);
+    const int steps = s.run.step;
+    if (s.log) {
+        std::fclose(s.log);
+        s.log = nullptr;
     }
+    const long sweeps = timer.sweeps;
+    auto part = [&](StepPart p) { return timer.seconds[static_cast<int>(p)]; };
+    const double t_closure = part(StepPart::Closure), t_momentum = part(StepPart::Momentum),
+                 t_projection = part(StepPart::Projection);
+    const double t_rest = part(StepPart::StopTest) + part(StepPart::TimeStep) + part(StepPart::Finish);
     const double total = seconds_since(t_run);
     const uint64_t h = state_hash(s);
 
@@ -177,6 +169,8 @@ void measure(const std::string& name, const std::string& dir) {
                 s.run.stationary ? "yes" : "no", total, 1e3 * total / steps);
     add("  per step: closure %.3f ms, momentum %.3f ms, projection %.3f ms, rest %.3f ms\n",
                 1e3 * t_closure / steps, 1e3 * t_momentum / steps, 1e3 * t_projection / steps, 1e3 * t_rest / steps);
+    add("  rest: stop test and time step %.3f ms, boundary values, field checks, stationarity and step line %.3f ms\n",
+        1e3 * (part(StepPart::StopTest) + part(StepPart::TimeStep)) / steps, 1e3 * part(StepPart::Finish) / steps);
     add("  pressure sweeps per step %.2f\n", static_cast<double>(sweeps) / steps);
     add("  one sweep (with correction and divergence): %.3f ms, %.3g cell updates/s\n", 1e3 * t_sor / 50.0,
                 cells * 50.0 / t_sor);

@@ -78,7 +78,7 @@ void set_up_run(ModelState& s) {
     initialise_fields(s);
 }
 
-void advance_flow(ModelState& s) {
+void advance_flow(ModelState& s, StepTimer* timer) {
     surface_wall_friction(s);
     if (s.run.eeps) {
         shear_production(s);
@@ -88,47 +88,42 @@ void advance_flow(ModelState& s) {
     } else {
         mixing_length_model(s);
     }
+    if (timer) timer->done(StepPart::Closure);
     momentum_u(s);
     momentum_v(s);
     momentum_w(s);
     swap_velocity_levels(s);
+    if (timer) timer->done(StepPart::Momentum);
     pressure_sor(s);
+    if (timer) timer->done(StepPart::Projection);
     lateral_velocity_bc(s);
     check_flow_fields(s);
     check_stationarity(s);
 }
 
-namespace {
-
-void flow_step(ModelState& s) {
-    advance_flow(s);
-    write_flow_step(s);
-}
-
-void dispersion_step(ModelState& s) {
-    concentration_step(s);
-    write_dispersion_step(s);
-}
-
-}  // namespace
-
-bool run_time_loop(ModelState& s) {
+bool run_time_loop(ModelState& s, StepTimer* timer) {
     RunState& r = s.run;
     r.stationary = false;
     r.finished = false;
     for (int32_t n = 1; n <= r.steps; ++n) {
         if (stop_requested()) return false;
+        if (timer) timer->done(StepPart::StopTest);
         r.step = n;
         if (r.flow || n == 1) r.dt = time_step(s);
         r.time += r.dt;
-        if (r.flow)
-            flow_step(s);
-        else
-            dispersion_step(s);
+        if (timer) timer->done(StepPart::TimeStep);
+        if (r.flow) {
+            advance_flow(s, timer);
+            write_flow_step(s);
+        } else {
+            concentration_step(s);
+            write_dispersion_step(s);
+        }
         if (r.criterion == Criterion::TimeLimit)
             r.finished = (r.time_limit <= r.time);
         else
             r.finished = r.stationary;
+        if (timer) timer->done(StepPart::Finish);
         if (r.finished) break;
     }
     return true;

@@ -72,12 +72,31 @@ void write_result_files(ModelState& s);
 // (control file, configuration, masks, metrics, initial state), without the
 // run log.
 void set_up_run(ModelState& s);
+// driver.cpp: the parts of a time step, in the order the time loop runs
+// them, for a caller that times them (bench/flow_bench); the program itself
+// passes no timer.
+enum class StepPart {
+    StopTest,    // the stop-file test
+    TimeStep,    // the time step and the model time
+    Closure,     // surface layer and turbulence closure
+    Momentum,    // u, v and w and the exchange of the time levels
+    Projection,  // the pressure projection
+    Finish,      // lateral boundary values, field checks, stationarity test,
+                 // step line and end test (the whole step of a dispersion run)
+};
+class StepTimer {
+public:
+    virtual ~StepTimer() = default;
+    // Called when `part` of the current step is done.
+    virtual void done(StepPart part) = 0;
+};
+
 // driver.cpp: the field updates of one flow step in the driver's order, from
 // the surface layer to the stationarity test (without the step line).
-void advance_flow(ModelState& s);
+void advance_flow(ModelState& s, StepTimer* timer = nullptr);
 
 // driver.cpp: the time loop after the set-up; false when a stop file ended it.
-bool run_time_loop(ModelState& s);
+bool run_time_loop(ModelState& s, StepTimer* timer = nullptr);
 
 // driver.cpp: one whole run in the current working folder. Returns the exit
 // status of the program.

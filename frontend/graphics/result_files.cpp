@@ -4,12 +4,12 @@
 #include "common/list_reader.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "shell/level_datei.h"
 #include "shell/zroutines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 namespace zephlo {
@@ -21,13 +21,12 @@ namespace {
 bool Trenner(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // The graphics' scanner: sequential reading of the files the graphics open
-// (configurations, the tools' geometry and level files, statistics files).
-// Numbers are read across line ends, a line can be taken whole or skipped,
-// and a failed read reports false: the configuration and statistics readers
-// then stop and keep what they have read, while the level-file readers refuse
-// a line that does not hold its fields (LiesLevelZeile). Every character up
-// to the blank (line ends, tabs and other control characters) separates
-// values. It is not the editor's scanner (editor/konf_scanner.h), which
+// (configurations, the tools' geometry files, statistics files; the tools'
+// level files go through the front end's level-file reader,
+// shell/level_datei.h). Numbers are read across line ends, a line can be
+// taken whole or skipped, and a failed read reports false: the readers then
+// stop and keep what they have read. Every character up to the blank (line
+// ends, tabs and other control characters) separates values. It is not the editor's scanner (editor/konf_scanner.h), which
 // separates values by blanks and tabs only and reports every value it cannot
 // read as an error.
 class GrafikScanner {
@@ -149,56 +148,6 @@ void LiesKonfigurationRest(GrafikScanner& f, TGraphDaten& d, KonfigurationGelese
     }
 }
 
-// The fields of a line, separated as the scanner separates values.
-std::vector<std::string> Felder(const std::string& line) {
-    std::vector<std::string> felder;
-    size_t p = 0;
-    while (true) {
-        while (p < line.size() && Trenner(line[p])) ++p;
-        if (p >= line.size()) return felder;
-        const size_t start = p;
-        while (p < line.size() && !Trenner(line[p])) ++p;
-        felder.push_back(line.substr(start, p - start));
-    }
-}
-
-// The next line of a tool's level file that holds more than blanks: the cell
-// (i, j) and the values named in `werte`, each a field of its own; further
-// fields are not used. False at the end of the file. A line that does not
-// hold its fields (one missing or not a number, as when two values too wide
-// for their columns run together) is refused: FileError naming the file and
-// the line.
-bool LiesLevelZeile(GrafikScanner& f, const std::string& name, std::initializer_list<const char*> werte, int& i, int& j,
-                    double* wert) {
-    std::string line;
-    std::vector<std::string> felder;
-    int nummer = 0;
-    do {
-        nummer = f.lineNumber();
-        if (!f.readLine(line)) return false;
-        felder = Felder(line);
-    } while (felder.empty());
-    auto fehler = [&](size_t n, const std::string& was) {
-        std::string text = name + ", Zeile " + std::to_string(nummer) + ": " + was + " erwartet";
-        text += n < felder.size() ? ", gefunden " + quote_found(felder[n]) : ", Zeilenende gefunden";
-        throw FileError(text);
-    };
-    int* zelle[] = {&i, &j};
-    for (size_t n = 0; n < 2; ++n) {
-        long long v = 0;
-        if (n >= felder.size() || !parse_int(felder[n], v) || v < INT32_MIN || v > INT32_MAX)
-            fehler(n, std::string("ganze Zahl für ") + (n == 0 ? "i" : "j"));
-        *zelle[n] = static_cast<int>(v);
-    }
-    size_t n = 2;
-    for (const char* was : werte) {
-        if (n >= felder.size() || !parse_real(felder[n], *wert)) fehler(n, std::string("Zahl für ") + was);
-        ++wert;
-        ++n;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool TGraphDaten::IstStatistik() const { return Gross(Erweiterung) == ".SKW"; }
@@ -266,13 +215,13 @@ void LiesWindfeld(const std::string& name, TGraphDaten& d, double& wmin, double&
     d.WindZellen.clear();
     wmax = -99;
     wmin = 99;
-    GrafikScanner f(name);
+    TLevelDatei f(name);
     // A refused line leaves no part of the level behind.
     std::vector<TWindZelle> zellen;
     double kleinstes = 99, groesstes = -99;
     TWindZelle z;
     double uvw[3] = {};
-    while (LiesLevelZeile(f, name, {"u", "v", "w"}, z.i, z.j, uvw)) {
+    while (f.LiesZelle(z.i, z.j, {"u", "v", "w"}, uvw)) {
         z.u = uvw[0];
         z.v = uvw[1];
         z.w = uvw[2];
@@ -288,18 +237,17 @@ void LiesWindfeld(const std::string& name, TGraphDaten& d, double& wmin, double&
 void LiesKonzentration(const std::string& name, TGraphDaten& d, double& maximum) {
     d.WertZellen.clear();
     maximum = -99;
-    GrafikScanner f(name);
-    std::string kopf;
-    f.readLine(kopf);
-    d.Substanz = ErstesWort(kopf);
+    TLevelDatei f(name);
+    const std::string substanz = f.LiesKopf();
     // A refused line leaves no part of the level behind.
     std::vector<TWertZelle> zellen;
     double groesstes = -99;
     TWertZelle z;
-    while (LiesLevelZeile(f, name, {"die Konzentration"}, z.i, z.j, &z.Wert)) {
+    while (f.LiesZelle(z.i, z.j, {"die Konzentration"}, &z.Wert)) {
         if (z.Wert > groesstes) groesstes = z.Wert;
         if (z.Wert > 0) zellen.push_back(z);
     }
+    d.Substanz = substanz;
     d.WertZellen = std::move(zellen);
     maximum = groesstes;
 }

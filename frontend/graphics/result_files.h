@@ -79,13 +79,13 @@ struct KonfigurationGelesen {
 // the file cannot be opened.
 KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d);
 
-// The level files are read line by line: each line that holds more than
-// blanks must hold its fields (the cell i, j and then the values), each a
-// number in a field of its own; further fields are not used. A line that does
-// not (a field missing or not a number, as when two values run together)
-// throws FileError naming the file and the line, and so does a file that
-// cannot be opened; the list to be filled is then empty and the extremes
-// have their values for no cells.
+// The level files are read by the front end's level-file reader
+// (shell/level_datei.h), the rule the statistics read them by too: a line
+// that does not hold its fields (a field missing or not a number, as when two
+// values run together, or a control character such as a tab) throws
+// FileError naming the file and the line, and so does a file that cannot be
+// opened; the list to be filled is then empty and the extremes have their
+// values for no cells.
 
 // Reads a wind level file (i, j, u, v, w) into WindZellen; wmin/wmax become
 // the smallest and largest w (99 and -99 without cells).

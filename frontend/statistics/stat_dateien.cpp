@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "shell/level_datei.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
@@ -38,10 +39,6 @@ public:
     bool real(long double& v) {
         std::string w;
         return wort(w) && TextToReal(w, v);
-    }
-    bool ganz(int32_t& v) {
-        std::string w;
-        return wort(w) && TextToLong(w, v);
     }
     bool zeile(std::string& line) {
         if (eof()) return false;
@@ -196,15 +193,11 @@ std::vector<TIndex> LeseIndexdatei(const QString& name) {
 }
 
 void LeseKonzSchicht(const QString& name, std::string& substanz, std::vector<TKonzZelle>& zellen) {
-    Strom f(ToPath(name));
-    std::string kopf;
-    f.zeile(kopf);
-    substanz = TrimBlanks(Wort(1, kopf));
-    while (!f.eof()) {
-        TKonzZelle z;
-        long double c = 0;
-        if (!f.ganz(z.I) || !f.ganz(z.J) || !f.real(c)) return;
-        f.restDerZeile();
+    TLevelDatei f(ToPath(name));
+    substanz = f.LiesKopf();
+    TKonzZelle z;
+    double c = 0;
+    while (f.LiesZelle(z.I, z.J, {"die Konzentration"}, &c)) {
         z.Konz = static_cast<float>(c);
         zellen.push_back(z);
     }

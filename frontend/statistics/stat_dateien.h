@@ -75,8 +75,10 @@ struct TKonzZelle {
     int32_t I = 0, J = 0;
     float Konz = 0;  // µg/m³
 };
-// Substance (first word of line 1) and every cell record; a value that
-// cannot be read ends the reading with what was read.
+// Substance (first field of line 1) and every cell record, read by the
+// front end's level-file reader (shell/level_datei.h). A line that does not
+// hold its fields throws LevelZeilenFehler; the cells before it have been
+// appended.
 void LeseKonzSchicht(const QString& name, std::string& substanz, std::vector<TKonzZelle>& zellen);
 
 // ---- Run log of the dispersion series ----

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/paths.h"
+#include "shell/level_datei.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
@@ -76,7 +77,9 @@ QString TStatKennwerte::NeueBasis(TStatUmgebung& u, int schicht) const {
     throw FileError("Kein freier Name für die Ausgabedateien von cslice32 in " + ToPath(prg));
 }
 
-void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
+// The statistics file itself is written by SchreibeAusgaben; the
+// computation needs only its inputs.
+void TStatKennwerte::BerechneKennwerte(const QString& /*name*/, TStatUmgebung& u) {
     const QString prg = u.ProgrammOrdner();
     u.sperre();
     // The geometry head is dropped unless the computation gets through; one
@@ -219,9 +222,24 @@ void TStatKennwerte::BerechneKennwerte(const QString& name, TStatUmgebung& u) {
         }
         auto& liste = SektorListe[static_cast<size_t>(L - 1)];
         liste.reserve(static_cast<size_t>(Gitter.nx) * static_cast<size_t>(Gitter.ny));
-        LeseKonzSchicht(FromPath(layer), Substanz, liste);
+        std::string grund;  // why a line of the layer was refused
+        try {
+            LeseKonzSchicht(FromPath(layer), Substanz, liste);
+        } catch (const LevelZeilenFehler& e) {
+            grund = e.grund();
+        }
         remove_file(layer);
         remove_file(geometrie);
+        if (!grund.empty()) {
+            // The layer's own name is gone with it: the message names the
+            // result, the log line after it the reason.
+            const QString text = QStringLiteral("Fehler beim Lesen der Windfeld-Datei: ") + ergebnisText(prefix);
+            u.fehler(QStringLiteral("StatKennDLG: ") + text);
+            u.log(text);
+            u.log(QStringLiteral("  Konzentrationsschicht, ") + QString::fromUtf8(grund.c_str()));
+            u.gibFrei();
+            return;
+        }
         // Every sector must hold the cells of the first in the same order,
         // and the cells must lie in the grid of the geometry head.
         bool passt = liste.size() == SektorListe[0].size() && !liste.empty();

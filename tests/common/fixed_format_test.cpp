@@ -199,7 +199,7 @@ TEST(FixedFormat, DecimalsThatTellAValueFromItsBounds) {
         const int d = e_decimals_apart(c.value, c.bounds);
         EXPECT_EQ(d, c.decimals) << c.value;
         for (double b : c.bounds)
-            if (b != c.value) EXPECT_NE(fmt_e(c.value, 0, d), fmt_e(b, 0, d)) << c.value << " beside " << b;
+            if (b != c.value) { EXPECT_NE(fmt_e(c.value, 0, d), fmt_e(b, 0, d)) << c.value << " beside " << b; }
     }
     EXPECT_EQ(fmt_e(10000001.0, 0, 8), "0.10000001E+08");
 }

@@ -70,12 +70,13 @@ TEST_F(RealFileDialogs, OpenDialogsShowEveryDetailColumnWhole) {
             ASSERT_NE(tree, nullptr);
             auto* model = qobject_cast<QFileSystemModel*>(tree->model());
             ASSERT_NE(model, nullptr);
-            // Listed with type texts, then given time to settle.
-            QTest::qWaitFor([&] {
+            // Listed with type texts, then given time to settle; whether the
+            // columns settled whole is the check below.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
                 const QModelIndex root = tree->rootIndex();
                 return model->rowCount(root) >= 3 && !model->index(0, 2, root).data().toString().isEmpty();
-            });
-            QTest::qWaitFor([&] { return CutColumns(tree).isEmpty(); }, 2000);
+            })) << "the folder was not listed with its type texts";
+            static_cast<void>(QTest::qWaitFor([&] { return CutColumns(tree).isEmpty(); }, 2000));
             cut = CutColumns(tree);
             d->reject();
         });

@@ -131,7 +131,7 @@ TEST_F(ReaderTest, UnusableFilesGetAClearReasonAndLargeGridsAreNotRead) {
         }
         EXPECT_NE(r.fehler.find(c.fehler), std::string::npos) << c.text << " -> " << r.fehler;
         // Nothing loops over the counts of a grid that is refused.
-        if (r.fehler.find("höchstens") != std::string::npos) EXPECT_LE(leer.nz, 29) << c.text;
+        if (r.fehler.find("höchstens") != std::string::npos) { EXPECT_LE(leer.nz, 29) << c.text; }
     }
     EXPECT_THROW(LiesKonfiguration(dir.path().toStdString() + "/fehlt.inp", d), std::exception);
 }

@@ -145,13 +145,16 @@ TEST_F(LutDialogTest, LayoutShowsEveryRowOfFifteenClasses) {
     for (QWidget* a : sichtbar) {
         EXPECT_TRUE(dialog.rect().contains(a->geometry())) << name(a);
         for (QWidget* b : sichtbar)
-            if (a < b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << name(a) << " / " << name(b);
-        if (const auto* l = qobject_cast<const QLabel*>(a))
+            if (a < b) { EXPECT_FALSE(a->geometry().intersects(b->geometry())) << name(a) << " / " << name(b); }
+        if (const auto* l = qobject_cast<const QLabel*>(a)) {
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << name(a);
-        if (const auto* b = qobject_cast<const QPushButton*>(a); b && !b->text().isEmpty())
+        }
+        if (const auto* b = qobject_cast<const QPushButton*>(a); b && !b->text().isEmpty()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << name(a);
-        if (const auto* e = qobject_cast<const QLineEdit*>(a))
+        }
+        if (const auto* e = qobject_cast<const QLineEdit*>(a)) {
             EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 8) << name(a);
+        }
     }
 }
 

@@ -179,7 +179,7 @@ TEST(GraphZoom, TextColumnOfAnOutputHoldsEveryLine) {
         };
         EXPECT_LE(rechterRand(b), w - 10) << w;  // every text inside, with the margin of 10 to spare
         EXPECT_LE(b, SpaltenGrenze(w)) << w;
-        if (b < SpaltenGrenze(w)) EXPECT_GT(rechterRand(b - 1, true), w - 10) << w;  // and no wider than that
+        if (b < SpaltenGrenze(w)) { EXPECT_GT(rechterRand(b - 1, true), w - 10) << w; }  // and no wider than that
     }
 }
 

@@ -165,7 +165,7 @@ TEST(GraphView, LongLinesAreShortenedToTheTextColumn) {
     b.Spalte = 130;
     const int tx = TextSpalte(d, a, b);
     for (const Zeichenbefehl& z : Zeichne(d, a, b, kMass))
-        if (z.art == Art::Text) EXPECT_LE(z.a.x + kMass.breite(z.text), tx + 120) << z.text.toStdString();
+        if (z.art == Art::Text) { EXPECT_LE(z.a.x + kMass.breite(z.text), tx + 120) << z.text.toStdString(); }
     EXPECT_EQ(LegendenBreite(d, a, b, kMass), 130);
 }
 

@@ -283,7 +283,7 @@ TEST_F(GraphicsWindowTest, WindResultShowsLevelsArrowsAndBuildings) {
     double vSumme = 0;
     for (const TWindZelle& z : d.WindZellen) {
         vSumme += z.v;
-        if (z.i == 2 && z.j == 2) EXPECT_EQ(z.u * z.u + z.v * z.v, 0.0);  // inside the building
+        if (z.i == 2 && z.j == 2) { EXPECT_EQ(z.u * z.u + z.v * z.v, 0.0); }  // inside the building
     }
     EXPECT_LT(vSumme, 0);  // wind from the north
     EXPECT_TRUE(w->HheresLevel1->isEnabled());

@@ -270,7 +270,7 @@ TEST_F(EditorWindow, ChildOpenedWhileAnotherIsMaximisedIsShownMaximised) {
         EXPECT_TRUE(s->isMaximized()) << art.was;
         EXPECT_EQ(s->geometry(), area->viewport()->rect()) << art.was;
         EXPECT_FALSE(vorher->isMaximized()) << art.was;
-        if (vorherNormal.isValid()) EXPECT_EQ(vorher->size(), vorherNormal) << art.was;
+        if (vorherNormal.isValid()) { EXPECT_EQ(vorher->size(), vorherNormal) << art.was; }
         vorher = s;
         vorherNormal = art.normal;
     }

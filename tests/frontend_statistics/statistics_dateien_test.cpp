@@ -6,6 +6,7 @@
 #include "statistics/stat_einstellungen.h"
 
 #include "common/paths.h"
+#include "shell/level_datei.h"
 #include "shell/platform.h"
 
 #include <QTemporaryDir>
@@ -177,13 +178,16 @@ TEST_F(DateienTest, SpeedsIndexLayerAndRunLog) {
 
     std::string substanz;
     std::vector<TKonzZelle> zellen;
-    LeseKonzSchicht(schreibe("k.~00", "  NOX  12.3\n   0   0  1.2345E-03\n   1   0 -2.0000E+00 rest\n   2   0  x\n   3   0  1.0\n"),
-                    substanz, zellen);
+    LeseKonzSchicht(schreibe("k.~00", "  NOX  12.3\n   0   0  1.2345E-03\n   1   0 -2.0000E+00 rest\n"), substanz, zellen);
     EXPECT_EQ(substanz, "NOX");
-    ASSERT_EQ(zellen.size(), 2u);  // the unreadable value ends the reading
+    ASSERT_EQ(zellen.size(), 2u);
     EXPECT_EQ(zellen[0].Konz, 1.2345e-3f);
     EXPECT_EQ(zellen[1].I, 1);
     EXPECT_EQ(zellen[1].Konz, -2.0f);
+    // A value that does not read is refused (the table of such lines is in
+    // the front end's level-file test).
+    EXPECT_THROW(LeseKonzSchicht(schreibe("k.~01", "NOX 1.0\n   0   0  1.0\n   2   0  x\n"), substanz, zellen),
+                 LevelZeilenFehler);
 
     TLaufLog log;
     EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nGeschwindigkeit=3\n"), log), LaufLogStatus::KeineAnemometerhoehe);

@@ -156,13 +156,16 @@ void PruefeLayout(QWidget* dialog, const QString& wo) {
         const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
         EXPECT_TRUE(innen.contains(r)) << name.toStdString();
         const QFontMetrics fm(w->font());
-        if (auto* l = qobject_cast<QLabel*>(w))
+        if (auto* l = qobject_cast<QLabel*>(w)) {
             EXPECT_LE(fm.horizontalAdvance(l->text()), l->contentsRect().width()) << name.toStdString() << " " << l->text().toStdString();
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(b->sizeHint().width(), b->width()) << name.toStdString() << " " << b->text().toStdString();
-        if (auto* g = qobject_cast<QGroupBox*>(w))
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(w)) {
             EXPECT_LE(fm.horizontalAdvance(g->title()) + 16, g->width()) << name.toStdString();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_GE(e->height(), e->minimumSizeHint().height()) << name.toStdString();
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) { EXPECT_GE(e->height(), e->minimumSizeHint().height()) << name.toStdString(); }
         if (!w->parentWidget()) continue;
         for (QObject* o : w->parentWidget()->children()) {
             auto* s = qobject_cast<QWidget*>(o);
@@ -506,7 +509,7 @@ TEST_F(StatistikSerieTest, ComputesTheSeriesWithTheRealPrograms) {
             ++perzentile;
             EXPECT_GE(perz, jmw * 0.5) << z;
         }
-        if (jmw > 0) EXPECT_NEAR(static_cast<double>(no2), static_cast<double>(jmw * statistik::NO2AnteilJMW(jmw)), 1e-5);
+        if (jmw > 0) { EXPECT_NEAR(static_cast<double>(no2), static_cast<double>(jmw * statistik::NO2AnteilJMW(jmw)), 1e-5); }
         ++geprueft;
     }
     EXPECT_GT(gebaeude, 0);

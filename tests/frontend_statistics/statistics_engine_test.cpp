@@ -424,9 +424,21 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
          "FEHLER: Gewählter Höhenlevel ist größer als zulässiger Höhenlevel ! Maximaler Höhenlevel: Nz = 2"},
         {"layer not written", [](EngineTest& t) { t.u.schichten.erase("konz_150.zwk"); },
          "StatKennDLG: Fehler beim Lesen der Windfeld-Datei: " + zwk, "Fehler beim Lesen der Windfeld-Datei: " + zwk},
-        {"layer of another grid", [](EngineTest& t) { t.u.schichten["konz_150.zwk"] = Schicht(5).substr(0, 100); },
+        {"layer of another grid",
+         [](EngineTest& t) {
+             const std::string s = Schicht(5);
+             t.u.schichten["konz_150.zwk"] = s.substr(0, s.find("   0   1"));  // the first row only
+         },
          "StatKennDLG: Konzentrationsfeld passt nicht zum Rechengitter des ersten Winkels: " + zwk,
          "FEHLER: Konzentrationsfeld passt nicht zum Rechengitter des ersten Winkels: " + zwk},
+        {"layer with a line that does not read",
+         [](EngineTest& t) {
+             std::string s = Schicht(5);
+             s[s.find("   2   1")] = '\t';
+             t.u.schichten["konz_150.zwk"] = s;
+         },
+         "StatKennDLG: Fehler beim Lesen der Windfeld-Datei: " + zwk,
+         "  Konzentrationsschicht, Zeile 8: ganze Zahl für i erwartet, gefunden '\\x09'"},
         {"index file missing", [](EngineTest& t) { t.e.E.CBausDatei = true; t.e.E.IndexEdit = "EIN/keine.ind"; },
          "Indexdatei EIN/keine.ind existiert nicht !", "Indexdatei EIN/keine.ind existiert nicht !"},
         {"no cell selected", [](EngineTest& t) {

@@ -70,7 +70,7 @@ TEST_F(Obstacles, OpenGroundClosesOnlyLayerOneAndTheGround) {
                 ASSERT_EQ(s.mask_u(i, j, k), (k == 1 && j <= s.nj - 1) ? 0 : 1) << i << j << k;
                 ASSERT_EQ(s.mask_v(i, j, k), (k == 1 && i <= s.ni - 1) ? 0 : 1) << i << j << k;
                 ASSERT_EQ(s.mask_w(i, j, k), (k == 2 && cell) ? 0 : 1) << i << j << k;
-                if (k == 1 && cell) ASSERT_EQ(s.level(i, j), 2);
+                if (k == 1 && cell) { ASSERT_EQ(s.level(i, j), 2); }
             }
     grid_metrics(s);
     wall_distance(s);

@@ -506,9 +506,9 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
             b.run.files.wind_in = b.run.files.turbulence_in = b.run.files.concentration_in = path;
             float t = -1, tl = -1;
             bool eeps = false;
-            if (kind == Wind) ASSERT_NO_THROW(read_wind_file(b, t, tl));
-            if (kind == Turbulence) ASSERT_NO_THROW(read_turbulence_file(b, t, tl, eeps, true));
-            if (kind == Concentration) ASSERT_NO_THROW(read_concentration_file(b, t, tl));
+            if (kind == Wind) { ASSERT_NO_THROW(read_wind_file(b, t, tl)); }
+            if (kind == Turbulence) { ASSERT_NO_THROW(read_turbulence_file(b, t, tl, eeps, true)); }
+            if (kind == Concentration) { ASSERT_NO_THROW(read_concentration_file(b, t, tl)); }
             EXPECT_EQ(t, time);
             EXPECT_EQ(tl, time);
             std::remove(path.c_str());

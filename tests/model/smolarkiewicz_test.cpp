@@ -114,7 +114,7 @@ TEST(Smolarkiewicz, MassChangesOnlyByTheOutflow) {
                     after += s.c1(i, j, k);
                     min_c = std::fmin(min_c, s.c1(i, j, k));
                 }
-        if (nik == 0) EXPECT_NEAR(after, before - outflow, 1e-5 * before);
+        if (nik == 0) { EXPECT_NEAR(after, before - outflow, 1e-5 * before); }
         EXPECT_GE(min_c, 0.0) << "nik " << nik;
         // Nothing is written above the highest computed layer.
         EXPECT_EQ(s.c1(3, 3, nk - 1), 0.0f);

@@ -80,7 +80,7 @@ void run_steps(const std::vector<FlowStep>& steps, float u_ref_x = 3.0f, float u
         s.u(3, 3, 3) = s.u_old(3, 3, 3) + steps[n].du;
         check_stationarity(s);
         EXPECT_EQ(s.run.stationary, steps[n].stationary);
-        if (u_ref_x != 0.0f) EXPECT_NEAR(s.rel_u, 100.0f * steps[n].du / 5.0f, 1e-4f);
+        if (u_ref_x != 0.0f) { EXPECT_NEAR(s.rel_u, 100.0f * steps[n].du / 5.0f, 1e-4f); }
         s.u_old(3, 3, 3) = s.u(3, 3, 3);
     }
 }

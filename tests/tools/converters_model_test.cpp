@@ -524,11 +524,12 @@ TEST_F(ConvertersOnExampleData, FollowUpRunEndsWithinTheModelTimeBound) {
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_EQ(exists(path("AUS/folgew.zwu")), c.status == 0);
         EXPECT_EQ(exists(path("AUS/folgew.zwt")), c.status == 0);
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_NE(r.output.find("step 1: model time 0.10000001E+08 s lies outside the range the result files hold, "
                                     "0.00000000E+00 to 0.10000000E+08 s"),
                       std::string::npos)
                 << r.output;
+        }
     }
 }
 
