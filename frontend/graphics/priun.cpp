@@ -33,6 +33,16 @@ TPriDLG::TPriDLG(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded("PriDLG", [this] { BitBtn2Click(); }); });
 }
 
+// QDialog::closeEvent calls reject() and ignores the close when the dialog
+// is still visible afterwards.
+void TPriDLG::reject() {
+    if (!drucker_) {
+        QDialog::reject();
+        return;
+    }
+    Guarded("PriDLG", [this] { BitBtn2Click(); });
+}
+
 void TPriDLG::BitBtn2Click() {
     if (!drucker_ || drucker_->printerState() != QPrinter::Active) return;
     drucker_->abort();

@@ -20,6 +20,10 @@ public:
     void SetzeDrucker(QPrinter* drucker) { drucker_ = drucker; }
     // Cancel: aborts a running print job and tells so; otherwise nothing.
     void BitBtn2Click();
+    // Escape, the close box and the window manager's close: while a job
+    // runs they cancel as BitBtn2Click does, and the dialog stays until the
+    // print ends; otherwise the dialog closes.
+    void reject() override;
     // The job was aborted through the dialog.
     bool Abgebrochen() const { return abgebrochen_; }
     void Zuruecksetzen() { abgebrochen_ = false; }

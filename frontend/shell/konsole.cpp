@@ -27,10 +27,26 @@ QPointer<TKonsole>& konsole_instance() {
 
 }  // namespace
 
-EingabeNurFuer::EingabeNurFuer(QWidget* fenster) : fenster_(fenster) { qApp->installEventFilter(this); }
-EingabeNurFuer::~EingabeNurFuer() { qApp->removeEventFilter(this); }
+EingabeNurFuer::EingabeNurFuer(QWidget* fenster) : fenster_(fenster) {
+    qApp->installEventFilter(this);
+    // Gone with its window: nothing could take the input any more.
+    if (fenster) connect(fenster, &QObject::destroyed, this, &EingabeNurFuer::Freigeben);
+}
+EingabeNurFuer::~EingabeNurFuer() { Freigeben(); }
+
+void EingabeNurFuer::Freigeben() {
+    if (!aktiv_) return;
+    aktiv_ = false;
+    qApp->removeEventFilter(this);
+}
 
 bool EingabeNurFuer::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden (not iconified: that leaves it visible) the window takes no input
+    // either; the other windows take theirs again.
+    if (watched == fenster_.data() && event->type() == QEvent::Hide && !fenster_->isVisible()) {
+        Freigeben();
+        return false;
+    }
     if (!IstEingabe(event) || ImFenster(watched)) return false;
     if (fenster_ && IstDruck(event) && fenster_->isVisible()) {
         // A box the window opened stays above it.

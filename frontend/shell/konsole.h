@@ -32,10 +32,14 @@ namespace zephlo {
 // the windows it opens (boxes and dialogs whose parent it is), nothing when
 // it is null; painting, timers and other events go on. A mouse press on
 // another window raises and activates the given one, or the box it shows.
+// Once the window is hidden or destroyed the input reaches every window
+// again: the filter never outlasts the window it lets input through to.
 class EingabeNurFuer : public QObject {
 public:
     explicit EingabeNurFuer(QWidget* fenster);
     ~EingabeNurFuer() override;
+    // Whether the filter still holds back the input.
+    bool Aktiv() const { return aktiv_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +48,9 @@ private:
     static bool IstEingabe(const QEvent* event);
     static bool IstDruck(const QEvent* event);
     bool ImFenster(QObject* watched) const;
+    void Freigeben();
     QPointer<QWidget> fenster_;
+    bool aktiv_ = true;
 };
 
 class TKonsole : public QWidget {

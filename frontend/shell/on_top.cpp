@@ -1,5 +1,7 @@
 #include "shell/on_top.h"
 
+#include "shell/window_manager.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -28,6 +30,13 @@ QWidget* OnTopWindow(const QWidget* except) {
     return nullptr;
 }
 
+// Whether the window's own chain of transient parents leads to target.
+bool LeadsTo(const QWindow* window, const QWindow* target) {
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w == target) return true;
+    return false;
+}
+
 class OnTopStacking : public QObject {
 public:
     explicit OnTopStacking(QObject* parent) : QObject(parent) {}
@@ -45,7 +54,10 @@ public:
                    }),
                    tops.end());
         if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-            if (type == QEvent::Show) tops.emplace_back(widget);
+            if (type == QEvent::Show)
+                tops.emplace_back(widget);
+            else if (QWindow* window = widget->windowHandle())
+                giveBackAllLentTo(window);  // at once, not when each of them hides
             return false;
         }
         if (widget->windowType() != Qt::Dialog) return false;  // no menus, tool tips, pop-ups
@@ -59,29 +71,61 @@ public:
     }
 
 private:
+    // A window made transient for an on-top window, the window it was
+    // transient for before, and the on-top window (also as a plain address:
+    // when it is destroyed, the pointer is null before the signal comes).
+    struct Leihe {
+        QPointer<QWindow> fenster;
+        QPointer<QWindow> eigenes;
+        const QObject* an = nullptr;
+        QMetaObject::Connection ende;
+    };
+
     void lend(QWindow* window, QWidget* top) {
         QWindow* topWindow = top ? top->windowHandle() : nullptr;
         if (!topWindow) return;
-        for (QWindow* t = window->transientParent(); t; t = t->transientParent())
-            if (t == topWindow) return;  // already its own (its boxes, their boxes)
-        lent_.emplace_back(window, window->transientParent());
-        window->setTransientParent(topWindow);
+        if (LeadsTo(window->transientParent(), topWindow)) return;  // already its own (its boxes, their boxes)
+        // Never a loop: an on-top window that belongs to this window itself
+        // (through its transient parents or its parent widgets) stays above
+        // it anyway, and a window transient for its own transient child
+        // hangs every modal box that looks for the windows it blocks.
+        if (LeadsTo(topWindow, window)) return;
+        for (const QWidget* w = top; w; w = w->parentWidget())
+            if (w->window()->windowHandle() == window) return;
+        giveBack(window);
+        Leihe leihe{window, window->transientParent(), topWindow, {}};
+        leihe.ende = connect(topWindow, &QObject::destroyed, this, [this, topWindow] { giveBackAllLentTo(topWindow); });
+        lent_.push_back(std::move(leihe));
+        SetTransientFor(window, topWindow);
+    }
+
+    static void restore(Leihe& leihe) {
+        QObject::disconnect(leihe.ende);
+        if (leihe.fenster) SetTransientFor(leihe.fenster, leihe.eigenes);
     }
 
     void giveBack(QWindow* window) {
-        for (auto it = lent_.begin(); it != lent_.end(); ++it) {
-            if (it->first == window) {
-                window->setTransientParent(it->second);
-                lent_.erase(it);
-                break;
-            }
-        }
-        lent_.erase(std::remove_if(lent_.begin(), lent_.end(), [](const auto& e) { return !e.first; }), lent_.end());
+        giveBackWhere([window](const Leihe& leihe) { return leihe.fenster == window; });
     }
 
-    // Dialog windows made transient for an on-top window, with the window
-    // they were transient for before.
-    std::vector<std::pair<QPointer<QWindow>, QPointer<QWindow>>> lent_;
+    void giveBackAllLentTo(const QObject* top) {
+        giveBackWhere([top](const Leihe& leihe) { return leihe.an == top; });
+    }
+
+    // Gives back the windows that match and forgets the ones that are gone.
+    template <class Passt>
+    void giveBackWhere(Passt passt) {
+        std::vector<Leihe> bleiben;
+        for (Leihe& leihe : lent_) {
+            if (leihe.fenster && !passt(leihe))
+                bleiben.push_back(std::move(leihe));
+            else
+                restore(leihe);
+        }
+        lent_ = std::move(bleiben);
+    }
+
+    std::vector<Leihe> lent_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/window_manager.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #if defined(ZEPHLO_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
@@ -47,6 +48,25 @@ bool WindowManagerRunning() {
     return own != XCB_WINDOW_NONE && WindowProperty(c, own, check) == own;
 #else
     return true;
+#endif
+}
+
+void SetTransientFor(QWindow* window, QWindow* parent) {
+    if (!window) return;
+    window->setTransientParent(parent);
+#ifdef ZEPHLO_X11_CHECK
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window->handle() || !window->isVisible()) return;  // Qt sets it when it maps the window
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const QWindow* eigenes = window->transientParent();  // Qt refuses some (itself, a child window)
+    if (eigenes && eigenes->handle()) {
+        const auto parentId = static_cast<xcb_window_t>(eigenes->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parentId);
+    } else {
+        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(c);
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -142,6 +143,57 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     EXPECT_EQ(LastExitStatus(), 3);
     EXPECT_FALSE(LastRunClosedByUser());
     EXPECT_EQ(LastErrorOrOutputLine(), QString());
+}
+
+// The filter that lets input through to one window only goes with that
+// window: hidden or destroyed, it holds back nothing any more (iconified, it
+// stays).
+TEST_F(KonsoleTest, TheInputFilterGoesWithItsWindow) {
+    QPushButton anderes(QStringLiteral("anderes"));
+    anderes.show();
+    int klicks = 0;
+    QObject::connect(&anderes, &QPushButton::clicked, [&] { ++klicks; });
+    const std::pair<const char*, std::function<void(QWidget*&)>> wege[] = {
+        {"hidden", [](QWidget*& w) { w->hide(); }},
+        {"closed", [](QWidget*& w) { w->close(); }},
+        {"destroyed", [](QWidget*& w) {
+             delete w;
+             w = nullptr;
+         }},
+    };
+    for (const auto& [wie, weg] : wege) {
+        SCOPED_TRACE(wie);
+        auto* fenster = new QWidget;
+        fenster->show();
+        processEvents();
+        klicks = 0;
+        {
+            EingabeNurFuer nur(fenster);
+            QTest::mouseClick(&anderes, Qt::LeftButton);
+            EXPECT_EQ(klicks, 0);
+            fenster->showMinimized();
+            processEvents();
+            QTest::mouseClick(&anderes, Qt::LeftButton);
+            EXPECT_EQ(klicks, 0);
+            EXPECT_TRUE(nur.Aktiv());
+            fenster->showNormal();
+            weg(fenster);
+            EXPECT_FALSE(nur.Aktiv());
+            QTest::mouseClick(&anderes, Qt::LeftButton);
+            EXPECT_EQ(klicks, 1);
+        }
+        QTest::mouseClick(&anderes, Qt::LeftButton);
+        EXPECT_EQ(klicks, 2);
+        delete fenster;
+    }
+    // A window destroyed while hidden sends no hide event.
+    auto* verborgen = new QWidget;
+    EingabeNurFuer nur(verborgen);
+    EXPECT_TRUE(nur.Aktiv());
+    delete verborgen;
+    EXPECT_FALSE(nur.Aktiv());
+    QTest::mouseClick(&anderes, Qt::LeftButton);
+    EXPECT_EQ(klicks, 3);
 }
 
 // A program that writes many lines quickly is shown in batches, at most

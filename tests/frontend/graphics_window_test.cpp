@@ -36,6 +36,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -1191,6 +1192,75 @@ TEST_F(GraphicsWindowTest, TheCancelBoxOfAPrintTakesItsInputAndTheFileIsGone) {
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+    // The program goes on: the next print runs to its end.
+    env.dialogs().confirmPrint(true);
+    ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+    EXPECT_FALSE(PriDLG->Abgebrochen());
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// Closing the progress dialog while the page is drawn, by its close box, by
+// the window manager (a close event on its window) or by Escape, cancels as
+// Abbrechen does: the cancel box, no file; the dialog goes when the print
+// ends, and the other windows take input again.
+TEST_F(GraphicsWindowTest, ClosingTheProgressDialogCancelsThePrint) {
+    startMainWindow();
+    tools();
+    env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
+    QPrinter& drucker = mainWindow()->Drucker();
+    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(pdf);
+    drucker.setPrintRange(QPrinter::AllPages);
+    // A window of the program outside the print: it takes clicks unless the
+    // print loop's filter holds them back.
+    QPushButton anderes(QStringLiteral("anderes"));
+    anderes.show();
+    int klicks = 0;
+    QObject::connect(&anderes, &QPushButton::clicked, [&] { ++klicks; });
+    processEvents();
+    const std::pair<const char*, std::function<void()>> wege[] = {
+        {"close box", [] { PriDLG->close(); }},
+        {"window manager", [] { PriDLG->windowHandle()->close(); }},
+        {"Escape", [] { QTest::keyClick(PriDLG, Qt::Key_Escape); }},
+    };
+    for (const auto& [wie, schliesse] : wege) {
+        SCOPED_TRACE(wie);
+        env.dialogs().clear();
+        env.dialogs().confirmPrint(true);
+        bool geschlossen = false, sichtbarDanach = false;
+        int klicksImDruck = -1;
+        QTimer schliessen;
+        QObject::connect(&schliessen, &QTimer::timeout, [&] {
+            if (geschlossen || !PriDLG->isVisible()) return;
+            geschlossen = true;
+            QTest::mouseClick(&anderes, Qt::LeftButton);  // held back: the print runs
+            klicksImDruck = klicks;
+            schliesse();
+            sichtbarDanach = PriDLG->isVisible();
+        });
+        schliessen.start(0);
+        ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+        schliessen.stop();
+        ASSERT_TRUE(geschlossen);
+        EXPECT_EQ(klicksImDruck, 0);
+        EXPECT_TRUE(sichtbarDanach);  // until the print has ended
+        EXPECT_EQ(env.dialogs().messages(), QStringList{QStringLiteral("Drucken abgebrochen")});
+        EXPECT_EQ(env.dialogs().calls().last().parent, PriDLG);
+        EXPECT_TRUE(PriDLG->Abgebrochen());
+        EXPECT_FALSE(PriDLG->isVisible());
+        EXPECT_FALSE(QFile::exists(pdf));
+        QTest::mouseClick(&anderes, Qt::LeftButton);
+        EXPECT_EQ(klicks, 1);
+        klicks = 0;
+    }
+    // Closed while no print runs, the dialog just closes.
+    env.dialogs().clear();
+    PriDLG->show();
+    QTest::keyClick(PriDLG, Qt::Key_Escape);
+    EXPECT_FALSE(PriDLG->isVisible());
+    EXPECT_TRUE(env.dialogs().messages().isEmpty());
     // The program goes on: the next print runs to its end.
     env.dialogs().confirmPrint(true);
     ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));

@@ -13,6 +13,7 @@
 #define ZEPHLO_EDITOR_WINDOW_TESTS
 #include "editor_fixtures.h"
 #include "shell/about.h"
+#include "shell/konsole.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
 
@@ -31,6 +32,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 namespace zephlo::test {
 namespace {
@@ -365,6 +367,50 @@ TEST_F(EditorGeo, MainWindowDialogsOpenAboveTheGeoreferenceDialog) {
     EFileDlg->exec();
     EXPECT_EQ(ueber, mainWindow()->windowHandle());
     SetDialogs(std::move(skript));
+}
+
+// Windows that opened while the georeference dialog was shown (a box of the
+// main window, the console of a failed run that stays open) are transient
+// for it; as soon as it closes, by Abbruch, Escape or its close box, they
+// belong to the main window again, so that it does not hide them.
+TEST_F(EditorGeo, WindowsLentToTheGeoreferenceDialogComeBackWhenItCloses) {
+    env.writeFile(QStringLiteral("zephlo32"), "#!/bin/sh\necho 'zephlo32: Fehler: nx zu gross'\nexit 1\n");
+    QFile::setPermissions(env.path(QStringLiteral("zephlo32")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startMainWindow();
+    ASSERT_NE(neu(5, 5, 3, 50, 50, 30), nullptr);
+    QWindow* haupt = mainWindow()->windowHandle();
+    ASSERT_NE(AboutBox, nullptr);
+    const std::pair<const char*, std::function<void(TPassDLG*)>> wege[] = {
+        {"Abbruch", [](TPassDLG* d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); }},
+        {"Escape", [](TPassDLG* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"close box", [](TPassDLG* d) { d->close(); }},
+    };
+    for (const auto& [wie, schliesse] : wege) {
+        SCOPED_TRACE(wie);
+        TPassDLG* d = georeferenzieren();
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->windowHandle(), nullptr);
+        ASSERT_TRUE(trigger("&Info", "&Info"));
+        ASSERT_TRUE(AboutBox->isVisible());
+        EXPECT_EQ(AboutBox->windowHandle()->transientParent(), d->windowHandle());
+        ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+        TKonsole* k = Konsole();
+        ASSERT_NE(k, nullptr);
+        ASSERT_TRUE(k->isVisible());  // with the error
+        EXPECT_EQ(k->windowHandle()->transientParent(), d->windowHandle());
+        schliesse(d);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(AboutBox->windowHandle()->transientParent(), haupt);
+        EXPECT_EQ(k->windowHandle()->transientParent(), haupt);
+        processEvents();
+        EXPECT_EQ(PassDLG(), nullptr);
+        // The next failed run shows the same console, over the main window.
+        ASSERT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
+        EXPECT_TRUE(k->isVisible());
+        EXPECT_EQ(k->windowHandle()->transientParent(), haupt);
+        AboutBox->hide();
+        k->hide();
+    }
 }
 
 TEST_F(EditorGeo, DigitisingWithMouseAndKeys) {
