@@ -195,12 +195,13 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& ziel, const
     }
     const char* const abbrWas = "s oder ganze Zahl für abbr (Abbruchkriterium in s)";
     const char* const abbrWhat = "s or an integer for abbr (time limit in s)";
-    p.abbr = FeldGetrimmt(in.wert(abbrWas, abbrWhat).toLower(), kAbbrLaenge);
+    const QString abbr = in.wert(abbrWas, abbrWhat);
+    p.abbr = FeldGetrimmt(abbr.toLower(), kAbbrLaenge);
     // Anything but stationarity is the time limit in seconds; an empty
     // criterion counts as stationarity in the dialog.
     if (!p.abbr.isEmpty() && !p.abbr.startsWith(QLatin1Char('s'))) {
         int32_t sekunden = 0;
-        if (!TextToLong(p.abbr, sekunden)) in.falsch(abbrWas, abbrWhat, p.abbr);
+        if (!TextToLong(p.abbr, sekunden)) in.falsch(abbrWas, abbrWhat, abbr);
     }
     if (p.Modell == QLatin1String("a"))
         p.nik = in.ganz("ganze Zahl für nik (Korrekturschritte)", "an integer for nik (correction steps)");
