@@ -54,7 +54,8 @@ void IniFile::reload() {
     load_error_.clear();
     load_error_german_.clear();
     eol_ = "\r\n";
-    if (!file_exists(path_)) return;
+    // A folder of that name is a file that cannot be read (read_file says so).
+    if (!file_exists(path_) && !directory_exists(path_)) return;
     std::string content;
     try {
         content = read_file(path_);
@@ -159,6 +160,10 @@ bool IniFile::section_exists(const std::string& section) const {
 
 bool IniFile::value_exists(const std::string& section, const std::string& key) const {
     return find_key(find_section(section), key) >= 0;
+}
+
+int IniFile::key_line_number(const std::string& section, const std::string& key) const {
+    return find_key(find_section(section), key) + 1;
 }
 
 std::vector<std::string> IniFile::read_section(const std::string& section) const {

@@ -12,8 +12,9 @@
 // new key goes after the last non-empty line of its section, a new section to
 // the end of the file. CR LF, LF and a lone CR are read as line ends; written
 // lines end as the first line of the file read (CR LF for a new file).
-// Bytes pass through unchanged. A file that exists but cannot be read reads
-// as empty and is never overwritten: writing it throws FileError.
+// Bytes pass through unchanged. A file that exists but cannot be read (a
+// folder of that name included) reads as empty and is never overwritten:
+// writing it throws FileError; read_error() tells why it could not be read.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     // True when the section holds at least one key.
     bool section_exists(const std::string& section) const;
     bool value_exists(const std::string& section, const std::string& key) const;
+    // The 1-based line of the file that holds the key (the one read_string
+    // reads), 0 when there is none.
+    int key_line_number(const std::string& section, const std::string& key) const;
+    // When the file exists but could not be read: the German message of the
+    // read error ("Die Datei ... kann nicht gelesen werden: <Grund>."), as
+    // read_file gives it; empty when it was read or does not exist.
+    const std::string& read_error() const { return load_error_german_; }
     std::vector<std::string> read_section(const std::string& section) const;  // key names
     std::vector<std::string> read_sections() const;
 

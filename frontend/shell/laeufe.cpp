@@ -1,7 +1,10 @@
 #include "shell/laeufe.h"
 
+#include "common/errors.h"
 #include "common/ini_file.h"
+#include "common/text.h"
 #include "shell/platform.h"
+#include "shell/zroutines.h"
 
 namespace zephlo {
 
@@ -13,16 +16,40 @@ QString ErgebnisEndung(const TSteuerParameter& p) {
     return p.Stroemung() ? QStringLiteral(".ZWU") : QStringLiteral(".ZWK");
 }
 
+namespace {
+// What the copy writes for a key the source log does not have.
+std::string FehltText() { return ToL1(QStringLiteral("§ § § § ")); }
+}  // namespace
+
 void KopiereAnstroemung(const QString& vonLog, const QString& nachLog) {
     const IniFile von(ToPath(vonLog));
+    if (!von.read_error().empty()) throw FileError(ToPath(vonLog) + ": cannot be read", von.read_error());
     IniFile nach(ToPath(nachLog));
     nach.set_deferred(true);
-    const std::string fehlt = ToL1(QStringLiteral("§ § § § "));
+    const std::string fehlt = FehltText();
     const std::pair<const char*, const char*> keys[] = {
         {"Anstroemung", "Anemometerhoehe"}, {"Anstroemung", "Geschwindigkeit"}, {"Anstroemung", "Stabilitaet"},
         {"Anstroemung", "z0ein"},           {"Konfiguration", "x0"},           {"Konfiguration", "y0"}};
     for (const auto& [section, key] : keys) nach.write_string(section, key, von.read_string(section, key, fehlt));
     nach.update_file();
+}
+
+LogWert LeseLogZahl(const IniFile& log, const QString& name, const char* section, const char* key,
+                    long double& value, QString& meldung) {
+    if (!log.value_exists(section, key)) return LogWert::Fehlt;
+    const std::string text = log.read_string(section, key, "");
+    if (trim_blanks(text) == trim_blanks(FehltText())) return LogWert::Fehlt;
+    long double v = 0;
+    if (TextToReal(text, v)) {
+        value = v;
+        return LogWert::Zahl;
+    }
+    meldung = name + QStringLiteral(", Zeile ") + QString::number(log.key_line_number(section, key)) +
+              QStringLiteral(": Zahl für ") + QString::fromLatin1(key) + QStringLiteral(" in [") +
+              QString::fromLatin1(section) + QStringLiteral("] erwartet, ") +
+              (text.empty() ? QStringLiteral("der Wert ist leer")
+                            : QStringLiteral("gefunden ") + QString::fromStdString(quote_found(text)));
+    return LogWert::KeineZahl;
 }
 
 }  // namespace zephlo

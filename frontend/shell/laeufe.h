@@ -1,6 +1,8 @@
 #pragma once
 // Names and files of the model runs that need no window: the per-direction
-// prefixes of a series and the copy of the inflow sections between run logs.
+// prefixes of a series, the copy of the inflow sections between run logs and
+// the numbers read from a run log.
+#include "common/ini_file.h"
 #include "shell/steuerparameter.h"
 
 #include <QString>
@@ -18,7 +20,19 @@ QString ErgebnisEndung(const TSteuerParameter& p);
 // Copies "Anemometerhoehe", "Geschwindigkeit", "Stabilitaet", "z0ein" of
 // "Anstroemung" and "x0", "y0" of "Konfiguration" from one run log into
 // another; a key missing in the source arrives as "§ § § § ". Throws
-// FileError when the target cannot be written.
+// FileError when the source cannot be read (nothing is written then) or the
+// target cannot be written.
 void KopiereAnstroemung(const QString& vonLog, const QString& nachLog);
+
+// A number under a key of a run log: the series and the statistics read the
+// inflow, the reference height and the map origin this way.
+enum class LogWert {
+    Fehlt,      // no such key, or the mark of a key the copy did not find
+    Zahl,       // value holds the number
+    KeineZahl,  // the key holds text that is no number: meldung says so
+};
+// meldung (German) names the log (name), the line and the text found.
+LogWert LeseLogZahl(const IniFile& log, const QString& name, const char* section, const char* key,
+                    long double& value, QString& meldung);
 
 }  // namespace zephlo

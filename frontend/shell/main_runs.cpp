@@ -95,8 +95,10 @@ void TZEPHLOMain::ParOeffnenClick() {
     dialogRequest.fileName = QStringLiteral("*.ini");
     const QString name = dialogs().openFile(dialogRequest);
     if (name.isEmpty()) return;
-    ParameterDateiName = name;
+    // A file that is refused (its box comes from the guard of the command)
+    // changes neither the parameters nor the name "&Speichern" writes to.
     LeseSteuerparameterdatei(name);
+    ParameterDateiName = name;
     zeigeParameterDialog(this);
 }
 
@@ -273,27 +275,42 @@ bool TZEPHLOMain::RechneMehrereWindrichtungen() {
 
         // The run log of the series.
         const QString log = PrgDir + QLatin1Char('/') + TrimBlanks(basis.AusgabePrefix) + QStringLiteral(".LOG");
-        if (!neueStroemung && !existiert(log)) {
+        // A folder of a log's name is a log that cannot be read (said below).
+        auto logDa = [](const QString& path) { return existiert(path) || directory_exists(ToPath(path)); };
+        if (!neueStroemung && !logDa(log)) {
             const QString windLog = PrgDir + QLatin1Char('/') + TrimBlanks(basis.WindfeldPrefix) + QStringLiteral(".LOG");
-            if (!existiert(windLog)) {
+            if (!logDa(windLog)) {
                 fehler(QStringLiteral("Log-Datei ") + StripExt(windLog) + QStringLiteral(".LOG existiert nicht !"));
                 return abbruch();
             }
-            KopiereAnstroemung(windLog, log);
+            try {
+                KopiereAnstroemung(windLog, log);
+            } catch (const FileError& e) {
+                fehler(Meldung(e));
+                return abbruch();
+            }
         }
         IniFile L(ToPath(log));
+        if (!L.read_error().empty()) {
+            fehler(QString::fromStdString(L.read_error()));
+            return abbruch();
+        }
         auto zahl = [&L](const char* key) {
             long double value = 0;
             return TextToReal(L1(L.read_string("Anstroemung", key, "")), value);
         };
         if (!neueStroemung) {
-            if (!zahl("Anemometerhoehe")) {
-                fehler(QStringLiteral("Kein gültiger Wert für Anemometerhöhe in LOG-Datei"));
-                return abbruch();
-            }
-            if (!zahl("Geschwindigkeit")) {
-                fehler(QStringLiteral("Kein gültiger Wert für Windgeschwindigkeit in Anemometerhöhe in LOG-Datei"));
-                return abbruch();
+            const std::pair<const char*, const char*> werte[] = {
+                {"Anemometerhoehe", "Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},
+                {"Geschwindigkeit", "Kein gültiger Wert für Windgeschwindigkeit in Anemometerhöhe in LOG-Datei"}};
+            for (const auto& [key, fehlt] : werte) {
+                long double value = 0;
+                QString meldung;
+                switch (LeseLogZahl(L, log, "Anstroemung", key, value, meldung)) {
+                case LogWert::Fehlt: fehler(QString::fromUtf8(fehlt)); return abbruch();
+                case LogWert::KeineZahl: fehler(meldung); return abbruch();
+                case LogWert::Zahl: break;
+                }
             }
         }
         if (!stroemung && Ueberschreiben) L.erase_section("Ausgabedatei");
@@ -415,7 +432,15 @@ void TZEPHLOMain::Batchbetrieb1Click() {
         for (const QString& line : eintraege) {
             if (gestoppt()) break;
             QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
-            LeseSteuerparameterdatei(pfad(line));
+            // A parameter file that cannot be read or holds a value that is
+            // no number stops the list here, like a failed run.
+            try {
+                LeseSteuerparameterdatei(pfad(line));
+            } catch (const FileError& e) {
+                fehler(Meldung(e));
+                gestartet = false;
+                break;
+            }
             gestartet = StapelModus == 0 ? RechneEinzelsituation() : RechneMehrereWindrichtungen();
             if (!gestartet) break;  // the model could not be started or ended with an error
         }

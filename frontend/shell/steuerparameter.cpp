@@ -1,13 +1,13 @@
 #include "shell/steuerparameter.h"
 
+#include "common/errors.h"
 #include "common/limits.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "shell/platform.h"
 #include "shell/statusun.h"
 #include "shell/zroutines.h"
-
-#include <optional>
 
 namespace zephlo {
 
@@ -121,59 +121,98 @@ void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& file
 
 QString FeldGetrimmt(const QString& text, int length) { return TrimBlanks(text.left(length)); }
 
-void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p) {
-    qsizetype next = 2;  // title and date are skipped
-    // The trimmed value of the next line (columns 70 to 79), or nothing at the end.
-    auto wert = [&]() -> std::optional<QString> {
-        if (next >= lines.size()) return std::nullopt;
-        return TrimBlanks(lines[next++].mid(kLabelBreite, 10));
-    };
-    auto ganzzahl = [](const QString& text) {
-        int32_t value = 0;
-        TextToLong(text, value);  // a failure leaves the position of the bad character
-        return value;
-    };
-    auto reell = [](const QString& text) {
-        long double value = 0;
-        TextToReal(text, value);
-        return value;
-    };
-    std::optional<QString> v;
-    if (!(v = wert())) return;
-    p.Modell = TrimBlanks(v->left(1)).toLower();
-    if (!(v = wert())) return;
-    p.KonfigurationsPrefix = FeldGetrimmt(*v, kPrefixLaenge);
-    if (!(v = wert())) return;
-    p.istart = ganzzahl(*v);
-    if (!(v = wert())) return;
-    p.isteps = ganzzahl(*v);
-    if (p.Modell == QLatin1String("s") && p.istart == 1) {
-        if (!(v = wert())) return;
-        p.z0ein = reell(*v);
-        if (p.z0ein < 1) p.z0ein = 1;
-        for (long double* feld : {&p.zanem, &p.uv0, &p.winku, &p.dtdz}) {
-            if (!(v = wert())) return;
-            *feld = reell(*v);
+namespace {
+
+// Reads the value lines of a control file in the writer's order. A value
+// that is no number where the record needs one, and a file that ends before
+// a value the record needs, are refused with a FileError that names the
+// file, the line and what was found there (German for the front end).
+class Leser {
+public:
+    Leser(const QStringList& lines, const QString& name) : lines_(lines), name_(name.toStdString()) {}
+
+    // The trimmed value of the next line (columns 70 to 79).
+    QString wert(const char* was, const char* what) {
+        if (next_ >= lines_.size()) {
+            if (lines_.isEmpty())
+                throw FileError(name_ + ": expected " + what + ", found an empty file",
+                                name_ + ": " + was + " erwartet, die Datei ist leer");
+            const std::string zeile = std::to_string(lines_.size());
+            throw FileError(name_ + ", end of file after line " + zeile + ": expected " + what,
+                            name_ + ", Dateiende nach Zeile " + zeile + ": " + was + " erwartet");
         }
-        if (!(v = wert())) return;
-        p.eeps = TrimBlanks(v->left(1)).toLower();
+        return TrimBlanks(lines_[next_++].mid(kLabelBreite, 10));
     }
-    if (!(v = wert())) return;
-    p.abbr = FeldGetrimmt(v->toLower(), kAbbrLaenge);
-    if (p.Modell == QLatin1String("a")) {
-        if (!(v = wert())) return;
-        p.nik = ganzzahl(*v);
+    int32_t ganz(const char* was, const char* what) {
+        const QString text = wert(was, what);
+        int32_t value = 0;
+        if (!TextToLong(text, value)) falsch(was, what, text);
+        return value;
     }
-    if (!(v = wert())) return;
-    p.AusgabePrefix = FeldGetrimmt(*v, kPrefixLaenge);
-    if (p.MitWindfeld()) {
-        if (!(v = wert())) return;
-        p.WindfeldPrefix = FeldGetrimmt(*v, kPrefixLaenge);
+    long double reell(const char* was, const char* what) {
+        const QString text = wert(was, what);
+        long double value = 0;
+        if (!TextToReal(text, value)) falsch(was, what, text);
+        return value;
     }
-    if (p.MitKonzentration()) {
-        if (!(v = wert())) return;
-        p.KonzentrationsPrefix = FeldGetrimmt(*v, kPrefixLaenge);
+    // The value of the line read last is not what the record needs.
+    [[noreturn]] void falsch(const char* was, const char* what, const QString& found) const {
+        const std::string zeile = std::to_string(next_);
+        const std::string gefunden =
+            found.isEmpty() ? std::string("Spalten 70 bis 79 sind leer") : "gefunden " + quote_found(ToL1(found));
+        const std::string found_en =
+            found.isEmpty() ? std::string("columns 70 to 79 are empty") : "found " + quote_found(ToL1(found));
+        throw FileError(name_ + ", line " + zeile + ": expected " + what + ", " + found_en,
+                        name_ + ", Zeile " + zeile + ": " + was + " erwartet, " + gefunden);
     }
+
+private:
+    const QStringList& lines_;
+    std::string name_;
+    qsizetype next_ = 2;  // title and date are skipped
+};
+
+}  // namespace
+
+void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& ziel, const QString& name) {
+    Leser in(lines, name);
+    // Read into a copy: a refused file leaves the record as it was. Fields
+    // whose lines the record does not have keep their values.
+    TSteuerParameter p = ziel;
+    p.Modell = TrimBlanks(in.wert("Simulationsart (s oder a)", "the run type (s or a)").left(1)).toLower();
+    p.KonfigurationsPrefix =
+        FeldGetrimmt(in.wert("Konfigurationsdatei (Präfix)", "the configuration prefix"), kPrefixLaenge);
+    p.istart = in.ganz("ganze Zahl für istart (1: Neustart, 0: Folgelauf)", "an integer for istart (1 or 0)");
+    p.isteps = in.ganz("ganze Zahl für isteps (Anzahl Zeitschritte)", "an integer for isteps (the number of time steps)");
+    if (p.Modell == QLatin1String("s") && p.istart == 1) {
+        p.z0ein = in.reell("Zahl für z0ein (Rauhigkeitslänge in cm)", "a number for z0ein (roughness length in cm)");
+        if (p.z0ein < 1) p.z0ein = 1;
+        p.zanem = in.reell("Zahl für zanem (Anemometerhöhe in m)", "a number for zanem (anemometer height in m)");
+        p.uv0 = in.reell("Zahl für uv0 (Windgeschwindigkeit in m/s)", "a number for uv0 (wind speed in m/s)");
+        p.winku = in.reell("Zahl für winku (Windrichtung in Grad)", "a number for winku (wind direction in degrees)");
+        p.dtdz = in.reell("Zahl für dtdz (Schichtung in K/100m)", "a number for dtdz (stratification in K/100m)");
+        p.eeps = TrimBlanks(in.wert("eeps (e oder k)", "eeps (e or k)").left(1)).toLower();
+    }
+    const char* const abbrWas = "s oder ganze Zahl für abbr (Abbruchkriterium in s)";
+    const char* const abbrWhat = "s or an integer for abbr (time limit in s)";
+    const QString abbr = in.wert(abbrWas, abbrWhat);
+    p.abbr = FeldGetrimmt(abbr.toLower(), kAbbrLaenge);
+    // Anything but stationarity is the time limit in seconds; an empty
+    // criterion counts as stationarity in the dialog.
+    if (!p.abbr.isEmpty() && !p.abbr.startsWith(QLatin1Char('s'))) {
+        int32_t sekunden = 0;
+        if (!TextToLong(p.abbr, sekunden)) in.falsch(abbrWas, abbrWhat, abbr);
+    }
+    if (p.Modell == QLatin1String("a"))
+        p.nik = in.ganz("ganze Zahl für nik (Korrekturschritte)", "an integer for nik (correction steps)");
+    p.AusgabePrefix = FeldGetrimmt(in.wert("Ausgabedateien (Präfix)", "the output prefix"), kPrefixLaenge);
+    if (p.MitWindfeld())
+        p.WindfeldPrefix =
+            FeldGetrimmt(in.wert("Binär-Eingabedatei Windfeld (Präfix)", "the wind-field input prefix"), kPrefixLaenge);
+    if (p.MitKonzentration())
+        p.KonzentrationsPrefix = FeldGetrimmt(
+            in.wert("Binär-Eingabedatei Konzentration (Präfix)", "the concentration input prefix"), kPrefixLaenge);
+    ziel = p;
 }
 
 void LeseSteuerparameterdatei(const QString& fileName, TSteuerParameter& p) {
@@ -182,7 +221,7 @@ void LeseSteuerparameterdatei(const QString& fileName, TSteuerParameter& p) {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // after the last line end
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    LeseSteuerparameter(lines, p);
+    LeseSteuerparameter(lines, p, fileName);
 }
 
 QStringList SteuerparameterProtokoll(const TSteuerParameter& p, const QString& now) {

@@ -74,9 +74,13 @@ bool AnemometerUeberRauhigkeit(const TSteuerParameter& p);
 // Reads a control file into the record: the first two lines are skipped, each
 // further line gives the 10 characters from column 70, taken in the writer's
 // order and only where the record read so far says the line exists. Fields
-// whose lines are missing keep their values. Throws FileError when the file
-// cannot be read.
-void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p);
+// whose lines the record does not have keep their values. A value that is no
+// number where the record needs one (istart, isteps, the start parameters,
+// nik, a time limit), and a file that ends before a value the record needs,
+// are refused: FileError naming the file (name), the line and the text found
+// there, and the record is left as it was. Throws FileError as well when the
+// file cannot be read.
+void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p, const QString& name);
 void LeseSteuerparameterdatei(const QString& fileName, TSteuerParameter& p);
 
 // The lines of the session-log echo of a record (each preceded by two

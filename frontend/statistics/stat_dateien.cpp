@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "shell/laeufe.h"
 #include "shell/level_datei.h"
 #include "shell/platform.h"
 #include "shell/zroutines.h"
@@ -203,22 +204,36 @@ void LeseKonzSchicht(const QString& name, std::string& substanz, std::vector<TKo
     }
 }
 
-LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log) {
-    if (!file_exists(ToPath(name))) return LaufLogStatus::Fehlt;
-    const IniFile ini(ToPath(name));
-    auto zahl = [&ini](const char* section, const char* key, const char* def, long double ersatz) {
-        long double v = 0;
-        return TextToReal(ini.read_string(section, key, def), v) ? v : ersatz;
+LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log, QString& meldung) {
+    const std::string path = ToPath(name);
+    // A folder of that name is a log that cannot be read.
+    if (!file_exists(path) && !directory_exists(path)) return LaufLogStatus::Fehlt;
+    const IniFile ini(path);
+    if (!ini.read_error().empty()) {
+        meldung = QString::fromStdString(ini.read_error());
+        return LaufLogStatus::Unlesbar;
+    }
+    // A key that is missing takes its default; one that holds no number is refused.
+    auto zahl = [&](const char* section, const char* key, long double& ziel, long double def) {
+        ziel = def;
+        return LeseLogZahl(ini, name, section, key, ziel, meldung);
     };
-    if (!TextToReal(ini.read_string("Anstroemung", "Anemometerhoehe", "abcde"), log.za))
-        return LaufLogStatus::KeineAnemometerhoehe;
-    if (!TextToReal(ini.read_string("Anstroemung", "Geschwindigkeit", "abcde"), log.Ua))
-        return LaufLogStatus::KeineGeschwindigkeit;
-    log.Stabilitaet = zahl("Anstroemung", "Stabilitaet", "0", 0);
-    log.z0ein = zahl("Anstroemung", "z0ein", "10", 10);
-    log.Href = zahl("Anstroemung", "Referenzhoehe", "100", 100);
-    log.x0 = zahl("Konfiguration", "x0", "0.0", 0);
-    log.y0 = zahl("Konfiguration", "y0", "0.0", 0);
+    if (const LogWert w = zahl("Anstroemung", "Anemometerhoehe", log.za, 0); w != LogWert::Zahl)
+        return w == LogWert::Fehlt ? LaufLogStatus::KeineAnemometerhoehe : LaufLogStatus::Fehlerhaft;
+    if (const LogWert w = zahl("Anstroemung", "Geschwindigkeit", log.Ua, 0); w != LogWert::Zahl)
+        return w == LogWert::Fehlt ? LaufLogStatus::KeineGeschwindigkeit : LaufLogStatus::Fehlerhaft;
+    const struct {
+        const char* section;
+        const char* key;
+        long double* ziel;
+        long double def;
+    } weitere[] = {{"Anstroemung", "Stabilitaet", &log.Stabilitaet, 0},
+                   {"Anstroemung", "z0ein", &log.z0ein, 10},
+                   {"Anstroemung", "Referenzhoehe", &log.Href, 100},
+                   {"Konfiguration", "x0", &log.x0, 0},
+                   {"Konfiguration", "y0", &log.y0, 0}};
+    for (const auto& w : weitere)
+        if (zahl(w.section, w.key, *w.ziel, w.def) == LogWert::KeineZahl) return LaufLogStatus::Fehlerhaft;
     return LaufLogStatus::Ok;
 }
 

@@ -89,8 +89,13 @@ struct TLaufLog {
     long double Href = 100;           // reference height, m
     long double x0 = 0, y0 = 0;       // map origin
 };
-enum class LaufLogStatus { Ok, Fehlt, KeineAnemometerhoehe, KeineGeschwindigkeit };
-LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log);
+// Fehlt: no such log. Unlesbar: it exists (as a file or a folder) but
+// cannot be read. KeineAnemometerhoehe, KeineGeschwindigkeit: the key is
+// missing. Fehlerhaft: a key holds text that is no number. For Unlesbar and
+// Fehlerhaft meldung says why (German; the log, the line, the text found).
+// Other keys that are missing take their defaults.
+enum class LaufLogStatus { Ok, Fehlt, Unlesbar, KeineAnemometerhoehe, KeineGeschwindigkeit, Fehlerhaft };
+LaufLogStatus LeseLaufLog(const QString& name, TLaufLog& log, QString& meldung);
 // Prefix of direction d under "Ausgabedatei" (first 8 characters); false
 // when the key is missing ("abcde"). An empty value is a prefix like any other.
 bool SektorPrefix(const QString& logName, int d, std::string& prefix);

@@ -93,12 +93,17 @@ void TStatKennwerte::BerechneKennwerte(const QString& /*name*/, TStatUmgebung& u
     // Run log of the series.
     const QString logName = ImProgrammordner(prg, E.LOGEdit);
     Log = TLaufLog{};
-    switch (LeseLaufLog(logName, Log)) {
+    QString meldung;
+    switch (LeseLaufLog(logName, Log, meldung)) {
     case LaufLogStatus::Fehlt: {
         const QString text = QStringLiteral("LOG-Datei ") + logName + QStringLiteral(" existiert nicht !");
         Fehler(u, QStringLiteral("StatKennDLG: ") + text, QStringLiteral("FEHLER: ") + text);
         return;
     }
+    case LaufLogStatus::Unlesbar:
+    case LaufLogStatus::Fehlerhaft:
+        Fehler(u, QStringLiteral("StatKennDLG: ") + meldung, QStringLiteral("FEHLER: ") + meldung);
+        return;
     case LaufLogStatus::KeineAnemometerhoehe:
         Fehler(u, QStringLiteral("StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"),
                QStringLiteral("FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"));

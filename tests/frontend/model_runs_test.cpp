@@ -5,6 +5,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "harness/gui_harness.h"
+#include "harness/parameter_files.h"
 #include "shell/konsole.h"
 #include "shell/parameterdlg.h"
 #include "shell/platform.h"
@@ -19,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <functional>
 
 namespace zephlo {
 namespace {
@@ -69,6 +72,22 @@ protected:
         AktuelleParameter.isteps = steps;
         AktuelleParameter.zanem = 10;
         AktuelleParameter.uv0 = 3;
+    }
+
+    // Runs a job list through the dialog of "&Batchbetrieb ..." (mode 0:
+    // single situations, 1: directions 0, 30 and 60 for each entry).
+    void runJobList(const std::string& list, int mode) {
+        env.writeFile("JOB.LST", list);
+        whenModal([mode](QWidget* w) {
+            auto* dlg = qobject_cast<TBatchDLG*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->Modus->SetItemIndex(mode);
+            dlg->Auswahl->Winkelinkrement->SetItemIndex(2);
+            dlg->Auswahl->ErsterWinkelEdit->setValue(0);
+            dlg->Auswahl->LetzterWinkelEdit->setValue(60);
+            dlg->Starten->click();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
     }
 
     bool runsUnlocked() {
@@ -254,19 +273,7 @@ TEST_F(ModelRunTest, AbbrechenDuringASeriesStopsIt) {
 TEST_F(ModelRunTest, JobList) {
     parameterFile("stroemq.ini", "q.ini");
     parameterFile("ausbr.ini", "a.ini");
-    auto runList = [this](const std::string& list, int mode) {
-        env.writeFile("JOB.LST", list);
-        whenModal([mode](QWidget* w) {
-            auto* dlg = qobject_cast<TBatchDLG*>(w);
-            ASSERT_NE(dlg, nullptr);
-            dlg->Modus->SetItemIndex(mode);
-            dlg->Auswahl->Winkelinkrement->SetItemIndex(2);
-            dlg->Auswahl->ErsterWinkelEdit->setValue(0);
-            dlg->Auswahl->LetzterWinkelEdit->setValue(60);
-            dlg->Starten->click();
-        });
-        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
-    };
+    auto runList = [this](const std::string& list, int mode) { runJobList(list, mode); };
     // A missing file among the lines: nothing runs.
     runList("q.ini\nfehlt.ini\n", 0);
     EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("ZEPHLO-Ini-Datei fehlt.ini existiert nicht !"));
@@ -321,6 +328,113 @@ TEST_F(ModelRunTest, JobList) {
     EXPECT_EQ(env.dialogs().messages(),
               QStringList{QStringLiteral("JobDatei ") + env.path("nichts.LST") + QStringLiteral(" existiert nicht !")});
     EXPECT_TRUE(runsUnlocked());
+}
+
+// A parameter file of the job list that the reader refuses stops the list
+// there: its message in a box and as "FEHLER: " line, no model started,
+// "zephlo.ini" as it was; the files before it have run, those after it do not.
+TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
+    // The probe program stands in for the model: when started it writes
+    // "ran.txt" and ends with status 0 (asked so by "print.txt").
+    ASSERT_TRUE(QFile::remove(env.path("zephlo32")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZEPHLO_PROBE_PROGRAM), env.path("zephlo32")));
+    env.writeFile("print.txt", "0 0 0\n");
+    env.writeFile("zephlo.ini", "vorher\n");
+    const TSteuerParameter vorher = AktuelleParameter;
+    const QString kap = env.path("EIN/kap.ini");
+    for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {
+        SCOPED_TRACE(c.what);
+        env.writeFile(kap, c.bytes);
+        env.dialogs().clear();
+        const int before = static_cast<int>(sessionLog().size());
+        runJobList("kap.ini\n", 0);
+        const QString message = QString::fromStdString(c.message(ToPath(kap)));
+        EXPECT_EQ(env.dialogs().messages(), QStringList{message});
+        EXPECT_EQ(sessionLog().mid(before), QStringList{QStringLiteral("FEHLER: ") + message});
+        EXPECT_FALSE(env.exists("ran.txt"));
+        EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
+        EXPECT_EQ(AktuelleParameter, vorher);
+        EXPECT_TRUE(runsUnlocked());
+    }
+
+    // The delivered flow file with the wind speed "3,00" and the prefix "kap",
+    // between two files that read.
+    const std::string stroem = env.readFile("EIN/stroem.ini");
+    env.writeFile(kap, test::WithValue(test::WithValue(stroem, "uv0", "3,00"), "Ausgabedateien", "kap"));
+    env.writeFile("EIN/gut.ini", test::WithValue(stroem, "isteps", "3"));
+    const QString message = kap + QStringLiteral(", Zeile 9: Zahl für uv0 (Windgeschwindigkeit in m/s) erwartet, gefunden '3,00'");
+    env.dialogs().clear();
+    runJobList("gut.ini\nkap.ini\ngut.ini\n", 0);
+    EXPECT_EQ(env.dialogs().messages(), QStringList{message});
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Einzelrechnung gestartet am: ")).size(), 1);
+    EXPECT_EQ(logLines(QStringLiteral("ZEPHLO-Lauf beendet am: ")).size(), 1);
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("FEHLER: ") + message);
+    EXPECT_TRUE(env.exists("ran.txt"));
+    EXPECT_EQ(AktuelleParameter.isteps, 3);  // the values of the file that ran
+    EXPECT_FALSE(env.exists("AUS/kap.prs"));
+    EXPECT_TRUE(runsUnlocked());
+
+    // In series mode the list ends as stopped, before any series starts.
+    QFile::remove(env.path("ran.txt"));
+    const int before = static_cast<int>(sessionLog().size());
+    runJobList("kap.ini\n", 1);
+    const QStringList log = sessionLog().mid(before);
+    ASSERT_EQ(log.size(), 2) << log.join('|').toStdString();
+    EXPECT_EQ(log[0], QStringLiteral("FEHLER: ") + message);
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: "))) << log[1].toStdString();
+    EXPECT_FALSE(env.exists("ran.txt"));
+    EXPECT_TRUE(runsUnlocked());
+}
+
+// The run log of a dispersion series (its own, or the wind field's it is
+// copied from) that cannot be read or holds no number where the series needs
+// one: the message names the log and the reason, or the line and the text
+// found; a key that is missing keeps its own message. Nothing runs.
+TEST_F(ModelRunTest, SeriesRefusesRunLogsItCannotRead) {
+    for (const char* endung : {".zwu", ".zwt"}) env.writeFile(QStringLiteral("AUS/stroe0") + endung, "x");
+    const std::string gut =
+        "[Anstroemung]\r\nAnemometerhoehe=10.00\r\nGeschwindigkeit=3.00\r\nStabilitaet=0.00\r\nz0ein=10.00\r\n"
+        "[Konfiguration]\r\nx0=0.00\r\ny0=0.00\r\n";
+    auto ersetzt = [&gut](const std::string& alt, const std::string& neu) {
+        std::string t = gut;
+        return t.replace(t.find(alt), alt.size(), neu);
+    };
+    const QString konz = env.path("konz.LOG"), stroem = env.path("stroem.LOG");
+    const struct {
+        const char* was;
+        std::function<void()> vorbereiten;
+        QString message;
+    } cases[] = {
+        {"own log with a comma", [&] { env.writeFile(konz, ersetzt("3.00", "3,00")); },
+         konz + QStringLiteral(", Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'")},
+        {"copied log with text", [&] { env.writeFile(stroem, ersetzt("10.00\r\nGesch", "abc\r\nGesch")); },
+         konz + QStringLiteral(", Zeile 2: Zahl für Anemometerhoehe in [Anstroemung] erwartet, gefunden 'abc'")},
+        {"copied log without wind speed", [&] { env.writeFile(stroem, ersetzt("Geschwindigkeit=3.00\r\n", "")); },
+         QStringLiteral("Kein gültiger Wert für Windgeschwindigkeit in Anemometerhöhe in LOG-Datei")},
+        {"own log is a folder", [&] { QDir(env.prgDir()).mkdir("konz.LOG"); },
+         QStringLiteral("Die Datei ") + konz + QStringLiteral(" kann nicht gelesen werden: es ist ein Ordner.")},
+        {"wind-field log is a folder", [&] { QDir(env.prgDir()).mkdir("stroem.LOG"); },
+         QStringLiteral("Die Datei ") + stroem + QStringLiteral(" kann nicht gelesen werden: es ist ein Ordner.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.was);
+        QFile::remove(konz);
+        QFile::remove(stroem);
+        QDir(env.prgDir()).rmdir("konz.LOG");
+        QDir(env.prgDir()).rmdir("stroem.LOG");
+        c.vorbereiten();
+        setParameters("a", "quellen", "konz", "stroem", 3);
+        env.dialogs().clear();
+        const int before = static_cast<int>(sessionLog().size());
+        series(0, 0, 10, true);
+        EXPECT_EQ(env.dialogs().messages(), QStringList{c.message});
+        EXPECT_TRUE(sessionLog().mid(before).contains(QStringLiteral("FEHLER: ") + c.message));
+        EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf für")).isEmpty());
+        EXPECT_FALSE(env.exists("AUS/konz_0.zwk"));
+        EXPECT_TRUE(runsUnlocked());
+    }
+    // The wind-field log that cannot be read is not copied.
+    EXPECT_FALSE(env.exists("konz.LOG"));
 }
 
 TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {

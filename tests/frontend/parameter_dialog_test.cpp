@@ -1,12 +1,15 @@
 // The control-parameter dialog (filling, visibility, checks when an edit is
 // left, OK and the default buttons) and the commands of "&Parameter".
 #include "harness/gui_harness.h"
+#include "harness/parameter_files.h"
+#include "common/paths.h"
 #include "shell/parameterdlg.h"
 #include "shell/platform.h"
 #include "shell/steuerparameter.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 namespace zephlo {
 namespace {
@@ -283,6 +286,74 @@ TEST_F(ParameterDialogTest, ParameterFileCommands) {
     EXPECT_EQ(AktuelleParameter.isteps, 77);
     EXPECT_EQ(ParameterDateiName, env.path("EIN/lauf2.INI"));
     EXPECT_EQ(env.dialogs().calls().last().text, QStringLiteral("Parameterdatei öffen"));
+}
+
+// "&Öffnen ..." with a parameter file the reader refuses: its message in an
+// error box, no dialog, and the parameters and the file name "&Speichern"
+// writes to stay as they were. A valid file still reads as before.
+TEST_F(ParameterDialogTest, OpenRefusesUnreadableNumbersAndEarlyEnds) {
+    AktuelleParameter = DefaultStroemung;
+    AktuelleParameter.uv0 = 7.5L;
+    AktuelleParameter.AusgabePrefix = QStringLiteral("vorher");
+    const TSteuerParameter vorher = AktuelleParameter;
+    ParameterDateiName = env.path("EIN/vorher.ini");
+    // A parameter dialog that opens is counted and closed, so that a fault
+    // cannot hang the test.
+    int geoeffnet = 0;
+    QTimer waechter;
+    QObject::connect(&waechter, &QTimer::timeout, [&geoeffnet] {
+        if (auto* dlg = qobject_cast<TParameterDlg*>(QApplication::activeModalWidget())) {
+            ++geoeffnet;
+            dlg->reject();
+        }
+    });
+    waechter.start(10);
+    const QString file = env.path("EIN/kap.ini");
+    for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {
+        SCOPED_TRACE(c.what);
+        env.writeFile(file, c.bytes);
+        env.dialogs().clear();
+        env.dialogs().choose(file);
+        ASSERT_TRUE(trigger("&Parameter", "&Öffnen ..."));
+        ASSERT_EQ(env.dialogs().calls().size(), 2);
+        EXPECT_EQ(env.dialogs().calls()[1].type, MsgType::Error);
+        EXPECT_EQ(env.dialogs().calls()[1].text.toStdString(), c.message(ToPath(file)));
+        EXPECT_EQ(AktuelleParameter, vorher);
+        EXPECT_EQ(ParameterDateiName, env.path("EIN/vorher.ini"));
+    }
+    waechter.stop();
+    EXPECT_EQ(geoeffnet, 0);
+
+    // The dialog shows the values it had.
+    whenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TParameterDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Ini-Datei: ") + ParameterDateiName);
+        EXPECT_EQ(dlg->Edit3->text(), QStringLiteral("7.50"));
+        EXPECT_EQ(dlg->Edit7->text(), QStringLiteral("vorher"));
+        dlg->AbbruchButton->click();
+    });
+    ASSERT_TRUE(trigger("&Parameter", "&Bearbeiten ..."));
+
+    // The delivered file under another output prefix reads as before.
+    const std::string stroem = env.readFile(QStringLiteral(ZEPHLO_SOURCE_DIR "/data/EIN/stroem.ini"));
+    env.writeFile(file, test::WithValue(stroem, "Ausgabedateien", "kap"));
+    env.dialogs().clear();
+    env.dialogs().choose(file);
+    whenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TParameterDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->Edit1->value(), 10);
+        EXPECT_EQ(dlg->Edit2->text(), QStringLiteral("10.0"));
+        EXPECT_EQ(dlg->Edit3->text(), QStringLiteral("3.00"));
+        EXPECT_EQ(dlg->Edit4->text(), QStringLiteral("270.00"));
+        EXPECT_EQ(dlg->Edit7->text(), QStringLiteral("kap"));
+        dlg->AbbruchButton->click();
+    });
+    ASSERT_TRUE(trigger("&Parameter", "&Öffnen ..."));
+    EXPECT_EQ(env.dialogs().messages(), QStringList());
+    EXPECT_EQ(ParameterDateiName, file);
+    EXPECT_EQ(AktuelleParameter.uv0, 3);
 }
 
 TEST_F(ParameterDialogTest, PrinterSetupAndExitCommands) {

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "harness/gui_harness.h"
+#include "harness/parameter_files.h"
 #include "shell/laeufe.h"
 #include "shell/platform.h"
 #include "shell/steuerparameter.h"
@@ -124,7 +125,7 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     test::FrontEndEnvironment env;
     const std::string stroem = read_file(ZEPHLO_SOURCE_DIR "/data/EIN/stroem.ini");
     TSteuerParameter p = sentinel();
-    LeseSteuerparameter(L1(stroem).split('\n'), p);
+    LeseSteuerparameter(L1(stroem).split('\n'), p, QStringLiteral("stroem.ini"));
     EXPECT_EQ(p.Modell, QStringLiteral("s"));
     EXPECT_EQ(p.KonfigurationsPrefix, QStringLiteral("strasse"));
     EXPECT_EQ(p.isteps, 500);
@@ -142,16 +143,15 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_EQ(p.eeps, QStringLiteral("e"));
     EXPECT_EQ(p.AusgabePrefix, QStringLiteral("strasse"));
 
-    // A file that ends early changes the fields read so far; a value that is
-    // no number stores the reader's failure value (the bad position).
+    // A follow-up dispersion file has every line the reader knows.
     p = sentinel();
-    QStringList lines = L1(stroem).split('\n').mid(0, 6);
-    lines[5] = lines[5].left(69) + QStringLiteral("5x");
-    LeseSteuerparameter(lines, p);
-    EXPECT_EQ(p.istart, 1);
-    EXPECT_EQ(p.isteps, 2);
-    EXPECT_EQ(p.z0ein, -7);
-    EXPECT_EQ(p.AusgabePrefix, QStringLiteral("?"));
+    LeseSteuerparameter(L1(test::FollowUpDispersionFile()).split('\n'), p, QStringLiteral("folge.ini"));
+    EXPECT_EQ(p.Modell, QStringLiteral("a"));
+    EXPECT_EQ(p.istart, 0);
+    EXPECT_EQ(p.nik, 1);
+    EXPECT_EQ(p.WindfeldPrefix, QStringLiteral("quellen"));
+    EXPECT_EQ(p.KonzentrationsPrefix, QStringLiteral("konz"));
+    EXPECT_EQ(p.uv0, -7);
 
     // Values longer than the 10 columns are cut; prefixes to 8 characters,
     // the stop criterion to 5, and a blank at the cut is dropped.
@@ -161,14 +161,40 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     } cuts[] = {{"abcdefghijklmn", "abcdefgh"}, {"abcdefg xy", "abcdefg"}, {"  abc", "abc"}, {"abcdefg   ", "abcdefg"}};
     for (const auto& c : cuts) {
         p = sentinel();
-        LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p);
+        LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p, QStringLiteral("a.ini"));
         EXPECT_EQ(p.AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;
     }
     p = sentinel();
-    LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", "1234 67")).split('\n'), p);
+    LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", "1234 67")).split('\n'), p, QStringLiteral("a.ini"));
     EXPECT_EQ(p.abbr, QStringLiteral("1234"));
+    // Any criterion that begins with "s" is stationarity; an empty one passes.
+    for (const char* abbr : {"S", "stat", ""}) {
+        p = sentinel();
+        LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", abbr)).split('\n'), p, QStringLiteral("a.ini"));
+        EXPECT_EQ(p.abbr, QString::fromLatin1(abbr).toLower());
+    }
 
     EXPECT_THROW(LeseSteuerparameterdatei(env.path("EIN/none.ini"), p), std::exception);
+}
+
+// A value that is no number where the record needs one, and a file that ends
+// before a value, are refused with a message naming the file, the line and
+// what was found there; the record keeps every value it had.
+TEST(Steuerparameter, UnreadableNumbersAndEarlyEndsAreRefused) {
+    test::FrontEndEnvironment env;
+    const QString file = env.path(QStringLiteral("EIN/kap.ini"));
+    for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {
+        SCOPED_TRACE(c.what);
+        env.writeFile(file, c.bytes);
+        TSteuerParameter p = sentinel();
+        try {
+            LeseSteuerparameterdatei(file, p);
+            ADD_FAILURE() << "not refused";
+        } catch (const FileError& e) {
+            EXPECT_EQ(german_message(e), c.message(ToPath(file)));
+        }
+        EXPECT_EQ(p, sentinel());
+    }
 }
 
 // The delivered parameter files are read and written back byte for byte
@@ -179,7 +205,7 @@ TEST(Steuerparameter, DeliveredFilesRoundTripExactly) {
         const std::string bytes = read_file(std::string(ZEPHLO_SOURCE_DIR "/data/EIN/") + name);
         QStringList lines = L1(bytes).split('\n');
         TSteuerParameter p = sentinel();
-        LeseSteuerparameter(lines, p);
+        LeseSteuerparameter(lines, p, QString::fromLatin1(name));
         const QString now = lines[1].mid(12);  // after "Erzeugt am: "
         std::string written;
         for (const QString& line : SteuerparameterZeilen(p, now)) written += ToL1(line) + "\n";

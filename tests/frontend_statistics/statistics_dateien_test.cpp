@@ -9,6 +9,7 @@
 #include "shell/level_datei.h"
 #include "shell/platform.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -190,12 +191,13 @@ TEST_F(DateienTest, SpeedsIndexLayerAndRunLog) {
                  LevelZeilenFehler);
 
     TLaufLog log;
-    EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nGeschwindigkeit=3\n"), log), LaufLogStatus::KeineAnemometerhoehe);
-    EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nAnemometerhoehe=10\n"), log), LaufLogStatus::KeineGeschwindigkeit);
+    QString meldung;
+    EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nGeschwindigkeit=3\n"), log, meldung), LaufLogStatus::KeineAnemometerhoehe);
+    EXPECT_EQ(LeseLaufLog(schreibe("a.log", "[Anstroemung]\nAnemometerhoehe=10\n"), log, meldung), LaufLogStatus::KeineGeschwindigkeit);
     const QString name = schreibe("b.log",
-                                  "[Anstroemung]\r\nAnemometerhoehe=10.00\r\nGeschwindigkeit=3.00\r\nz0ein=x\r\n"
+                                  "[Anstroemung]\r\nAnemometerhoehe=10.00\r\nGeschwindigkeit=3.00\r\nz0ein=\xa7 \xa7 \xa7 \xa7 \r\n"
                                   "[Konfiguration]\r\nx0=3456780.00\r\n[Ausgabedatei]\r\nWinkel0=konz_0\r\nWinkel30=langerprefix\r\nWinkel90=\r\n");
-    ASSERT_EQ(LeseLaufLog(name, log), LaufLogStatus::Ok);
+    ASSERT_EQ(LeseLaufLog(name, log, meldung), LaufLogStatus::Ok);
     EXPECT_DOUBLE_EQ(static_cast<double>(log.za), 10);
     EXPECT_DOUBLE_EQ(static_cast<double>(log.Ua), 3);
     EXPECT_EQ(log.Stabilitaet, 0);
@@ -289,6 +291,58 @@ TEST_F(DateienTest, SettingsDefaultsAndRoundTrip) {
     const TStatEinstellungen d = LeseStatEinstellungen(anders, QStringLiteral("/prg"));
     EXPECT_EQ(d.Zeit.s[0].f, 1.0L);
     EXPECT_EQ(d.Zeit.s[1].h, 25.0L / 168.0L);
+}
+
+// A number of the run log that does not read is refused with a message naming
+// the log, the line and the text found; a log that exists but cannot be read
+// names the reason, as every file the front end cannot read.
+TEST_F(DateienTest, RunLogValuesThatAreNoNumbersAndUnreadableLogs) {
+    const std::string gut =
+        "[Anstroemung]\nAnemometerhoehe=10.00\nGeschwindigkeit=3.00\nStabilitaet=0.50\nz0ein=20.00\nReferenzhoehe=50\n"
+        "[Konfiguration]\nx0=1000.00\ny0=2000.00\n[Ausgabedatei]\nWinkel0=konz_0\n";
+    const struct {
+        const char* section;
+        const char* key;
+        int line;
+    } keys[] = {{"Anstroemung", "Anemometerhoehe", 2}, {"Anstroemung", "Geschwindigkeit", 3},
+                {"Anstroemung", "Stabilitaet", 4},     {"Anstroemung", "z0ein", 5},
+                {"Anstroemung", "Referenzhoehe", 6},   {"Konfiguration", "x0", 8},
+                {"Konfiguration", "y0", 9}};
+    const QString name = pfad("konz.LOG");
+    for (const auto& k : keys) {
+        for (const std::string bad : {"3,00", "abc", "", "1e", "-"}) {
+            SCOPED_TRACE(std::string(k.key) + " = '" + bad + "'");
+            std::string text = gut;
+            const size_t start = text.find(std::string(k.key) + "=") + std::string(k.key).size() + 1;
+            text.replace(start, text.find('\n', start) - start, bad);
+            schreibe("konz.LOG", text);
+            TLaufLog log;
+            QString meldung;
+            EXPECT_EQ(LeseLaufLog(name, log, meldung), LaufLogStatus::Fehlerhaft);
+            EXPECT_EQ(meldung, name + ", Zeile " + QString::number(k.line) + ": Zahl für " + k.key + " in [" + k.section +
+                                   "] erwartet, " + (bad.empty() ? QString("der Wert ist leer")
+                                                                 : "gefunden '" + QString::fromStdString(bad) + "'"));
+        }
+    }
+    TLaufLog log;
+    QString meldung;
+    schreibe("konz.LOG", gut);
+    ASSERT_EQ(LeseLaufLog(name, log, meldung), LaufLogStatus::Ok);
+    EXPECT_EQ(meldung, QString());
+    EXPECT_EQ(log.Stabilitaet, 0.5L);
+    EXPECT_EQ(log.z0ein, 20);
+    EXPECT_EQ(log.Href, 50);
+    EXPECT_EQ(log.y0, 2000);
+
+    EXPECT_EQ(LeseLaufLog(pfad("keiner.LOG"), log, meldung), LaufLogStatus::Fehlt);
+    // A folder of the log's name, and a file whose reading fails (the first
+    // page of /proc/self/mem gives an input/output error, for root as well).
+    QDir(dir.path()).mkdir("ordner.LOG");
+    EXPECT_EQ(LeseLaufLog(pfad("ordner.LOG"), log, meldung), LaufLogStatus::Unlesbar);
+    EXPECT_EQ(meldung, "Die Datei " + pfad("ordner.LOG") + " kann nicht gelesen werden: es ist ein Ordner.");
+    meldung.clear();
+    EXPECT_EQ(LeseLaufLog("/proc/self/mem", log, meldung), LaufLogStatus::Unlesbar);
+    EXPECT_TRUE(meldung.startsWith("Die Datei /proc/self/mem kann nicht gelesen werden: ")) << meldung.toStdString();
 }
 
 }  // namespace

@@ -358,6 +358,49 @@ TEST_F(StatistikDialogTest, FileNamesAreRefusedWhereEnteredAndReadBackExactly) {
     d->AbbruchClick();
 }
 
+// A run log that cannot be read, or that holds a value that is no number,
+// ends the computation with a message that says why (the reason of the
+// system for a log it cannot read): box and "FEHLER: " line, no program
+// runs, nothing is written.
+TEST_F(StatistikDialogTest, RunLogThatCannotBeReadOrHoldsNoNumberIsNamed) {
+    dialog();
+    QDir(env.prgDir()).mkdir("ordner.LOG");
+    env.writeFile("komma.LOG", "[Anstroemung]\r\nAnemometerhoehe=10.00\r\nGeschwindigkeit=3,00\r\n");
+    env.writeFile("AUS/neu.skw", "alt\n");
+    const struct {
+        QString log;
+        QString meldung;  // the start of the message
+    } faelle[] = {
+        {"/proc/self/mem", "Die Datei /proc/self/mem kann nicht gelesen werden: "},
+        {env.prgDir() + "/ordner.LOG", "Die Datei " + env.prgDir() + "/ordner.LOG kann nicht gelesen werden: es ist ein Ordner."},
+        {env.prgDir() + "/komma.LOG",
+         env.prgDir() + "/komma.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.log.toStdString());
+        IniFile ini(ToPath(env.settingsFile()));
+        ini.write_string("StKennDLG", "LOGEdit", ToPath(f.log));
+        ini.write_string("StKennDLG", "OUTEdit", ToPath(env.prgDir()) + "/AUS/neu.skw");
+        env.dialogs().clear();
+        const int zeilen = static_cast<int>(sessionLog().size());
+        whenModal([this](QWidget* w) {
+            ASSERT_EQ(w, StatKennDLG);
+            env.dialogs().answer(Yes);  // overwrite
+            StatKennDLG->BitBtn1Click();
+        });
+        ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Statistische Kennwerte berechnen ...")));
+        ASSERT_EQ(meldungen().size(), 2) << meldungen().join('|').toStdString();
+        EXPECT_TRUE(meldungen()[1].startsWith("StatKennDLG: " + f.meldung)) << meldungen()[1].toStdString();
+        const QStringList log = sessionLog().mid(zeilen);
+        ASSERT_EQ(log.size(), 3) << log.join('|').toStdString();
+        EXPECT_EQ(log[1], "FEHLER: " + meldungen()[1].mid(13));
+        EXPECT_TRUE(log[2].startsWith("Berechnung statistischer Kenngrößen abgebrochen am: ")) << log[2].toStdString();
+        EXPECT_TRUE(mainWindow()->StatistischeKennwerteberechnen1->isEnabled());
+    }
+    EXPECT_EQ(env.readFile("AUS/neu.skw"), "alt\n");
+    EXPECT_TRUE(QDir(env.prgDir()).entryList({"~*"}, QDir::Files).isEmpty());  // no control file: nothing ran
+}
+
 // ---- A whole computation over a real dispersion series ----
 
 std::string Steuerdatei(bool stroemung, int winkel) {

@@ -399,6 +399,24 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
         {"no anemometer height", [](EngineTest& t) { write_file_atomic(ToPath(t.prg + "/konz.LOG"), "[Anstroemung]\nGeschwindigkeit=3\n"); },
          "StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei",
          "FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},
+        {"wind speed that is no number", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.write_string("Anstroemung", "Geschwindigkeit", "3,00");
+         },
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
+        {"empty stratification", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.write_string("Anstroemung", "Stabilitaet", "");
+         },
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 4: Zahl für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 4: Zahl für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer"},
+        {"run log is a folder", [](EngineTest& t) {
+             remove_file(ToPath(t.prg + "/konz.LOG"));
+             QDir(t.prg).mkdir("konz.LOG");
+         },
+         "StatKennDLG: Die Datei " + prg + "/konz.LOG kann nicht gelesen werden: es ist ein Ordner.",
+         "FEHLER: Die Datei " + prg + "/konz.LOG kann nicht gelesen werden: es ist ein Ordner."},
         {"reference height 0", [](EngineTest& t) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.write_string("Anstroemung", "Referenzhoehe", "0");
@@ -451,6 +469,7 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
     };
     for (const Fall& f : faelle) {
         EngineTest& t = *this;
+        QDir(prg).rmdir("konz.LOG");
         serie(12);
         e = TStatKennwerte{};
         e.E.LOGEdit = QStringLiteral("konz.LOG");
