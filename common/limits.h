@@ -28,6 +28,46 @@ inline constexpr float kMaxWidenedGridLine = 3.0f * kMaxGridLine;
 // 0.1 m apart, so a millimetre leaves every configuration it writes untouched.
 inline constexpr float kMinGridSpacing = 1.0e-3f;
 
+// A grid line or layer boundary as the model reads it, within `bound`:
+// kMaxGridLine for the lines of a configuration, kMaxWidenedGridLine for the
+// boundary lines of a widened grid. False for a value that is not finite.
+inline bool grid_line_within(float line, float bound = kMaxGridLine) { return std::fabs(line) <= bound; }
+
+// A grid line or layer boundary at least kMinGridSpacing beyond the one
+// before, compared as the decimals were written (decimal_difference_at_least
+// of common/text.h): 10.000 and 10.001 lie 1 mm apart, though 10.001f - 10.0f
+// lies below 0.001f. A value without written text (a line of a binary result,
+// a boundary line the model mirrors) is taken as its shortest decimal. Two
+// lines that read as the same float have the same decimal and are refused,
+// however far apart their texts were (1000000.000 and 1000000.001 both read as
+// 1e6); lines that pass read as floats at least half a millimetre apart (the
+// float of each decimal lies within half a unit of its last place, which is
+// below 1 mm wherever floats can lie 1 mm apart), so the squares of their
+// spacings stay finite and positive in single precision.
+inline bool grid_lines_apart(float before, float line) {
+    return line > before && decimal_difference_at_least(before, line, kMinGridSpacing);
+}
+
+// The boundary line `outer` of a widened grid beyond the edge line `edge`,
+// whose inner neighbour is `inner` (either side: outer < edge < inner or
+// inner < edge < outer), where the inner cell passed grid_lines_apart. The
+// model mirrors the boundary line, outer = 2 edge - inner in single precision,
+// so the boundary cell is as wide as its neighbour as written; it passes when
+// the mirror has not rounded onto the edge (a mirror that keeps apart from it
+// is at least half as wide as the neighbour in single precision: when the
+// boundary cell reaches into the next coarser binade, its line can only round
+// by half a unit of that binade, which is one unit of the edge's). A boundary
+// line that is not that mirror (a binary result may hold any) must lie at
+// least kMinGridSpacing from the edge as grid_lines_apart takes it; the
+// mirror of a neighbour written 1 mm wide may lie a rounding closer
+// (2 * 0.003f - 0.002f is 0.0039999997).
+inline bool boundary_line_apart(float inner, float edge, float outer) {
+    const bool above = edge > inner;
+    if (above ? !(outer > edge) : !(outer < edge)) return false;
+    if (outer == 2.0f * edge - inner) return true;
+    return above ? grid_lines_apart(edge, outer) : grid_lines_apart(outer, edge);
+}
+
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.
 inline constexpr int kMaxInflowRoughnessCm = 500;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace zephlo {
 
@@ -277,6 +278,75 @@ std::string decimal_text(float value, int shift) {
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, decimal_value(value, shift));
     return std::string(buf, res.ptr);
+}
+
+namespace {
+
+// The shortest decimal of a finite single-precision value as
+// sign * digits * 10^exponent (at most 9 digits).
+struct ShortDecimal {
+    bool negative = false;
+    uint32_t digits = 0;
+    int exponent = 0;
+};
+
+ShortDecimal short_decimal(float value) {
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    ShortDecimal d;
+    const char* p = text;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    int after_point = 0;
+    bool point = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        d.digits = d.digits * 10 + static_cast<uint32_t>(*p - '0');
+        if (point) ++after_point;
+    }
+    int exponent = 0;
+    if (p < end) {
+        ++p;
+        if (*p == '+') ++p;
+        std::from_chars(p, end, exponent);
+    }
+    d.exponent = exponent - after_point;
+    return d;
+}
+
+}  // namespace
+
+bool decimal_difference_at_least(float low, float high, float step) {
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(step)) return false;
+    // high - low - step as decimal digits, one place per power of ten: the
+    // shortest decimals of floats have their digits from 10^-46 to 10^38.
+    constexpr int kLowest = -50;
+    constexpr int kPlaces = 100;
+    int place[kPlaces] = {};
+    auto add = [&place](float value, int sign) {
+        const ShortDecimal d = short_decimal(value);
+        if (d.negative) sign = -sign;
+        uint32_t digits = d.digits;
+        for (int at = d.exponent - kLowest; digits != 0; ++at, digits /= 10)
+            place[at] += sign * static_cast<int>(digits % 10);
+    };
+    add(high, 1);
+    add(low, -1);
+    add(step, -1);
+    // Carry from the lowest place up, so that every place holds 0 to 9; a sum
+    // below zero leaves a borrow past the highest place.
+    int carry = 0;
+    for (int& digit : place) {
+        const int t = digit + carry;
+        digit = ((t % 10) + 10) % 10;
+        carry = (t - digit) / 10;
+    }
+    return carry >= 0;
 }
 
 std::string trim_blanks(std::string_view text) {

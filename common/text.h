@@ -82,6 +82,13 @@ double decimal_value(float value, int shift = 0);
 // -2 places; float_text for values that are not finite.
 std::string decimal_text(float value, int shift = 0);
 
+// True when the decimal number `high` was read from lies at least the decimal
+// of `step` above that of `low` (each the shortest decimal, as decimal_value
+// takes it), computed exactly in decimal: the decimals 0.002 and 0.003 lie
+// 0.001 apart, though 0.003f - 0.002f is below 0.001f. False when a value is
+// not finite.
+bool decimal_difference_at_least(float low, float high, float step);
+
 // Strips blanks and tabs (and a CR) at both ends.
 std::string trim_blanks(std::string_view text);
 

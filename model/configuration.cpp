@@ -78,25 +78,27 @@ void fill_pits(const ModelState& s, Int2& lev) {
 
 // n = ni (or nj): lines 2..n-1 are read, 1 and n extrapolated. Each line must
 // lie within kMaxGridLine and at least kMinGridSpacing east (north) of the
-// one before, the boundary lines included, so every cell has a width whose
-// square stays finite and positive.
+// one before (grid_line_within and grid_lines_apart of common/limits.h); the
+// mirrored boundary lines must keep their cells apart in single precision
+// (boundary_line_apart), so every cell has a width whose square stays finite
+// and positive.
 void read_grid_lines(ListReader& in, Real1& x, int n, const char* axis) {
     in.begin();
     for (int i = 2; i <= n - 1; ++i) {
         x(i) = in.read_real();
-        if (!(std::fabs(x(i)) <= kMaxGridLine))
+        if (!grid_line_within(x(i)))
             reject(in, std::string("expected ") + axis + " grid lines from " + float_text(-kMaxGridLine) + " to " +
                            float_text(kMaxGridLine) + " m, found " + float_text(x(i)));
         if (i > 2 && !(x(i) > x(i - 1)))
             reject(in, std::string("expected ") + axis + " grid lines that increase, found " + float_text(x(i)) +
                            " after " + float_text(x(i - 1)));
-        if (i > 2 && !(x(i) - x(i - 1) >= kMinGridSpacing))
+        if (i > 2 && !grid_lines_apart(x(i - 1), x(i)))
             reject(in, std::string("expected ") + axis + " grid lines at least " + float_text(kMinGridSpacing) +
                            " m apart, found " + float_text(x(i)) + " after " + float_text(x(i - 1)));
     }
     x(1) = 2.0f * x(2) - x(3);
     x(n) = 2.0f * x(n - 1) - x(n - 2);
-    if (!(x(2) - x(1) >= kMinGridSpacing) || !(x(n) - x(n - 1) >= kMinGridSpacing))
+    if (!boundary_line_apart(x(3), x(2), x(1)) || !boundary_line_apart(x(n - 2), x(n - 1), x(n)))
         reject(in, std::string("expected ") + axis + " grid lines whose boundary cells are at least " +
                        float_text(kMinGridSpacing) + " m wide, found " + float_text(x(2)) + " to " +
                        float_text(x(n - 1)));
@@ -109,12 +111,13 @@ void read_heights(ListReader& in, Real1& z, int nk) {
     z(1) = 0.0f;
     for (int k = 2; k <= nk; ++k) {
         z(k) = in.read_real();
-        if (z(k) > kMaxGridLine)
-            reject(in, "expected layer boundaries up to " + float_text(kMaxGridLine) + " m, found " + float_text(z(k)));
         if (k == 2 && !(z(k) >= 0.0f)) reject(in, "expected the ground height 0.0 or above, found " + float_text(z(k)));
         if (k > 2 && !(z(k) > z(k - 1)))
             reject(in, "expected layer boundaries that increase, found " + float_text(z(k)) + " after " + float_text(z(k - 1)));
-        if (k > 2 && !(z(k) - z(k - 1) >= kMinGridSpacing))
+        // Not below the ground from here on, so only the upper bound can fail.
+        if (!grid_line_within(z(k)))
+            reject(in, "expected layer boundaries up to " + float_text(kMaxGridLine) + " m, found " + float_text(z(k)));
+        if (k > 2 && !grid_lines_apart(z(k - 1), z(k)))
             reject(in, "expected layer boundaries at least " + float_text(kMinGridSpacing) + " m apart, found " +
                            float_text(z(k)) + " after " + float_text(z(k - 1)));
     }

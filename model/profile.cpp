@@ -128,13 +128,29 @@ void profile_model(ProfileColumn& col, SurfaceTransferTable& table, float z0, fl
     }
 }
 
+namespace {
+
+// ln((h + z0)/z0) for z0 > 0. Below a roughness length of about 1e-38 m the
+// quotient overflows single precision (and a denormal z0 overflows it for
+// every height of the column); the logarithm is then taken as the difference
+// ln(h + z0) - ln(z0), which is finite for every positive z0. Where the
+// quotient is finite it is evaluated as it always was, so every profile of a
+// roughness length above that stays bit for bit the same.
+float log_height_ratio(float h, float z0) {
+    const float ratio = (h + z0) / z0;
+    if (std::isfinite(ratio)) return std::log(ratio);
+    return std::log(h + z0) - std::log(z0);
+}
+
+}  // namespace
+
 float profile_at(const ProfileColumn& col, float h) {
     if (!(h > 0.0f)) return 0.0f;
     if (h < col.zc(1)) {
         // Surface layer below the first level centre: the logarithmic law of
         // the column's own surface layer, through the ground and level 1.
         if (col.z0 > 0.0f)
-            return col.u(1) * (std::log((h + col.z0) / col.z0) / std::log((col.zc(1) + col.z0) / col.z0));
+            return col.u(1) * (log_height_ratio(h, col.z0) / log_height_ratio(col.zc(1), col.z0));
         return col.u(1) * (h / col.zc(1));
     }
     if (h >= col.zc(kN)) return col.u(kN);

@@ -63,7 +63,9 @@ float profile_local_n2(float n2, float z);
 
 // The profile P(h) at height h above the ground, m: linear between level
 // centres; below the first centre the logarithmic law ln((h + z0)/z0) through
-// the ground and level 1; from the last centre up the top value. Positive for
+// the ground and level 1 (finite for every positive z0, also one so small that
+// the quotient overflows single precision), for z0 = 0 a straight line from
+// the ground to level 1; from the last centre up the top value. Positive for
 // every h > 0; 0 at and below the ground.
 float profile_at(const ProfileColumn& col, float h);
 

@@ -84,15 +84,25 @@ void get_field(RecordReader& f, Real3& a, int imax, int jmax, int kmax, const ch
 // Grid lines of one axis (record 3): increasing by at least kMinGridSpacing
 // and within the bounds of a configuration's lines, the boundary lines of x
 // and y (1 and n) within those of the widened grid; z(2), the ground, may lie
-// any distance above z(1), the bottom of the layer below it, or equal it.
+// any distance above z(1), the bottom of the layer below it, or equal it. The
+// rules are those of a configuration (grid_line_within, grid_lines_apart and,
+// for the boundary cells of x and y, boundary_line_apart of common/limits.h),
+// the spacing taken between the shortest decimals of the stored floats.
 std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
     std::vector<float> v(static_cast<size_t>(n));
+    const bool widened = axis != 'z' && n >= 4;  // boundary lines 1 and n mirrored from 2, 3 and n-1, n-2
+    auto at = [&v](int i) { return v[static_cast<size_t>(i - 1)]; };
+    auto too_close = [&f, axis](int i, float line, float before) {
+        bad_record(f, "expected grid lines at least " + float_text(kMinGridSpacing) + " m apart, found " +
+                          std::string(1, axis) + "(" + std::to_string(i) + ") = " + float_text(line) + " after " +
+                          float_text(before));
+    };
     for (int i = 1; i <= n; ++i) {
         const float line = f.get_real();
         v[static_cast<size_t>(i - 1)] = line;
         const std::string here = std::string(1, axis) + "(" + std::to_string(i) + ")";
         const float bound = axis != 'z' && (i == 1 || i == n) ? kMaxWidenedGridLine : kMaxGridLine;
-        if (!(std::fabs(line) <= bound))
+        if (!grid_line_within(line, bound))
             bad_record(f, "expected grid lines from " + float_text(-bound) + " to " + float_text(bound) +
                               " m, found " + here + " = " + float_text(line));
         const float before = i > 1 ? v[static_cast<size_t>(i - 2)] : 0.0f;
@@ -100,9 +110,11 @@ std::vector<float> get_grid_lines(RecordReader& f, int n, char axis) {
         if (i > 1 && !(line > before || (may_equal && line == before)))
             bad_record(f, "expected increasing grid lines, found " + here + " = " + float_text(line) + " after " +
                               float_text(before));
-        if (i > 1 && !may_equal && !(line - before >= kMinGridSpacing))
-            bad_record(f, "expected grid lines at least " + float_text(kMinGridSpacing) + " m apart, found " + here +
-                              " = " + float_text(line) + " after " + float_text(before));
+        if (i > 1 && !may_equal && !(widened && (i == 2 || i == n)) && !grid_lines_apart(before, line))
+            too_close(i, line, before);
+        // The boundary cells once their inner neighbours have passed.
+        if (widened && i == 3 && !boundary_line_apart(line, before, at(1))) too_close(2, before, at(1));
+        if (widened && i == n && !boundary_line_apart(at(n - 2), before, line)) too_close(i, line, before);
     }
     return v;
 }

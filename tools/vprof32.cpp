@@ -53,6 +53,10 @@ VprofInput read_vprof_input(const std::string& path) {
     if (!accept_roughness(z0_cm, v.z0_cm) || !(v.z0_cm <= kVprofMaxRoughness))
         bad_line(in, 4, "expected a roughness length from 0 to " + float_text(kVprofMaxRoughness) + " cm, found " +
                             float_text(z0_cm));
+    if (v.z0_cm > 0.0f && v.z0_cm < kVprofMinPositiveRoughness)
+        bad_line(in, 4, "expected a roughness length of 0 or from " + float_text(kVprofMinPositiveRoughness) + " to " +
+                            float_text(kVprofMaxRoughness) + " cm (a smaller one is 0 m in single precision), found " +
+                            float_text(z0_cm));
     v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kMaxHeight, "m");
     above_roughness(in, 2, "an anemometer height", v.z_anem, v.z0_cm);
     above_roughness(in, 5, "a reference height", v.z_ref, v.z0_cm);

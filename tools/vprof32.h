@@ -25,10 +25,16 @@ inline constexpr float kVprofMaxSpeed = 100.0f;          // m/s
 inline constexpr float kVprofMinHeight = 0.1f;           // m
 inline constexpr float kVprofMaxStratification = 100.0f;  // K per 100 m, either sign
 inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; -0 is read as 0
+// The smallest positive roughness length, cm, that is not 0 m in single
+// precision (0.01 times a smaller one rounds to 0, which would take the
+// profile's rule for a roughness length of 0 instead of its logarithmic law).
+// A length of 0 itself is accepted.
+inline constexpr float kVprofMinPositiveRoughness = 7.1e-44f;
 
 // Reads lines 1 to 5, one number each (the first word of the line); throws
 // FileError naming the file and the line for a missing, empty or unreadable
-// line and for a value outside its range, also for a height at or below the
+// line and for a value outside its range, also for a positive roughness
+// length below kVprofMinPositiveRoughness and a height at or below the
 // roughness length.
 VprofInput read_vprof_input(const std::string& path);
 

@@ -92,8 +92,11 @@ std::string wind_level_text(const WindResult& r, int k) {
             put_indices(t, r.path, {i - 1, j - 1}, "level file");
             if (!put_f(t, um, 9, 2)) refuse(7, i, j, k, "a mean of u over the cell", um, 9);
             if (!put_f(t, vm, 9, 2)) refuse(8, i, j, k, "a mean of v over the cell", vm, 9);
-            // w has four decimals where they fit; a stronger vertical wind
-            // (|w| of 100 m/s or more, up to the stored bound) keeps fewer.
+            // w has four decimals where their text fits the field with its
+            // blank: every w from above -100 to below 1000 m/s (" -99.9999",
+            // " 500.1234"); a w that rounds to -100 m/s or less keeps three
+            // (" -101.662"), and so does one that rounds to 1000 m/s
+            // (" 1000.000"); -1000 m/s, the stored bound, keeps two.
             if (!put_f_fitted(t, wt, 9, 4)) refuse(9, i, j, k + 1, "a value of w", wt, 9);
             t += '\n';
         }

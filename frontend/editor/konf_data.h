@@ -4,6 +4,7 @@
 // display and screen coordinates. Needs no window; TKonfDLG holds one.
 #include <QString>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ constexpr Real kMaxWinkel = 1000000;      // rotation, degrees (the range of the
 
 // A map coordinate the editor holds: finite and within the bound above.
 inline bool KoordinateZulaessig(Real v) { return v >= -kMaxKoordinate && v <= kMaxKoordinate; }
+
+// A grid-line position the model accepts (grid_line_within of
+// common/limits.h), compared in single precision as the model reads it, so
+// that what one of the two accepts the other accepts too.
+inline bool GitterlinieZulaessig(Real v) {
+    return std::isfinite(v) && std::fabs(v) <= 2 * kMaxGitterweite && grid_line_within(static_cast<float>(v));
+}
 
 struct TGitterLinie {
     Real Modell = 0;     // metres from the grid origin along the axis

@@ -29,7 +29,7 @@ void ReadLines(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int
         lines[i].Modell = in.real(what);
         lines[i].Fest = false;
         lines[i].Anzeige = 0;
-        if (!(std::fabs(lines[i].Modell) <= kMaxGitterweite))
+        if (!GitterlinieZulaessig(lines[i].Modell))
             in.fail(std::string(what) + " von -1000000 bis 1000000 m", RealToText(0, 1, lines[i].Modell));
         // Closer lines cannot be written back with one decimal (a small
         // allowance for the binary value of numbers like 0.3).
@@ -218,7 +218,7 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     if (!KoordinateZulaessig(k.RefY)) NichtSchreibbar(name, "Die Referenzkoordinate y", k.RefY);
     auto axis = [&](const std::array<TGitterLinie, kMaxLinien>& l, int n, const char* what) {
         for (int i = 0; i <= n; ++i)
-            if (!(std::fabs(l[i].Modell) <= kMaxGitterweite))
+            if (!GitterlinieZulaessig(l[i].Modell))
                 NichtSchreibbar(name, std::string(what) + " " + std::to_string(i), l[i].Modell);
     };
     axis(k.XLinien, k.nx, "Die x-Gitterlinie");

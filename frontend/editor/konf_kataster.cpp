@@ -146,7 +146,7 @@ int ReadAxis(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int n
             if (i > n) return more;
             if (store) {
                 lines[i].Modell = lines[i - 1].Modell + width;
-                if (lines[i].Modell > kMaxGitterweite)
+                if (!GitterlinieZulaessig(lines[i].Modell))
                     in.fail("Gebietsgröße bis 1000000 m", RealToText(0, 1, lines[i].Modell));
             }
         }

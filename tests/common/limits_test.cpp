@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "common/list_reader.h"
 
@@ -67,4 +71,90 @@ TEST(Limits, HeightAtAFractionalRoughnessLengthIsRefused) {
         ASSERT_TRUE(parse_real(c.height, height) && parse_real(c.z0_cm, z0_cm));
         EXPECT_EQ(above_roughness_length(height, z0_cm), c.above) << c.height << " m over " << c.z0_cm << " cm";
     }
+}
+
+// Grid lines at least 1 mm apart as written pass, closer ones are refused, at
+// every position a configuration or a binary result may hold; lines whose texts
+// differ but read as the same float are refused.
+TEST(Limits, GridLinesAMillimetreApartAsWritten) {
+    const struct {
+        const char* before;
+        const char* line;
+        bool apart;
+    } cases[] = {
+        {"0.000", "0.001", true},           {"0.002", "0.003", true},         {"10.000", "10.001", true},
+        {"10.001", "10.002", true},         {"1000.000", "1000.001", true},   {"-1000.001", "-1000.000", true},
+        {"0", "0.0009", false},             {"10.000", "10.0009", false},     {"1000.000", "1000.0009", false},
+        {"8192", "8192.001", true},         {"16384", "16384.001", true},     {"123456.7", "123456.701", false},
+        {"999999.9375", "1000000", true},   {"-1000000", "-999999.9375", true},
+        // One float apart at 1e6 (0.0625 m), and texts that read as one float.
+        {"999999.9", "1000000.0", true},    {"1000000.000", "1000000.001", false},
+        {"999999.999", "1000000.000", false}, {"2999999.9", "3000000", false},
+        {"0.001", "0.001", false},          {"5", "4.999", false},            {"0", "7e-30", false},
+    };
+    for (const auto& c : cases) {
+        float before = 0.0f, line = 0.0f;
+        ASSERT_TRUE(parse_real(c.before, before) && parse_real(c.line, line));
+        EXPECT_EQ(grid_lines_apart(before, line), c.apart) << c.before << " to " << c.line;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(grid_lines_apart(0.0f, nan));
+    EXPECT_FALSE(grid_lines_apart(nan, 1.0f));
+    EXPECT_FALSE(grid_line_within(nan));
+    EXPECT_TRUE(grid_line_within(-1.0e6f) && grid_line_within(1.0e6f) && !grid_line_within(1000000.1f));
+    EXPECT_TRUE(grid_line_within(-3.0e6f, kMaxWidenedGridLine) && !grid_line_within(3.0e6f + 0.25f, kMaxWidenedGridLine));
+}
+
+// What passes stays sound in single precision: from lines across the whole
+// range of a widened grid, the nearest line that passes lies at least half a
+// millimetre away as a float, so the square of the spacing is finite and
+// positive; and every line a float step closer is refused.
+TEST(Limits, GridLinesThatPassAreApartInSinglePrecision) {
+    float narrowest = 1.0f, narrowest_boundary = 1.0f;
+    int lines = 0, onto_edge = 0;
+    for (float magnitude = 1e-6f; magnitude <= kMaxWidenedGridLine; magnitude *= 1.013f) {
+        // The magnitude, the power of two below it (where the float step
+        // doubles) and their neighbours, of either sign.
+        const float binade = std::exp2(std::floor(std::log2(magnitude)));
+        for (float before : {magnitude, -magnitude, binade, -binade, std::nextafter(binade, 0.0f),
+                             -std::nextafter(binade, 0.0f), 0.0f}) {
+            // The first float above `before` that passes, by bisection between
+            // one that is refused and one that passes (the rule grows with
+            // the line).
+            float refused = before;
+            float line = std::max(before + 0.002f, std::nextafter(before, 1e9f));
+            ASSERT_TRUE(grid_lines_apart(before, line)) << before;
+            for (;;) {
+                const float mid = refused + (line - refused) / 2.0f;
+                if (mid <= refused || mid >= line) break;
+                (grid_lines_apart(before, mid) ? line : refused) = mid;
+            }
+            ++lines;
+            const float spacing = line - before;
+            ASSERT_GT(spacing * spacing, 0.0f) << before;
+            if (spacing < narrowest) narrowest = spacing;
+            // The boundary cell the model mirrors beyond it, on either side:
+            // refused where it rounds onto the edge, else at least half as
+            // wide as its neighbour.
+            for (const auto& [inner, edge] : {std::pair{before, line}, std::pair{line, before}}) {
+                const float outer = 2.0f * edge - inner;
+                const float width = std::fabs(outer - edge);
+                if (boundary_line_apart(inner, edge, outer)) {
+                    EXPECT_GE(width, 0.5f * spacing) << inner << ", " << edge;
+                    if (width < narrowest_boundary) narrowest_boundary = width;
+                } else {
+                    EXPECT_EQ(width, 0.0f) << inner << ", " << edge;
+                    ++onto_edge;
+                }
+            }
+            const float closer = std::nextafter(line, before);
+            if (closer > before) {
+                EXPECT_FALSE(grid_lines_apart(before, closer)) << before << " to " << closer;
+            }
+        }
+    }
+    std::printf("narrowest float spacing that passes, from %d lines: %.9g m; narrowest mirrored boundary cell "
+                "%.9g m, %d mirrors onto the edge refused\n", lines, narrowest, narrowest_boundary, onto_edge);
+    EXPECT_GE(narrowest, 0.0005f);
+    EXPECT_GE(narrowest_boundary, 0.00048828125f);  // half of 2^-10, the float step below 8192 m
 }

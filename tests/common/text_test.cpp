@@ -127,3 +127,31 @@ TEST(Text, CaseInsensitiveCompare) {
     EXPECT_EQ(to_lower_latin1("KONF.INP"), "konf.inp");
     EXPECT_EQ(trim_blanks(" \t a b \r"), "a b");
 }
+
+// The difference of the decimals, exact: where a double of each decimal would
+// round (0.003 - 0.002 below 0.001 in double) and where a term is far below the
+// others (0.001 - 1e-40 is less than 0.001).
+TEST(Text, DecimalDifferenceIsExact) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float denorm = std::numeric_limits<float>::denorm_min();
+    const struct {
+        float low, high, step;
+        bool at_least;
+    } cases[] = {
+        {0.002f, 0.003f, 0.001f, true},     {0.0f, 0.001f, 0.001f, true},      {0.0f, 0.0009f, 0.001f, false},
+        {10.0f, 10.001f, 0.001f, true},     {10.0f, 10.0009f, 0.001f, false},  {-0.001f, 0.0f, 0.001f, true},
+        {-10.001f, -10.0f, 0.001f, true},   {-0.0005f, 0.0005f, 0.001f, true}, {-0.0005f, 0.00049f, 0.001f, false},
+        {1e-40f, 0.001f, 0.001f, false},    {-1e-40f, 0.001f, 0.001f, true},   {0.0f, 0.001f, 0.00099999f, true},
+        // The denormals 1.4e-45 and 2.8e-45 read from "1e-45" and "3e-45".
+        {denorm, 2 * denorm, denorm, true}, {denorm, 2 * denorm, 2 * denorm, false},
+        // At the ends of the range, and a difference beyond it.
+        {1e38f, 3.4028235e38f, 2.4028234e38f, true}, {1e38f, 3.4028235e38f, 2.4028236e38f, false},
+        {-3.4028235e38f, 3.4028235e38f, 3.4e38f, true},
+        {0.0f, 0.0f, 0.0f, true},           {-0.0f, 0.0f, 0.0f, true},         {0.0f, 0.0f, -0.0f, true},
+        {nan, 1.0f, 0.0f, false},           {0.0f, inf, 1.0f, false},          {0.0f, 1.0f, nan, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decimal_difference_at_least(c.low, c.high, c.step), c.at_least)
+            << c.high << " - " << c.low << " >= " << c.step;
+}

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "model/routines.h"
 #include "model/state.h"
 
@@ -280,6 +282,69 @@ TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
         ASSERT_EQ(e.Quellen.size(), 3u);
         EXPECT_EQ(e.Quellen[0].Staerke, 123456789.125L);
         EXPECT_EQ(e.Quellen[1].Staerke, Real(1e-20));
+    }
+    fs::remove_all(dir);
+}
+
+// Grid lines within -1e6 to 1e6 m, compared in single precision as the model
+// reads them: what the editor opens and saves the model reads, what the
+// editor refuses the model refuses too.
+TEST(EditorFile, GridLineBoundAgreesWithTheModel) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/zephlo-editor-XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const std::string cells = "  0  0\n  0  0\nj\n 10 1\n";
+    const struct {
+        const char* x;
+        bool accepted;
+    } cases[] = {
+        {"-1000000.0 0.0 1000000.0", true},
+        {"0 10 1000000.01", true},       // 1e6 in single precision
+        {"-1000000.03 0 10", true},
+        {"0 10 1000000.04", false},      // 1000000.0625
+        {"0 10 1000000.1", false},
+        {"-1000000.1 0 10", false},
+        {"0 10 1e300", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("   2   2   1  90.0 0.0 0.0\n ") + c.x + "\n 0 10 20\n 0 10\n" + cells;
+        bool read = true, saved = true;
+        try {
+            KonfDaten e;
+            ReadKonfText("e.inp", text, e);
+            CheckKonfWritable("e.inp", e);
+        } catch (const FileError& error) {
+            read = false;
+            EXPECT_NE(std::string(error.what()).find("x-Gitterlinie von -1000000 bis 1000000 m"), std::string::npos)
+                << error.what();
+        }
+        KonfDaten k = Domain(2, 2, 1, 20, 20, 10);
+        std::istringstream words(c.x);
+        for (int i = 0; i <= 2; ++i) {
+            std::string word;
+            words >> word;
+            k.XLinien[i].Modell = std::stold(word);
+        }
+        try {
+            CheckKonfWritable("e.inp", k);
+        } catch (const FileError& error) {
+            saved = false;
+            EXPECT_NE(std::string(error.what()).find("x-Gitterlinie"), std::string::npos) << error.what();
+        }
+        const fs::path file = dir / "e.inp";
+        write_file_atomic(file.string(), text);
+        ModelState m;
+        m.run.flow = true;
+        m.run.files.configuration = file.string();
+        bool modelled = true;
+        try {
+            read_configuration(m);
+        } catch (const FileError&) {
+            modelled = false;
+        }
+        EXPECT_EQ(read, c.accepted) << c.x;
+        EXPECT_EQ(saved, c.accepted) << c.x;
+        EXPECT_EQ(modelled, c.accepted) << c.x;
     }
     fs::remove_all(dir);
 }

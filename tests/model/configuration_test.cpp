@@ -351,6 +351,90 @@ TEST_F(Configuration, GridLinesAtTheirBoundAreReadAndStored) {
     EXPECT_EQ(h.yl(4), 3.0e6f);
 }
 
+// Grid lines and layer boundaries 1 mm apart as written are read, closer
+// ones refused, at any position; the boundary lines mirrored from them are
+// held to the same rule. Lines whose texts differ by a millimetre but read as
+// one float (1000000.000 and 1000000.001) are refused.
+TEST_F(Configuration, GridLinesAMillimetreApartAsWrittenAreRead) {
+    const std::string cells = kSourceGrid.substr(kSourceGrid.find("  0  0  0\n"));
+    const std::string x = "    0.0   10.0   20.0   30.0";
+    const std::string y = "    0.0    5.0   10.0   15.0";
+    const std::string z = "    0.0    2.0    6.0";
+    const struct {
+        std::string x, y, z;
+        const char* message;  // "" when read
+    } cases[] = {
+        {"0.000 0.001 0.002 0.003", y, z, ""},
+        {x, "10.000 10.001 10.002 10.003", z, ""},
+        {x, y, "10.000 10.001 10.002", ""},
+        {x, y, "0.0 1000.000 1000.001", ""},
+        {"1000.000 1000.001 1000.002 1000.003", "-1000.003 -1000.002 -1000.001 -1000.000", z, ""},
+        {"0 0.001 0.002 0.0029", y, z, "line 2: expected x grid lines at least 0.001 m apart, found 0.0029 after 0.002"},
+        {"0 0.0009 1 2", y, z, "line 2: expected x grid lines at least 0.001 m apart, found 9e-04 after 0"},
+        {x, "10.000 10.001 10.0019 11", z, "line 3: expected y grid lines at least 0.001 m apart, found 10.0019 after 10.001"},
+        {x, y, "0 10.000 10.0009", "line 4: expected layer boundaries at least 0.001 m apart, found 10.0009 after 10"},
+        // One float apart at 1e6 (0.0625 m), and texts that read as one float.
+        {"999999.8125 999999.875 999999.9375 1000000", y, z, ""},
+        {"999999.9375 1000000.000 1000000.001 1000000.002", y, z, "line 2: expected x grid lines that increase, found 1e+06 after 1e+06"},
+        {x, y, "0 999999.999 1000000.000", "line 4: expected layer boundaries that increase, found 1e+06 after 1e+06"},
+        // A boundary cell whose mirrored line rounds closer than 1 mm.
+        {"0.0 0.001 0.0019 5", y, z, "line 2: expected x grid lines at least 0.001 m apart, found 0.0019 after 0.001"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "   3   3   2   0.0\n" + c.x + "\n" + c.y + "\n" + c.z + "\n" + cells;
+        const std::string message = error_of(text, true);
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(message, "") << c.x << " / " << c.y << " / " << c.z;
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.x << " / " << c.y << " / " << c.z << "\n-> " << message;
+        }
+    }
+    // The first case as the model holds it: the boundary lines mirrored one
+    // cell out, the last a rounding closer than 1 mm (0.0039999997).
+    ASSERT_EQ(error_of("   3   3   2   0.0\n0.000 0.001 0.002 0.003\n" + y + "\n" + z + "\n" + cells, true), "");
+    EXPECT_EQ(s_.x(1), -0.001f);
+    EXPECT_EQ(s_.x(6), 2.0f * 0.003f - 0.002f);
+    EXPECT_LT(s_.x(6) - s_.x(5), 0.001f);
+
+    // Its binary results read back through the readers of the model and the
+    // tools, which hold stored lines to the same rule, with the shortest
+    // decimal of each float taken as written.
+    s_.level.fill(2);
+    const ModelState kept = s_;
+    const std::string path = (dir_ / "abc.zwu").string();
+    const struct {
+        int line;      // x line changed before writing, 0: none
+        float value;
+        const char* message;  // "" when read
+    } stored[] = {
+        {0, 0.0f, ""},
+        {1, -0.00100001f, ""},  // not the mirror, but 1 mm as written
+        {1, -0.0009f, "record 3: expected grid lines at least 0.001 m apart, found x(2) = 0 after -9e-04"},
+        {6, 0.0039f, "record 3: expected grid lines at least 0.001 m apart, found x(6) = 0.0039 after 0.003"},
+        {6, 0.004f, ""},
+        {4, 0.0019f, "record 3: expected grid lines at least 0.001 m apart, found x(4) = 0.0019 after 0.001"},
+        {4, 0.0021f, "record 3: expected grid lines at least 0.001 m apart, found x(5) = 0.003 after 0.0021"},
+        {4, 0.002f, ""},
+    };
+    for (const auto& c : stored) {
+        s_ = kept;
+        if (c.line != 0) s_.x(c.line) = c.value;
+        write_wind_file(s_, path, 0.0f, 0.0f);
+        RecordReader f(path);
+        std::string message;
+        try {
+            read_result_header(f, "wind result", false);
+        } catch (const FileError& e) {
+            message = e.what();
+        }
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(message, "") << c.line << " = " << c.value;
+        } else {
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.line << " = " << c.value << "\n-> " << message;
+        }
+    }
+}
+
 // The ends of the ranges of the substance line and the sources are accepted;
 // a negative zero reads as no emission.
 TEST_F(Configuration, SubstanceAndSourceRangesIncludeTheirEnds) {

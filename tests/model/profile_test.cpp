@@ -171,6 +171,22 @@ TEST(ProfileAt, RoughnessOfZeroStaysPositive) {
     EXPECT_FLOAT_EQ(profile_at(col, 0.25f), 0.25f * col.u(1));
 }
 
+// Roughness lengths so small that (h + z0)/z0 overflows single precision,
+// denormals included: below the first level the profile still follows the
+// logarithmic law, close to level 1 (the law's quotient of logarithms nears 1).
+TEST(ProfileAt, TinyRoughnessLengthsFollowTheLaw) {
+    for (float z0 : {1e-30f, 1e-37f, 1e-39f, 1e-42f, 1e-45f}) {
+        const ProfileColumn col = run_column(z0, 0.0f);
+        for (float h : {0.001f, 0.1f, 0.5f, 0.99f}) {
+            const double law = col.u(1) * ((std::log(double{h} + z0) - std::log(double{z0})) /
+                                           (std::log(1.0 + z0) - std::log(double{z0})));
+            const float p = profile_at(col, h);
+            EXPECT_NEAR(p, law, 1e-5 * law) << "z0 " << z0 << ", h " << h;
+            EXPECT_TRUE(p > 0.5f * col.u(1) && p <= col.u(1)) << "z0 " << z0 << ", h " << h << ": " << p;
+        }
+    }
+}
+
 TEST(ProfileModel, EveryCallStartsAfresh) {
     SurfaceTransferTable table = test::make_transfer_table();
     ProfileColumn col;

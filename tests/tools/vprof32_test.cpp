@@ -3,9 +3,15 @@
 // transfer table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include "common/fixed_format.h"
+#include "common/text.h"
 #include "model/profile.h"
 #include "model/transfer_table.h"
 #include "tool_process.h"
@@ -241,3 +247,81 @@ TEST(VprofTest, AnswerKeepsTheLineEndsOfTheInputs) {
 }
 
 }  // namespace
+
+namespace zephlo::tools {
+namespace {
+
+// Roughness lengths far below any real ground, down to the denormals of single
+// precision: each gives the answer of the logarithmic law below the first
+// level (4.4 m/s here, nearing its limit as the length shrinks) or is refused
+// with its line, never a wrong answer. Below the first level the profile grows
+// towards level 1 as the roughness length shrinks, so every answer lies
+// between that of the largest length and the profile's value at level 1 (the
+// limit of the law), and shrinking the length never lowers it.
+TEST(VprofTest, TinyRoughnessLengthsGiveTheLawsAnswerOrAreRefused) {
+    // 5 m/s at 10 m, neutral, asked for at 0.1 m: both through the law's
+    // quotient ln((h + z0)/z0), which overflows single precision for a length
+    // below about 1e-36 cm.
+    auto answer = [](float z0_cm, std::string& output) {
+        VprofFolder f;
+        f.inputs(5.0f, 10.0f, 0.0f, 0.0f, 0.1f);
+        // The roughness length in its shortest form, as the front end's 2
+        // decimals could not carry it.
+        const std::string text = "5\n10\n0\n" + float_text(z0_cm) + "\n0.1\n";
+        write_text(f.dir / "~vprof.~in", text);
+        const auto r = f.run();
+        output = r.output;
+        if (r.status != 0) {
+            EXPECT_EQ(read_text(f.dir / "~vprof.~in"), text) << "refused, the file stays as it was";
+            return -1.0;
+        }
+        return f.answer();
+    };
+    // The limit: the column is the same for every one of these lengths (its
+    // surface layer caps ln(z/z0)), and the law's quotient of logarithms
+    // tends to 1, so the profile tends to its value at level 1 (1 m).
+    SurfaceTransferTable table;
+    read_transfer_table(table, kTable);
+    ProfileColumn col;
+    profile_model(col, table, 1e-32f, buoyancy_n2(0.0f));
+    const double limit = profile_scaled(col, 5.0f, 10.0f, 1.0f);
+
+    // Every power of ten, the smallest normal number and its neighbour below,
+    // the denormals around the smallest length carried in metres.
+    const float denorm = std::numeric_limits<float>::denorm_min();
+    std::vector<float> lengths = {1e-30f, 1e-31f, 1e-32f, 1e-33f, 1e-34f, 1e-35f, 1e-36f, 1e-37f,
+                                  1e-38f, 1e-39f, 1e-40f, 1e-41f, 1e-42f, 1e-43f, 1e-44f, 1e-45f,
+                                  1.17549435e-38f, 1.1754942e-38f, 2e-40f, 7.2e-44f, 7.1e-44f, 7e-44f, 2 * denorm};
+    std::sort(lengths.begin(), lengths.end(), std::greater<float>());  // shrinking
+
+    std::string output;
+    const double largest = answer(lengths.front(), output);
+    ASSERT_GT(largest, 4.0) << output;
+    double before = largest;
+    for (float z0 : lengths) {
+        const double a = answer(z0, output);
+        if (z0 < kVprofMinPositiveRoughness) {
+            EXPECT_EQ(a, -1.0) << z0;
+            EXPECT_NE(output.find("~vprof.~in, line 4: expected a roughness length of 0 or from 7.1e-44 to 1000 cm (a "
+                                  "smaller one is 0 m in single precision), found " + float_text(z0)),
+                      std::string::npos)
+                << output;
+            continue;
+        }
+        EXPECT_TRUE(a >= before && a <= limit + 0.0005) << z0 << ": " << a << " (" << output << ")";
+        before = a;
+    }
+    std::printf("answers from %.3f (1e-30 cm) to %.3f (7.1e-44 cm), limit %.3f m/s\n", largest, before, limit);
+    EXPECT_GT(before, largest);
+
+    // Lengths whose quotient stays finite give the answers they always gave.
+    EXPECT_EQ(answer(1e-36f, output), 4.428) << output;
+    EXPECT_EQ(answer(1e-30f, output), 4.406) << output;
+    EXPECT_EQ(answer(0.01f, output), 3.120) << output;
+    // The smallest positive length is carried in metres, the next smaller not.
+    EXPECT_GT(0.01f * kVprofMinPositiveRoughness, 0.0f);
+    EXPECT_EQ(0.01f * std::nextafter(kVprofMinPositiveRoughness, 0.0f), 0.0f);
+}
+
+}  // namespace
+}  // namespace zephlo::tools

@@ -236,8 +236,9 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
 
 // Every wind within the stored bound is written into its level-file field
 // with a blank before it: w keeps four decimals where they fit and gives up
-// as many as it must where they do not (|w| of 100 m/s or more, up to the
-// bound of 1000 m/s, in 9 characters); u and v fit with their two decimals up
+// as many as it must where they do not (a w that rounds to -100 m/s or less,
+// or to 1000 m/s, in 9 characters; a positive w below 1000 m/s keeps four);
+// u and v fit with their two decimals up
 // to the bound (v = -1000 on both faces of a cell). The lines keep their 35
 // characters, so a reader by columns finds the same fields as one that splits
 // at blanks.
@@ -261,6 +262,9 @@ TEST(WsliceTest, WindsWithinTheStoredBoundFitTheirFields) {
         {"w 1000", {{9, 46, 1000.0f}}, " 1000.000"},
         {"v -1000 and w -1000", {{8, 31, -1000.0f}, {8, 36, -1000.0f}, {9, 46, -1000.0f}}, " -1000.00"},
         {"w 99.9999 as before", {{9, 46, 99.9999f}}, "  99.9999"},
+        {"w 500.1234 keeps four decimals", {{9, 46, 500.1234f}}, " 500.1234"},
+        {"w 999.9999 keeps four decimals", {{9, 46, 999.9999f}}, " 999.9999"},
+        {"w -99.99996 rounds to -100", {{9, 46, -99.99996f}}, " -100.000"},
         {"model time and time limit at their bound", {{6, 0, zephlo::kMaxModelTime}, {6, 1, zephlo::kMaxModelTime}},
          "   0.0340"},
     };
