@@ -61,6 +61,22 @@ struct ResultHeader {
 // result") in the message.
 void next_record_checked(RecordReader& file, long long bytes, const char* what, const char* kind);
 
+// The records after the header, each read whole with the length its grid
+// gives (next_record_checked), for the model and wslice32 alike: a record of
+// another length names the file and the record. Wind result: 6 the model
+// time and the time limit, 7 u, 8 v, 9 w, 10 the pressure, 11 the divergence
+// criterion, 12 the inflow profile, 13 the reference wind speed. Turbulence
+// result: 6 the closure flag, 7 the model time and the time limit, 8 the
+// surface-layer values with N^2 of the run, 9 K_h, 10 K_m, 11 E, 12 epsilon,
+// 13 S^2, 14 N^2.
+void next_wind_record(RecordReader& file, const ResultHeader& h, int record);
+void next_turbulence_record(RecordReader& file, const ResultHeader& h, int record);
+
+// Reads record 6 of a turbulence result: true for the E-epsilon closure (1),
+// false for the mixing-length closure (0); any other flag is refused naming
+// file and record.
+bool read_closure_flag(RecordReader& file, const ResultHeader& h);
+
 // Reads and checks the header of a result of any configuration, for the
 // model and the converter tools alike. Throws FileError naming the file and
 // the record (and the column or cell) for a missing, short or long record,
