@@ -286,7 +286,7 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
                           " x 3 to " + std::to_string(kMaxK) + " grid lines, found " + std::to_string(h.ni) + " x " +
                           std::to_string(h.nj) + " x " + std::to_string(h.nk) + "; the file is not a " + kind +
                           " file or is damaged");
-    h.rotation = get_single(f, "grid rotation");
+    h.rotation = get_single(f, "grid rotation", kRotationRange);
     const long long columns = static_cast<long long>(h.ni - 1) * (h.nj - 1);
     const long long cells = columns * (h.nk - 1);
 

@@ -80,8 +80,8 @@ bool read_closure_flag(RecordReader& file, const ResultHeader& h);
 // Reads and checks the header of a result of any configuration, for the
 // model and the converter tools alike. Throws FileError naming the file and
 // the record (and the column or cell) for a missing, short or long record,
-// grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation that is not
-// finite, grid lines that are not finite and increasing (z(2), the ground,
+// grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation outside
+// kRotationRange, grid lines that are not finite and increasing (z(2), the ground,
 // may equal z(1)), roof indices outside 2..nk, roughness lengths that are not
 // finite or negative (-0 is read as 0), and with the substance a substance
 // value that is not finite, settling and deposition velocities outside
@@ -106,6 +106,8 @@ inline constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"}
 inline constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
 inline constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
 inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
+// The grid rotation of every result, as a configuration gives it.
+inline constexpr StoredRange kRotationRange{-kMaxAngle, kMaxAngle, "degrees"};
 // The model time and the time limit of every result.
 inline constexpr StoredRange kModelTimeRange{0.0f, kMaxModelTime, "s"};
 

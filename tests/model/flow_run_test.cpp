@@ -497,6 +497,53 @@ TEST(FlowRun, RunLogReplacesWhatItsNameHoldsAndRefusesWhatIsNoFile) {
     }
 }
 
+// A grid rotation and a transfer-table entry far beyond what real data
+// needs (which used to end the run at its first step with a message about a
+// cell, a NaN wind or an f_m of 2e37) are refused where they are read, with
+// file and line: exit status 1, nothing written, no NaN or Infinity shown.
+TEST(FlowGuard, RotationAndTransferTableBeyondTheirBoundsAreRefusedWhereRead) {
+    const struct {
+        const char* name;
+        float rotation;
+        const char* table_entry;  // replaces the first value of line 5 of qurel.tab
+        const char* message;
+    } cases[] = {
+        {"rotation 3.4e38", 3.4e38f, nullptr,
+         "EIN/case.inp, line 1: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {"rotation -1e6", -1.0e6f, nullptr,
+         "EIN/case.inp, line 1: expected a grid rotation from -720 to 720 degrees, found -1e+06"},
+        {"table entry 2.6e37", 0.0f, "2.6e37",
+         "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 2.6e+37"},
+        {"table entry 1e5", 0.0f, "1e5", "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 1e+05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowLayout layout = cube_layout(200.0f);
+        layout.rotation = c.rotation;
+        layout.steps = 2;
+        FlowCase fc(layout);
+        test::in_folder(fc.dir(), [&] {
+            if (c.table_entry) {
+                std::string table = read_file("EIN/qurel.tab");
+                size_t at = 0;
+                for (int line = 1; line < 5; ++line) at = table.find('\n', at) + 1;
+                at = table.find_first_not_of(' ', at);
+                table.replace(at, table.find(' ', at) - at, c.table_entry);
+                write_file_atomic("EIN/qurel.tab", table);
+            }
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int status = run_model();
+            const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 1) << console;
+            EXPECT_NE(console.find(" zephlo32: Fehler: " + std::string(c.message)), std::string::npos) << console;
+            EXPECT_EQ(console.find("NaN"), std::string::npos) << console;
+            EXPECT_EQ(console.find("Infinity"), std::string::npos) << console;
+            EXPECT_TRUE(std::filesystem::is_empty("AUS"));
+        });
+    }
+}
+
 TEST(FlowRun, TimeLimitEndsTheRun) {
     FlowLayout layout = cube_layout(200.0f);
     layout.abbr = "60";

@@ -376,7 +376,10 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     const float above_time = std::nextafter(kMaxModelTime, inf);
     const int ni = 6, nj = 5;
     const std::vector<Case> cases = {
-        {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
+        {Wind, 2, 4, false, nan, "2: expected a grid rotation from -720 to 720 degrees, found NaN"},
+        {Wind, 2, 4, false, 3.4e38, "2: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {Turbulence, 2, 4, false, 720.5, "2: expected a grid rotation from -720 to 720 degrees, found 720.5"},
+        {Concentration, 2, 4, false, -1e6, "2: expected a grid rotation from -720 to 720 degrees, found -1e+06"},
         {Wind, 3, 3, false, nan, "3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = NaN"},
         {Wind, 3, ni + 3, false, 7e18, "3: expected grid lines from -1e+06 to 1e+06 m, found y(3) = 7e+18"},
         {Turbulence, 3, ni, false, 1e30, "3: expected grid lines from -3e+06 to 3e+06 m, found x(6) = 1e+30"},
