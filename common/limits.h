@@ -68,6 +68,16 @@ inline bool boundary_line_apart(float inner, float edge, float outer) {
     return above ? grid_lines_apart(edge, outer) : grid_lines_apart(outer, edge);
 }
 
+// An angle in degrees: the wind direction of a new flow run (from north) and
+// the rotation of a configuration's grid (its x axis against north), from
+// -kMaxAngle to kMaxAngle. Two full turns either way hold every direction
+// however it is written. The model turns the inflow by the difference of the
+// two (times pi / 180), which stays finite up to about 1e38 degrees, but
+// beyond 2^24 degrees a single-precision angle is no longer a whole degree;
+// within the bound it keeps 1/10000 of a degree. The editor writes the
+// rotation in 6 characters with one decimal: -720.0 fits.
+inline constexpr float kMaxAngle = 720.0f;
+
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.
 inline constexpr int kMaxInflowRoughnessCm = 500;

@@ -195,6 +195,11 @@ TempFile check_target(const std::string& path) {
         throw FileError(path + ": cannot be written (" + errno_text(EISDIR) + ")",
                         nicht_schreibbar(path, "ein Ordner dieses Namens existiert"));
     f.exists = ::lstat(f.target.c_str(), &st) == 0;
+    // A file or a symbolic link of the name is replaced; anything else there
+    // (a FIFO, a device, a socket) is no file to replace and is left alone.
+    if (f.exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throw FileError(path + ": cannot be written (not a regular file)",
+                        nicht_schreibbar(path, "es ist keine gewöhnliche Datei"));
     const std::string folder =
         slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : f.target.substr(0, slash);
     if (::stat(folder.c_str(), &st) != 0) cannot_write(path, errno);
@@ -225,28 +230,32 @@ std::vector<TempFile> check_set(const std::vector<const std::string*>& paths) {
     return set;
 }
 
-void write_temp(TempFile& f, std::string_view content) {
-    // The temporary file takes the mode the target would get from a plain
-    // create, or the mode of the file it replaces.
+// A new, empty temporary file beside the target (f.temp), open for writing;
+// it takes the mode the target would get from a plain create, or the mode of
+// the regular file it replaces. Returns the descriptor.
+int create_temp(TempFile& f) {
     mode_t mode = 0666;
     struct stat st;
     const bool replace_mode = ::stat(f.target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = name_beside(f.target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) cannot_write(f.path, errno);
     }
     if (fd < 0)
         throw FileError(f.path + ": cannot be written (no temporary file can be created beside it)",
                         nicht_schreibbar(f.path, "keine temporäre Datei im Ordner anzulegen"));
     f.temp = temp;
+    if (replace_mode) ::fchmod(fd, st.st_mode & 07777);
+    return fd;
+}
 
+void write_temp(TempFile& f, std::string_view content) {
+    const int fd = create_temp(f);
     int err = 0;
     bool ok = write_all(fd, content.data(), content.size(), err);
-    if (ok && replace_mode) ::fchmod(fd, st.st_mode & 07777);
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
@@ -322,8 +331,9 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
                 else ::unlink(f.target.c_str());
             } else if (f.aside) {
                 give_back(f, kept, erhalten);
-            } else if (!f.backup.empty()) {
-                unlink_second_name(f.backup.c_str());
+            } else if (!f.backup.empty() && unlink_second_name(f.backup.c_str()) != 0) {
+                kept += "; a second name of the earlier " + f.path + " stays as " + f.backup;
+                erhalten += " Ein zweiter Name der bisherigen Datei " + f.path + " bleibt als " + f.backup + " stehen.";
             }
         }
         remove_temps(renamed);
@@ -336,9 +346,16 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
     for (size_t n = 0; n < set.size(); ++n)
         if (rename_file(set[n].temp.c_str(), set[n].target.c_str()) != 0) fail(n, n, errno);
     // The set is in place: what it replaced goes. A second name that cannot
-    // be removed stays behind; the set is written all the same.
+    // be removed stays behind and is named on standard error (a hidden file
+    // with the earlier content); the set is written all the same.
     for (const TempFile& f : set)
-        if (!f.backup.empty()) unlink_second_name(f.backup.c_str());
+        if (!f.backup.empty() && unlink_second_name(f.backup.c_str()) != 0) {
+            const int err = errno;
+            std::fprintf(stderr, "%s\n",
+                         console_text(f.path + ": written; what it held before stays as " + f.backup +
+                                      ", which cannot be removed (" + errno_text(err) + ")")
+                             .c_str());
+        }
 }
 
 }  // namespace
@@ -359,6 +376,18 @@ void check_targets(const std::vector<std::string>& paths) {
 }
 
 void write_file_atomic(const std::string& path, const std::string& content) { write_set({&path}, {content}); }
+
+int create_replacing(const std::string& path) {
+    TempFile f = check_target(path);
+    const int fd = create_temp(f);
+    if (rename_file(f.temp.c_str(), f.target.c_str()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(f.temp.c_str());
+        throw FileError(path + ": cannot be replaced (" + errno_text(err) + ")", nicht_schreibbar(path, grund(err)));
+    }
+    return fd;
+}
 
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<const std::string*> paths;

@@ -25,8 +25,10 @@ bool remove_file(const std::string& path);       // true when a file was removed
 void write_file_atomic(const std::string& path, const std::string& content);
 
 // Checks the targets of files about to be written, as write_files_atomic
-// does before it writes anything: each must have a name, must not be a
-// folder, and its folder must exist and take new files; no two may name
+// does before it writes anything: each must have a name, must be a regular
+// file or a symbolic link (that is replaced, not written through) where the
+// name exists, neither a folder (nor a link to one) nor a FIFO, device or
+// socket, and its folder must exist and take new files; no two may name
 // one file (the same folder, however it is reached, and the same name, also
 // without regard to case where one of them does not exist yet). Throws
 // FileError ("NAME: cannot be written (REASON)").
@@ -44,10 +46,20 @@ void check_targets(const std::vector<std::string>& paths);
 // aside. When a rename fails, the files of the set renamed before it give
 // way to what they replaced, or are removed where there was nothing, and
 // what was renamed aside comes back; when the set is in place, the second
-// names are removed. Throws FileError ("NAME: cannot be written (REASON)"
+// names are removed (one that cannot be removed is named on standard error,
+// and the set is written all the same). Throws FileError ("NAME: cannot be written (REASON)"
 // or, for a failed rename, "NAME: cannot be replaced (REASON)", with the
 // message in German for the front end).
 void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& files);
+
+// A new, empty file under the name path, for a file written while a program
+// runs (a log): the target is checked as by check_targets, the file is made
+// under a temporary name beside it and renamed over it at once, so that it
+// replaces what the name holds, a file or a symbolic link, like the files of
+// write_files_atomic; the file a link points to is never written. It takes
+// the mode of a regular file it replaces. Returns the open descriptor,
+// writing only; throws FileError.
+int create_replacing(const std::string& path);
 
 // For tests of a failing rename, link or removal: the functions
 // write_files_atomic renames and links with, and removes the second names

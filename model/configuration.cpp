@@ -245,6 +245,9 @@ void read_configuration(ModelState& s) {
     s.nz = in.read_int();
     check_count(in, "nz", s.nz, kMaxK - 2);
     s.rotation = in.read_real();
+    if (!(std::fabs(s.rotation) <= kMaxAngle))
+        reject(in, "expected a grid rotation from " + float_text(-kMaxAngle) + " to " + float_text(kMaxAngle) +
+                       " degrees, found " + float_text(s.rotation));
     s.ni = s.nx + 3;
     s.nj = s.ny + 3;
     s.nk = s.nz + 2;

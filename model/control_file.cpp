@@ -19,7 +19,7 @@ constexpr int kValueColumn = 70;
 constexpr int32_t kZ0Min = 0, kZ0Max = kMaxInflowRoughnessCm;  // cm
 constexpr float kZanemMin = 0.1f, kZanemMax = 1000.0f;     // m
 constexpr float kUv0Min = 0.01f, kUv0Max = 100.0f;         // m/s
-constexpr float kWinkuMin = -720.0f, kWinkuMax = 720.0f;   // degrees
+constexpr float kWinkuMin = -kMaxAngle, kWinkuMax = kMaxAngle;  // degrees
 constexpr float kDtdzMin = -50.0f, kDtdzMax = 50.0f;       // K/100 m
 const std::string kZ0Expected = "z0ein from 0 to " + std::to_string(kMaxInflowRoughnessCm) + " cm";
 constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m";

@@ -236,6 +236,52 @@ void next_record_checked(RecordReader& f, long long bytes, const char* what, con
                         std::to_string(found) + " bytes; the file is not a " + kind + " file or is damaged");
 }
 
+void next_wind_record(RecordReader& f, const ResultHeader& h, int record) {
+    constexpr const char* kind = "wind result";
+    const long long ni = h.ni, nj = h.nj, nk = h.nk;
+    switch (record) {
+        case 6: return next_record_checked(f, 8, "the model time and the time limit", kind);
+        case 7: return next_record_checked(f, 4 * ni * (nj - 1) * (nk - 1), "the u component", kind);
+        case 8: return next_record_checked(f, 4 * (ni - 1) * nj * (nk - 1), "the v component", kind);
+        case 9: return next_record_checked(f, 4 * (ni - 1) * (nj - 1) * nk, "the w component", kind);
+        case 10: return next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the pressure", kind);
+        case 11: return next_record_checked(f, 4, "the divergence criterion", kind);
+        case 12: return next_record_checked(f, 8 * (nk - 1), "the inflow profile", kind);
+        case 13: return next_record_checked(f, 4, "the reference wind speed", kind);
+        default: throw FileError(f.path() + ": a wind result has no record " + std::to_string(record));
+    }
+}
+
+void next_turbulence_record(RecordReader& f, const ResultHeader& h, int record) {
+    constexpr const char* kind = "turbulence result";
+    const long long ni = h.ni, nj = h.nj;
+    const long long cells = 4LL * static_cast<long long>(h.cells());
+    switch (record) {
+        case 6: return next_record_checked(f, 4, "the closure flag", kind);
+        case 7: return next_record_checked(f, 8, "the model time and the time limit", kind);
+        case 8:
+            return next_record_checked(
+                f, 4 * ((ni - 1) * (nj - 2) + (ni - 2) * (nj - 1) + 3 * (ni - 1) * (nj - 1) + 1),
+                "the surface-layer values", kind);
+        case 9: return next_record_checked(f, cells, "K_h", kind);
+        case 10: return next_record_checked(f, cells, "K_m", kind);
+        case 11: return next_record_checked(f, cells, "E", kind);
+        case 12: return next_record_checked(f, cells, "epsilon", kind);
+        case 13: return next_record_checked(f, cells, "S^2", kind);
+        case 14: return next_record_checked(f, cells, "N^2", kind);
+        default: throw FileError(f.path() + ": a turbulence result has no record " + std::to_string(record));
+    }
+}
+
+bool read_closure_flag(RecordReader& f, const ResultHeader& h) {
+    next_turbulence_record(f, h, 6);
+    const int32_t flag = f.get_int();
+    if (flag != 0 && flag != 1)
+        bad_record(f, "expected a closure flag of 0 (mixing-length closure) or 1 (E-epsilon closure), found " +
+                          std::to_string(flag));
+    return flag == 1;
+}
+
 ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_substance) {
     ResultHeader h;
     next_record_checked(f, kNameLength, "the configuration name", kind);
@@ -252,7 +298,7 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
                           " x 3 to " + std::to_string(kMaxK) + " grid lines, found " + std::to_string(h.ni) + " x " +
                           std::to_string(h.nj) + " x " + std::to_string(h.nk) + "; the file is not a " + kind +
                           " file or is damaged");
-    h.rotation = get_single(f, "grid rotation");
+    h.rotation = get_single(f, "grid rotation", kRotationRange);
     const long long columns = static_cast<long long>(h.ni - 1) * (h.nj - 1);
     const long long cells = columns * (h.nk - 1);
 
@@ -488,44 +534,43 @@ void write_result_files(ModelState& s) {
 
 void read_wind_file(ModelState& s, float& time, float& time_limit) {
     RecordReader f(s.run.files.wind_in);
-    read_binary_header(f, s, false, "wind result");
+    const ResultHeader h = read_binary_header(f, s, false, "wind result");
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
-    f.next_record();
+    next_wind_record(f, h, 6);
     get_model_times(f, time, time_limit);
 
-    f.next_record();
+    next_wind_record(f, h, 7);
     get_field(f, s.u, ni, nj - 1, nk - 1, "u", kSpeedRange);
-    f.next_record();
+    next_wind_record(f, h, 8);
     get_field(f, s.v, ni - 1, nj, nk - 1, "v", kSpeedRange);
-    f.next_record();
+    next_wind_record(f, h, 9);
     get_field(f, s.w, ni - 1, nj - 1, nk, "w", kSpeedRange);
-    f.next_record();
+    next_wind_record(f, h, 10);
     get_field(f, s.p, ni - 1, nj - 1, nk - 1, "the pressure");
 
-    f.next_record();
+    next_wind_record(f, h, 11);
     s.div_criterion = get_single(f, "divergence criterion");
 
-    f.next_record();
+    next_wind_record(f, h, 12);
     get_field(f, s.u_in, nk - 1, "the inflow profile u_in", kSpeedRange);
     get_field(f, s.v_in, nk - 1, "the inflow profile v_in", kSpeedRange);
 
-    f.next_record();
+    next_wind_record(f, h, 13);
     s.ref_speed = get_single(f, "reference wind speed", kSpeedRange);
 }
 
 void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& eeps, bool flow_run) {
     RecordReader f(s.run.files.turbulence_in);
-    read_binary_header(f, s, false, "turbulence result");
+    const ResultHeader h = read_binary_header(f, s, false, "turbulence result");
     const int ni = s.ni, nj = s.nj, nk = s.nk;
 
-    f.next_record();
-    eeps = f.get_int() == 1;
+    eeps = read_closure_flag(f, h);
 
-    f.next_record();
+    next_turbulence_record(f, h, 7);
     get_model_times(f, time, time_limit);
 
-    f.next_record();
+    next_turbulence_record(f, h, 8);
     get_field(f, s.fm_vface, ni - 1, nj - 2, "f_m of the v faces", kSurfaceLayerRange);
     get_field(f, s.fm_uface, ni - 2, nj - 1, "f_m of the u faces", kSurfaceLayerRange);
     get_field(f, s.fm_ground, ni - 1, nj - 1, "f_m of the ground", kSurfaceLayerRange);
@@ -533,19 +578,19 @@ void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& e
     get_field(f, s.ustar_ground, ni - 1, nj - 1, "u* of the ground", kFrictionVelocityRange);
     s.n2_run = get_single(f, "buoyancy frequency N^2", kBuoyancyRange);
 
-    f.next_record();
+    next_turbulence_record(f, h, 9);
     get_field(f, s.kh, ni - 1, nj - 1, nk - 1, "K_h", kExchangeRange);
     if (!flow_run) return;
-    f.next_record();
+    next_turbulence_record(f, h, 10);
     get_field(f, s.km, ni - 1, nj - 1, nk - 1, "K_m", kExchangeRange);
     if (eeps) {
-        f.next_record();
+        next_turbulence_record(f, h, 11);
         get_field(f, s.e, ni - 1, nj - 1, nk - 1, "E", kEnergyRange);
-        f.next_record();
+        next_turbulence_record(f, h, 12);
         get_field(f, s.eps, ni - 1, nj - 1, nk - 1, "epsilon", kDissipationRange);
-        f.next_record();
+        next_turbulence_record(f, h, 13);
         get_field(f, s.s2, ni - 1, nj - 1, nk - 1, "S^2", kDeformationRange);
-        f.next_record();
+        next_turbulence_record(f, h, 14);
         get_field(f, s.n2, ni - 1, nj - 1, nk - 1, "N^2", kBuoyancyRange);
     }
 }

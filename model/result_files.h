@@ -61,11 +61,27 @@ struct ResultHeader {
 // result") in the message.
 void next_record_checked(RecordReader& file, long long bytes, const char* what, const char* kind);
 
+// The records after the header, each read whole with the length its grid
+// gives (next_record_checked), for the model and wslice32 alike: a record of
+// another length names the file and the record. Wind result: 6 the model
+// time and the time limit, 7 u, 8 v, 9 w, 10 the pressure, 11 the divergence
+// criterion, 12 the inflow profile, 13 the reference wind speed. Turbulence
+// result: 6 the closure flag, 7 the model time and the time limit, 8 the
+// surface-layer values with N^2 of the run, 9 K_h, 10 K_m, 11 E, 12 epsilon,
+// 13 S^2, 14 N^2.
+void next_wind_record(RecordReader& file, const ResultHeader& h, int record);
+void next_turbulence_record(RecordReader& file, const ResultHeader& h, int record);
+
+// Reads record 6 of a turbulence result: true for the E-epsilon closure (1),
+// false for the mixing-length closure (0); any other flag is refused naming
+// file and record.
+bool read_closure_flag(RecordReader& file, const ResultHeader& h);
+
 // Reads and checks the header of a result of any configuration, for the
 // model and the converter tools alike. Throws FileError naming the file and
 // the record (and the column or cell) for a missing, short or long record,
-// grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation that is not
-// finite, grid lines that are not finite and increasing (z(2), the ground,
+// grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation outside
+// kRotationRange, grid lines that are not finite and increasing (z(2), the ground,
 // may equal z(1)), roof indices outside 2..nk, roughness lengths that are not
 // finite or negative (-0 is read as 0), and with the substance a substance
 // value that is not finite, settling and deposition velocities outside
@@ -90,6 +106,8 @@ inline constexpr StoredRange kDissipationRange{0.0f, kMaxDissipation, "m^2/s^3"}
 inline constexpr StoredRange kDeformationRange{0.0f, kMaxSquaredDeformation, "1/s^2"};
 inline constexpr StoredRange kBuoyancyRange{-kMaxSquaredBuoyancyFrequency, kMaxSquaredBuoyancyFrequency, "1/s^2"};
 inline constexpr StoredRange kSurfaceLayerRange{0.0f, kMaxSurfaceLayerValue, ""};
+// The grid rotation of every result, as a configuration gives it.
+inline constexpr StoredRange kRotationRange{-kMaxAngle, kMaxAngle, "degrees"};
 // The model time and the time limit of every result.
 inline constexpr StoredRange kModelTimeRange{0.0f, kMaxModelTime, "s"};
 

@@ -1,6 +1,8 @@
 // Run log and progress lines of the model.
 #include "model/run_log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -67,10 +69,17 @@ void both(ModelState& s, const std::string& line) {
 
 void write_start_parameters(ModelState& s) {
     const RunState& r = s.run;
-    const std::string path = resolve_path(r.files.run_log);
     if (s.log) std::fclose(s.log);
-    s.log = std::fopen(path.c_str(), "w");
-    if (!s.log) throw FileError(r.files.run_log + ": cannot be created (" + std::strerror(errno) + ")");
+    s.log = nullptr;
+    // A new file replaces what the name holds (a file or a symbolic link,
+    // never written through); the lines then go into it as they come.
+    const int fd = create_replacing(r.files.run_log);
+    s.log = ::fdopen(fd, "w");
+    if (!s.log) {
+        const int err = errno;
+        ::close(fd);
+        throw FileError(r.files.run_log + ": cannot be written (" + std::strerror(err) + ")");
+    }
 
     const bool new_flow = r.flow && !r.follow_up;
     std::vector<std::string> lines;

@@ -3,6 +3,11 @@
 #include "model/transfer_table.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "common/limits.h"
+#include "model/result_files.h"
 
 #include "common/errors.h"
 #include "common/list_reader.h"
@@ -20,18 +25,55 @@ using Table = float[SurfaceTransferTable::kRows + 1][SurfaceTransferTable::kCols
 }
 
 // One table: per column two statements, rows 1..9 and rows 10..18. Every
-// entry is a profile value U/u* (or its scalar form) and must be positive:
-// the lookup divides a wind speed by it.
+// entry is a profile value U/u* (or its scalar form) and must be positive
+// (the lookup divides a wind speed by it) and at most the bound of the
+// surface-layer values f_m and f_h, which the lookup interpolates from the
+// entries and the flow run stores (real tables stay below 1000).
 void read_table(ListReader& in, Table& t) {
     for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) {
         for (int half = 0; half < 2; ++half) {
             in.begin();
             for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) {
                 t[i][m] = in.read_real();
-                if (!(t[i][m] > 0.0f)) reject(in, "expected a positive table value, found " + float_text(t[i][m]));
+                if (!(t[i][m] > 0.0f && t[i][m] <= kMaxSurfaceLayerValue))
+                    reject(in, "expected a table value above 0 and up to " + float_text(kMaxSurfaceLayerValue) +
+                                   ", found " + float_text(t[i][m]));
             }
         }
     }
+}
+
+// The lookup clamps its inputs to these ranges (ln(z/z0) is never negative:
+// z and z0 are not).
+constexpr float kRibLow = -5.5f, kRibHigh = 3.0f, kLnzHigh = 17.0f;
+
+// An axis that ends before the lookup's clamp makes it extrapolate beyond
+// the entries. On every cell of the axes the lookup is bilinear, so its
+// values over the input range lie between those at the corners of the cells
+// within the range: f_m and f_h there must lie within the bound of the
+// surface-layer values. Refuses the table (at the line of the last axis)
+// otherwise.
+void check_extrapolation(const ListReader& in, SurfaceTransferTable t) {
+    std::vector<float> ribs{kRibLow, -1.0e-30f, kRibHigh};  // -1e-30: the scalar table just below 0
+    for (int i = 1; i <= SurfaceTransferTable::kRows; ++i)
+        if (t.rib_axis[i] >= kRibLow && t.rib_axis[i] <= kRibHigh) ribs.push_back(t.rib_axis[i]);
+    std::vector<float> lnzs{0.0f, kLnzHigh};
+    for (int m = 1; m <= SurfaceTransferTable::kCols; ++m)
+        if (t.lnz_axis[m] <= kLnzHigh) lnzs.push_back(t.lnz_axis[m]);
+    const StoredRange range{0.0f, kMaxSurfaceLayerValue, ""};
+    for (const float rib : ribs)
+        for (const float lnz : lnzs) {
+            t.rib = rib;
+            t.lnz = lnz;
+            float fm = 0.0f, fh = 0.0f;
+            surface_table_lookup(t, fm, fh);
+            for (const auto& [name, v] : {std::pair{"f_m", fm}, std::pair{"f_h", fh}})
+                if (!in_range(v, range))
+                    reject(in, std::string("expected axes whose lookup keeps f_m and f_h from 0 to ") +
+                                   float_text(kMaxSurfaceLayerValue) + " up to Ri_B = " + float_text(kRibHigh) +
+                                   " and ln(z/z0) = " + float_text(kLnzHigh) + ", found " + name + " = " +
+                                   float_text(v) + " at Ri_B = " + float_text(rib) + ", ln(z/z0) = " + float_text(lnz));
+        }
 }
 
 // Bilinear form of the lookup on one table (j = 1: the first column scaled
@@ -62,6 +104,7 @@ void read_transfer_table(SurfaceTransferTable& t, const std::string& path) {
     if (!(t.lnz_axis[1] > 0.0f)) reject(in, "expected a positive first ln(z/z0) axis value");
     for (int m = 2; m <= SurfaceTransferTable::kCols; ++m)
         if (!(t.lnz_axis[m] > t.lnz_axis[m - 1])) reject(in, "expected strictly ascending ln(z/z0) axis values");
+    check_extrapolation(in, t);
 }
 
 void read_transfer_table(ModelState& s) { read_transfer_table(s.transfer, kTransferTablePath); }
@@ -70,10 +113,10 @@ void surface_table_lookup(const SurfaceTransferTable& t, float& f_m, float& f_h)
     constexpr int nr = SurfaceTransferTable::kRows;
     constexpr int nc = SurfaceTransferTable::kCols;
     float r = t.rib;
-    if (r < -5.5f) r = -5.5f;
-    if (r > 3.0f) r = 3.0f;
+    if (r < kRibLow) r = kRibLow;
+    if (r > kRibHigh) r = kRibHigh;
     float sl = t.lnz;
-    if (sl > 17.0f) sl = 17.0f;
+    if (sl > kLnzHigh) sl = kLnzHigh;
 
     int i = nr;
     for (int k = 1; k <= nr; ++k) {

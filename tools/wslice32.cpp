@@ -43,15 +43,15 @@ WindResult read_wind_result(const std::string& path) {
     r.path = path;
     r.header = read_result_header(in, kKind, false);
     const ResultHeader& h = r.header;
-    next_record_checked(in, 8, "the model time and the time limit", kKind);
+    next_wind_record(in, h, 6);
     // Not converted, but held to the range of the model's readers.
     float time = 0.0f, time_limit = 0.0f;
     get_model_times(in, time, time_limit);
 
     // Velocities within the bounds of the model's readers; their sums (the
     // means of two faces) are then finite too.
-    auto read_velocities = [&](std::vector<float>& a, int imax, int jmax, int kmax, const char* what) {
-        next_record_checked(in, 4LL * imax * jmax * kmax, (std::string("the ") + what + " component").c_str(), kKind);
+    auto read_velocities = [&](std::vector<float>& a, int record, int imax, int jmax, int kmax, const char* what) {
+        next_wind_record(in, h, record);
         a.resize(static_cast<size_t>(imax) * jmax * kmax);
         in.get_reals(a.data(), a.size());
         size_t n = 0;
@@ -62,16 +62,13 @@ WindResult read_wind_result(const std::string& path) {
                         return "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
                     });
     };
-    read_velocities(r.u, h.ni, h.nj - 1, h.nk - 1, "u");
-    read_velocities(r.v, h.ni - 1, h.nj, h.nk - 1, "v");
-    read_velocities(r.w, h.ni - 1, h.nj - 1, h.nk, "w");
+    read_velocities(r.u, 7, h.ni, h.nj - 1, h.nk - 1, "u");
+    read_velocities(r.v, 8, h.ni - 1, h.nj, h.nk - 1, "v");
+    read_velocities(r.w, 9, h.ni - 1, h.nj - 1, h.nk, "w");
 
     // Pressure, divergence criterion, inflow profile and reference speed are
     // not converted; their records only show that the file is whole.
-    next_record_checked(in, 4LL * static_cast<long long>(h.cells()), "the pressure", kKind);
-    next_record_checked(in, 4, "the divergence criterion", kKind);
-    next_record_checked(in, 8LL * (h.nk - 1), "the inflow profile", kKind);
-    next_record_checked(in, 4, "the reference wind speed", kKind);
+    for (int record = 10; record <= 13; ++record) next_wind_record(in, h, record);
     return r;
 }
 

@@ -25,7 +25,7 @@ constexpr Real kPiKonf = 3.141593L;     // the constant of the angle conversions
 constexpr Real kMinLinienAbstand = 0.1L;
 constexpr Real kMaxKoordinate = 1e9L;     // map coordinates, m
 constexpr Real kMaxGitterweite = kMaxGridLine;  // grid-line positions, m (common/limits.h)
-constexpr Real kMaxWinkel = 1000000;      // rotation, degrees (the range of the grid dialog)
+constexpr Real kMaxWinkel = kMaxAngle;   // rotation, degrees, both ways (common/limits.h)
 
 // A map coordinate the editor holds: finite and within the bound above.
 inline bool KoordinateZulaessig(Real v) { return v >= -kMaxKoordinate && v <= kMaxKoordinate; }

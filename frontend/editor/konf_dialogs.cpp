@@ -242,7 +242,7 @@ TWinkDLG::TWinkDLG(TKonfDLG* w, QWidget* parent) : QDialog(parent), win_(w) {
     auto* layout = new QVBoxLayout(this);
     auto* rot = new QGroupBox(QStringLiteral("Drehung der x-Achse gegen Nord"), this);
     auto* rl = new QHBoxLayout(rot);
-    Winkel = Spin(rot, "Winkel", -1000000, 1000000, 90);
+    Winkel = Spin(rot, "Winkel", -static_cast<int>(kMaxWinkel), static_cast<int>(kMaxWinkel), 90);
     rl->addWidget(Winkel);
     rl->addWidget(new QLabel(QStringLiteral("Grad"), rot));
     auto* rough = new QGroupBox(QStringLiteral("Rauhigkeiten"), this);

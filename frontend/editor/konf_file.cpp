@@ -71,8 +71,8 @@ void ReadKonfText(const std::string& name, const std::string& text, KonfDaten& k
     long double v = 0;
     const std::string winkel = NthWord(4, line1, kBlank);
     if (!TextToReal(winkel, v) || !(std::fabs(v) <= kMaxWinkel))
-        throw FileError(name + ", Zeile 1: Drehung der x-Achse von -1000000 bis 1000000 Grad erwartet, gefunden " +
-                        quote_found(winkel));
+        throw FileError(name + ", Zeile 1: Drehung der x-Achse von " + float_text(-kMaxAngle) + " bis " +
+                            float_text(kMaxAngle) + " Grad erwartet, gefunden " + quote_found(winkel));
     k.Drehung = v;
     for (int w = 5; w <= 6; ++w) {
         const std::string word = NthWord(w, line1, kBlank);
@@ -212,8 +212,10 @@ void CheckKonfWritable(const std::string& name, const KonfDaten& k) {
     auto finite = [&](Real v, const std::string& what) {
         if (!ModellWert(v)) NichtSchreibbar(name, what, v);
     };
+    // The angle as written, with one decimal: the conversion to radians and
+    // back may leave 720 a hair beyond the bound.
     const Real alpha = k.WinkelGrad();
-    if (!(std::fabs(alpha) <= kMaxWinkel)) NichtSchreibbar(name, "Die Drehung der x-Achse", alpha);
+    if (!(std::fabs(alpha) < kMaxWinkel + 0.05L)) NichtSchreibbar(name, "Die Drehung der x-Achse", alpha);
     if (!KoordinateZulaessig(k.RefX)) NichtSchreibbar(name, "Die Referenzkoordinate x", k.RefX);
     if (!KoordinateZulaessig(k.RefY)) NichtSchreibbar(name, "Die Referenzkoordinate y", k.RefY);
     auto axis = [&](const std::array<TGitterLinie, kMaxLinien>& l, int n, const char* what) {

@@ -172,8 +172,12 @@ int ReadKataster(TextScanner& in, int mode, KonfDaten& k, const KatasterFragen& 
         const Real winkel = in.real("Drehwinkel");
         for (Real v : {refX, refY})
             if (!KoordinateZulaessig(v)) in.fail("Referenzkoordinaten von -1E9 bis 1E9 m", RealToText(0, 1, v));
-        if (!(std::fabs(winkel) <= kMaxWinkel))
-            in.fail("Drehwinkel von -1000000 bis 1000000 Grad", RealToText(0, 2, winkel));
+        // The gridder's angle is 90 degrees minus the rotation, which must lie
+        // within the bound of the configuration.
+        if (!(std::fabs(90 - winkel) <= kMaxWinkel))
+            in.fail("Drehwinkel von " + float_text(90.0f - kMaxAngle) + " bis " + float_text(90.0f + kMaxAngle) +
+                        " Grad",
+                    RealToText(0, 2, winkel));
         k.RefX = refX;
         k.RefY = refY;
         k.Drehung = -winkel * kPiKonf / 180;

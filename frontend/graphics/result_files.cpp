@@ -1,6 +1,7 @@
 #include "graphics/result_files.h"
 
 #include "common/errors.h"
+#include "common/limits.h"
 #include "common/list_reader.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -190,6 +191,12 @@ KonfigurationGelesen LiesKonfiguration(const std::string& name, TGraphDaten& d) 
     if (!TextToReal(NthWord(4, kopf, kBlank), winkel)) winkel = 0;
     if (!std::isfinite(winkel)) {
         r.fehler = name + ": Der Drehwinkel in Zeile 1 ist keine endliche Zahl.";
+        return r;
+    }
+    // The bound of the model and the editor (common/limits.h).
+    if (!(std::fabs(winkel) <= kMaxAngle)) {
+        r.fehler = name + ": Der Drehwinkel in Zeile 1 liegt nicht zwischen " + float_text(-kMaxAngle) + " und " +
+                   float_text(kMaxAngle) + " Grad.";
         return r;
     }
     d.DrehWinkel = std::fmod(winkel, 360.0L);

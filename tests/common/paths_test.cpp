@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -347,18 +350,41 @@ TEST_F(PathsTest, FailedSetsGiveBackFilesAndLinksAlsoWithoutHardLinks) {
     EXPECT_EQ(read_file(p("other.txt")), "elsewhere");
 
     // A second name that cannot be removed once the set is in place stays
-    // behind: the set is written all the same.
+    // behind and is named on standard error, one line each: the set is
+    // written all the same.
     put("AUS/s.geo", "old geometry");
     set_unlink_for_tests([](const char*) {
         errno = EIO;
         return -1;
     });
+    testing::internal::CaptureStderr();
     EXPECT_EQ(failed_set(set, ::link, {}), "no error");
+    const std::string notices = testing::internal::GetCapturedStderr();
     set_unlink_for_tests(nullptr);
     EXPECT_EQ(read_file(p("AUS/s.geo")), "geometry");
     const std::vector<std::string> names = entries("AUS");
     ASSERT_EQ(names.size(), 6u);  // three second names beside the three files
     EXPECT_EQ(read_file(p("AUS/" + names[0])).substr(0, 3), "old");
+    std::string expected;
+    for (size_t n = 0; n < 3; ++n)  // ".s.geo...", ".s.~00...", ".s.~01..." beside "s.geo", "s.~00", "s.~01"
+        expected += p("AUS/" + names[3 + (n + 1) % 3]) + ": written; what it held before stays as " +
+                    p("AUS/" + names[(n + 1) % 3]) + ", which cannot be removed (Input/output error)\n";
+    EXPECT_EQ(notices, expected);
+
+    // When a set fails, a second name that cannot be removed is named in the
+    // message.
+    old_state();
+    set_unlink_for_tests([](const char*) {
+        errno = EIO;
+        return -1;
+    });
+    const std::string message = failed_set(set, ::link, {p("AUS/s.geo"), {1}, ""});
+    set_unlink_for_tests(nullptr);
+    const std::vector<std::string> left = entries("AUS");
+    ASSERT_EQ(left.size(), 4u) << message;  // the geometry's second name stays
+    EXPECT_EQ(message, p("AUS/s.geo") + ": cannot be replaced (Operation not permitted); a second name of the earlier " +
+                           p("AUS/s.geo") + " stays as " + p("AUS/" + left[0]));
+    EXPECT_EQ(read_file(p("AUS/s.geo")), "old geometry");
 }
 
 // An earlier file that cannot be renamed back stays under its second name,
@@ -447,4 +473,107 @@ TEST_F(PathsTest, TargetsInFoldersThatCannotTakeFilesAreRefused) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// What a target's name holds: a file or a symbolic link (to a file, to a FIFO
+// or to nothing) is replaced, the link itself and never what it points to;
+// a folder, a link to a folder, a FIFO, a socket and a device are refused
+// before anything is written, naming the target, and stay as they were.
+TEST_F(PathsTest, TargetsThatAreNoFileOrLinkAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& target, const std::string& dir);
+        const char* reason;  // empty: written
+    } cases[] = {
+        {"file", [](const std::string& t, const std::string&) { std::ofstream(t) << "old"; }, ""},
+        {"link to a file", [](const std::string& t, const std::string& d) { fs::create_symlink(d + "/keep.txt", t); }, ""},
+        {"link to nothing", [](const std::string& t, const std::string& d) { fs::create_symlink(d + "/none.txt", t); }, ""},
+        {"link to a FIFO",
+         [](const std::string& t, const std::string& d) {
+             ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0644), 0);
+             fs::create_symlink(d + "/fifo", t);
+         },
+         ""},
+        {"folder", [](const std::string& t, const std::string&) { fs::create_directory(t); }, "Is a directory"},
+        {"link to a folder", [](const std::string& t, const std::string& d) { fs::create_directory_symlink(d + "/sub", t); },
+         "Is a directory"},
+        {"FIFO", [](const std::string& t, const std::string&) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); },
+         "not a regular file"},
+        {"socket",
+         [](const std::string& t, const std::string&) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             ASSERT_LT(t.size(), sizeof a.sun_path);
+             std::strcpy(a.sun_path, t.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             ::close(fd);
+         },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(p("AUS"));
+        fs::remove_all(p("O2"));
+        put("O2/keep.txt", "precious");
+        fs::create_directories(p("O2/sub"));
+        fs::create_directories(p("AUS"));
+        const std::string target = p("AUS/t.~00");
+        c.make(target, p("O2"));
+        const fs::file_type before = fs::symlink_status(target).type();
+        const std::vector<std::string> outside = entries("O2");
+        for (int how = 0; how < 3; ++how) {
+            try {
+                if (how == 0) check_targets({p("AUS/other.txt"), target});
+                if (how == 1) write_files_atomic({{p("AUS/other.txt"), "other"}, {target, "new"}});
+                if (how == 2) ::close(create_replacing(target));
+                if (*c.reason) ADD_FAILURE() << "accepted, way " << how;
+            } catch (const FileError& e) {
+                EXPECT_EQ(std::string(e.what()), target + ": cannot be written (" + c.reason + ")") << "way " << how;
+            }
+            EXPECT_EQ(read_file(p("O2/keep.txt")), "precious");
+            EXPECT_EQ(entries("O2"), outside);
+            EXPECT_TRUE(fs::is_empty(p("O2/sub")));
+            if (*c.reason) {
+                EXPECT_EQ(fs::symlink_status(target).type(), before) << "way " << how;
+                EXPECT_EQ(entries("AUS"), std::vector<std::string>{"t.~00"}) << "way " << how;
+            } else if (how > 0) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "way " << how;
+                EXPECT_EQ(read_file(target), how == 1 ? "new" : "") << "way " << how;
+            }
+        }
+        if (!*c.reason) {
+            EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"other.txt", "t.~00"}));
+        }
+    }
+}
+
+// A file made by create_replacing is new: an earlier file's other name keeps
+// the earlier content, and the new file takes the earlier file's mode.
+TEST_F(PathsTest, ALogReplacesTheEarlierFileAndKeepsItsMode) {
+    put("AUS/run.prs", "earlier log");
+    ASSERT_EQ(::chmod(p("AUS/run.prs").c_str(), 0640), 0);
+    fs::create_hard_link(p("AUS/run.prs"), p("copy.prs"));
+    const int fd = create_replacing(p("aus/RUN.PRS"));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "line 1\n", 7), 7);
+    EXPECT_EQ(read_file(p("AUS/run.prs")), "line 1\n");  // visible while it is written
+    ASSERT_EQ(::write(fd, "line 2\n", 7), 7);
+    ::close(fd);
+    EXPECT_EQ(read_file(p("AUS/run.prs")), "line 1\nline 2\n");
+    EXPECT_EQ(read_file(p("copy.prs")), "earlier log");
+    EXPECT_EQ(entries("AUS"), std::vector<std::string>{"run.prs"});
+    struct stat st;
+    ASSERT_EQ(::stat(p("AUS/run.prs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A failed rename leaves the earlier file and no temporary one.
+    set_rename_for_tests([](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_THROW(create_replacing(p("AUS/run.prs")), FileError);
+    set_rename_for_tests(nullptr);
+    EXPECT_EQ(entries("AUS"), std::vector<std::string>{"run.prs"});
+    EXPECT_EQ(read_file(p("AUS/run.prs")), "line 1\nline 2\n");
 }

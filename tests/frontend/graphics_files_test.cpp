@@ -153,10 +153,21 @@ TEST_F(ReaderTest, RotationFromLineOneAndLevelBoundariesAsFarAsTheyGo) {
         EXPECT_EQ(g.ZLinie[1], 4.0);
         EXPECT_EQ(g.XLinie[2], 2.0);
     }
-    // A huge angle (beyond any float) is reduced to one turn.
-    TGraphDaten g;
-    EXPECT_TRUE(LiesKonfiguration(write("w.inp", "   2   1   3  1e4000\n 0 1 2\n 0 1\n 0 4"), g).fehler.empty());
-    EXPECT_LT(std::fabs(static_cast<double>(g.DrehWinkel)), 360.0);
+    // The ends of the range the model and the editor hold the rotation to,
+    // two turns either way, are kept modulo 360; an angle beyond them (up to
+    // one beyond any float) is refused, as the model refuses it.
+    for (const auto& [zeile1, winkel] : {std::pair{"   2   1   3  720.0", 0.0L}, std::pair{"   2   1   3 -720.0", -0.0L}}) {
+        TGraphDaten g;
+        EXPECT_TRUE(LiesKonfiguration(write("w.inp", std::string(zeile1) + "\n 0 1 2\n 0 1\n 0 4"), g).fehler.empty());
+        EXPECT_EQ(g.DrehWinkel, winkel) << zeile1;
+    }
+    for (const char* winkel : {"1e4000", "720.1", "-1000", "3.4e38"}) {
+        TGraphDaten g;
+        const auto r = LiesKonfiguration(write("w.inp", std::string("   2   1   3 ") + winkel + "\n 0 1 2\n 0 1\n 0 4"), g);
+        EXPECT_NE(r.fehler.find("w.inp: Der Drehwinkel in Zeile 1 liegt nicht zwischen -720 und 720 Grad."),
+                  std::string::npos)
+            << winkel << " -> " << r.fehler;
+    }
 }
 
 TEST(GraphRounding, HalvesToEvenAndSaturates) {

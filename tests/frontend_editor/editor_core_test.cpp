@@ -227,7 +227,7 @@ TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
     namespace fs = std::filesystem;
     char tmpl[] = "/tmp/zephlo-editor-XXXXXX";
     const fs::path dir = mkdtemp(tmpl);
-    for (Real alpha : {-100.0L, 1000.0L, 359.9L}) {
+    for (Real alpha : {-720.0L, 720.0L, 359.9L}) {  // the ends of the range and a fraction
         KonfDaten k = Domain(3, 3, 3, 30, 30, 30, alpha);
         const Real xs[] = {0, 0.1, 5000, 10010}, ys[] = {0, 0.1, 0.2, 0.3}, zs[] = {0, 0.1, 1000, 99999.9L};
         for (int i = 0; i <= 3; ++i) {
@@ -284,6 +284,21 @@ TEST(EditorFile, ExtremeValuesReadBackAlikeInTheEditorAndTheModel) {
         EXPECT_EQ(e.Quellen[1].Staerke, Real(1e-20));
     }
     fs::remove_all(dir);
+    // A rotation beyond two turns is neither written nor read.
+    for (Real alpha : {720.1L, -1000.0L, 1000000.0L}) {
+        const KonfDaten k = Domain(3, 3, 3, 30, 30, 30, alpha);
+        EXPECT_THROW(CheckKonfWritable("e.inp", k), FileError) << alpha;
+        std::string text = KonfText(k);
+        KonfDaten e;
+        try {
+            ReadKonfText("e.inp", text, e);
+            ADD_FAILURE() << "read: " << text;
+        } catch (const FileError& err) {
+            EXPECT_NE(std::string(err.what()).find("e.inp, Zeile 1: Drehung der x-Achse von -720 bis 720 Grad erwartet"),
+                      std::string::npos)
+                << err.what();
+        }
+    }
 }
 
 // Grid lines within -1e6 to 1e6 m, compared in single precision as the model

@@ -358,10 +358,20 @@ TEST(EditorKataster, GridderFormRoundTripsAndItsCodes) {
         {ReplaceNth(text, "   30.00 0.0", " nan 0.0"), -9},
         {ReplaceNth(text, "4 1  12.50", "-2147483648 1  12.50"), -9},
         {ReplaceNth(text, "  35040.00", "1e300"), -9},
+        // The gridder's angle is 90 degrees minus the rotation, which the
+        // configuration holds to two turns either way.
+        {ReplaceNth(text, "   30.00 0.0", " 810.01 0.0"), -9},
+        {ReplaceNth(text, "   30.00 0.0", " -630.01 0.0"), -9},
+        {ReplaceNth(text, "   30.00 0.0", " 3.4e38 0.0"), -9},
     };
     for (const auto& t : cases) {
         KonfDaten x = Domain(5, 4, 3, 50, 40, 30);
         EXPECT_EQ(ReadKatasterText("k.cux", t.file, 2, x, nein), t.code) << t.code;
+    }
+    for (const auto& [angle, rotation] : {std::pair{" 810.00 0.0", -720.0L}, std::pair{" -630.00 0.0", 720.0L}}) {
+        KonfDaten x = Domain(5, 4, 3, 50, 40, 30);
+        ASSERT_EQ(ReadKatasterText("k.cux", ReplaceNth(text, "   30.00 0.0", angle), 2, x, nein), 0) << angle;
+        EXPECT_NEAR(x.WinkelGrad(), rotation, 1e-9) << angle;
     }
 
     // Another flag than .true. selects open rings: count, height, name.

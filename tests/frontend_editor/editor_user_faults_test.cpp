@@ -3,6 +3,8 @@
 // were lost or written so that the file could not be read back: each ends
 // with the work kept or a message, and every file written reads back alike in
 // the editor and in the model.
+#include <algorithm>
+
 #include "common/paths.h"
 #include "common/text.h"
 #include "editor/konf_commands.h"
@@ -161,17 +163,19 @@ TEST_F(EditorUser, ValuesThatFillTheirFieldAndSmallValuesReadBack) {
     k.Quellen = {{"pq", 2, 2, 1, 150, "Punktquelle. Einheit: [mg/s]"}};
     env.writeFile(QStringLiteral("EIN/voll.inp"), KonfText(k));
     startMainWindow();
-    // Angles and reference coordinates at the ends of the dialog's ranges.
+    // Angles and reference coordinates at the ends of the dialog's ranges;
+    // the angle field holds the rotation within the model's two turns.
     const struct {
         int angle;
         const char *x0, *y0;
     } cases[] = {{-100, "0", "0"},
-                 {1000, "-999999999.9", "1000000000"},
+                 {720, "-999999999.9", "1000000000"},
                  {1000000, "3456780.25", "5432100"},
-                 {-1000000, "0", "-1000000000"},
+                 {-720, "0", "-1000000000"},
+                 {-721, "0", "0"},
                  {270, "1", "2"}};
     for (const auto& c : cases) {
-        const int angle = c.angle;
+        const int angle = std::clamp(c.angle, -720, 720);
         TKonfDLG* w = open(QStringLiteral("EIN/voll.inp"));
         ASSERT_NE(w, nullptr);
         gridParams(w, [&c](TWinkDLG* g) {

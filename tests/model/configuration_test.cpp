@@ -249,6 +249,12 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
         {kSourceGrid + "NO2 0 0 0\npq   1   1   0 1.0\n", false, "line 11"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1   1 1.0\nfq   1   2   3 1.0\n", false, "line 12"},
         {kSourceGrid + "NO2 0 0 0\npq   1   1\n", false, "end of file"},  // source line cut short
+        // A rotation is an angle: two turns either way, as the wind direction
+        // (3.4e38 degrees would turn the inflow by an angle that is not finite).
+        {"   3   3   2 3.4E+38        0.0        0.0\n", true,
+         "line 1: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {"   3   3   2 -720.1\n", true, "line 1: expected a grid rotation from -720 to 720 degrees, found -720.1"},
+        {"   3   3   2 1e30\n", true, "line 1: expected a grid rotation from -720 to 720 degrees, found 1e+30"},
         // Cells of zero or negative width, height or depth.
         {"   3   3   2   0.0\n    0.0   10.0   10.0   30.0\n", true, "line 2: expected x grid lines that increase"},
         {"   3   3   2   0.0\n    0.0   10.0   20.0   30.0\n    0.0    5.0   15.0   10.0\n", true,
@@ -328,6 +334,16 @@ TEST_F(Configuration, RejectsBadInputNamingFileAndLine) {
     s_ = ModelState();
     s_.run.files.configuration = (dir_ / "missing.inp").string();
     EXPECT_THROW(read_configuration(s_), FileError);
+}
+
+// Rotations at the ends of their range are read as written.
+TEST_F(Configuration, RotationsOfTwoTurnsAreRead) {
+    for (const char* rotation : {" -720.0", " 720.0", " -0.0", " 359.9"}) {
+        std::string text = kSourceGrid;
+        text.replace(12, 6, rotation);
+        ASSERT_EQ(error_of(text, true), "") << rotation;
+        EXPECT_EQ(s_.rotation, std::stof(rotation)) << rotation;
+    }
 }
 
 // Lines at the bound of a configuration's grid lines give boundary lines up

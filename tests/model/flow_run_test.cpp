@@ -1,10 +1,17 @@
 // Whole flow runs on small domains: homogeneity over flat ground, symmetry of
 // the flow around a cube and its turned copy, and complete runs of the
 // program to stationarity and to a time limit.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -408,6 +415,131 @@ TEST(FlowGuard, UnsoundConfigurationsEndWithStatusOneAndNoResults) {
             std::ifstream log("AUS/result.prs");
             std::string l;
             while (std::getline(log, l)) EXPECT_EQ(l.find("erreicht"), std::string::npos) << l;
+        });
+    }
+}
+
+// The run log replaces what its name holds, like every other result file: a
+// symbolic link is replaced by the new log, and the file it points to (here
+// outside the program folder) keeps its content; an earlier log keeps its
+// content under another name it has. A FIFO, a socket or a link to a folder
+// in its place ends the run before anything is written, naming the file,
+// instead of hanging on the FIFO or writing through it.
+TEST(FlowRun, RunLogReplacesWhatItsNameHoldsAndRefusesWhatIsNoFile) {
+    namespace fs = std::filesystem;
+    enum Found { Log, Refused };
+    const struct {
+        const char* name;
+        void (*make)();  // in the program folder, for AUS/result.prs
+        Found found;
+        const char* message;
+    } cases[] = {
+        {"link to a file outside the program folder", [] { fs::create_symlink("../O2/keep.txt", "AUS/result.prs"); },
+         Log, ""},
+        {"link to nothing", [] { fs::create_symlink("../O2/none.txt", "AUS/result.prs"); }, Log, ""},
+        {"earlier log with a second name",
+         [] {
+             write_file_atomic("AUS/result.prs", "earlier log\n");
+             fs::create_hard_link("AUS/result.prs", "O2/copy.prs");
+         },
+         Log, ""},
+        {"FIFO", [] { ASSERT_EQ(::mkfifo("AUS/result.prs", 0644), 0); }, Refused,
+         "AUS/result.prs: cannot be written (not a regular file)"},
+        {"socket",
+         [] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::strcpy(a.sun_path, "AUS/result.prs");
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             ::close(fd);
+         },
+         Refused, "AUS/result.prs: cannot be written (not a regular file)"},
+        {"link to a folder", [] { fs::create_directory_symlink("../O2", "AUS/result.prs"); }, Refused,
+         "AUS/result.prs: cannot be written (Is a directory)"},
+    };
+    FlowLayout layout = cube_layout(200.0f);
+    layout.steps = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowCase fc(layout);
+        test::in_folder(fc.dir(), [&] {
+            fs::create_directories("O2");
+            write_file_atomic("O2/keep.txt", "precious\n");
+            c.make();
+            const fs::file_type before = fs::symlink_status("AUS/result.prs").type();
+            // A reader keeps a FIFO from blocking the run, should it be opened.
+            const int reader = ::open("AUS/result.prs", O_RDONLY | O_NONBLOCK);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int status = run_model();
+            const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            if (reader >= 0) ::close(reader);
+            EXPECT_EQ(read_file("O2/keep.txt"), "precious\n");
+            EXPECT_FALSE(fs::exists("O2/none.txt"));
+            if (c.found == Log) {
+                EXPECT_EQ(status, 0) << console;
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("AUS/result.prs")));
+                EXPECT_EQ(read_file("AUS/result.prs").rfind(" STARTPARAMETER\n", 0), 0u);
+                if (fs::exists("O2/copy.prs")) {
+                    EXPECT_EQ(read_file("O2/copy.prs"), "earlier log\n");
+                }
+                return;
+            }
+            EXPECT_EQ(status, 1) << console;
+            EXPECT_NE(console.find(" zephlo32: Fehler: " + std::string(c.message)), std::string::npos) << console;
+            EXPECT_EQ(fs::symlink_status("AUS/result.prs").type(), before);
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator("AUS")) names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"result.prs"});
+            EXPECT_EQ(std::distance(fs::directory_iterator("O2"), fs::directory_iterator()), 1);
+        });
+    }
+}
+
+// A grid rotation and a transfer-table entry far beyond what real data
+// needs (which used to end the run at its first step with a message about a
+// cell, a NaN wind or an f_m of 2e37) are refused where they are read, with
+// file and line: exit status 1, nothing written, no NaN or Infinity shown.
+TEST(FlowGuard, RotationAndTransferTableBeyondTheirBoundsAreRefusedWhereRead) {
+    const struct {
+        const char* name;
+        float rotation;
+        const char* table_entry;  // replaces the first value of line 5 of qurel.tab
+        const char* message;
+    } cases[] = {
+        {"rotation 3.4e38", 3.4e38f, nullptr,
+         "EIN/case.inp, line 1: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {"rotation -1e6", -1.0e6f, nullptr,
+         "EIN/case.inp, line 1: expected a grid rotation from -720 to 720 degrees, found -1e+06"},
+        {"table entry 2.6e37", 0.0f, "2.6e37",
+         "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 2.6e+37"},
+        {"table entry 1e5", 0.0f, "1e5", "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 1e+05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowLayout layout = cube_layout(200.0f);
+        layout.rotation = c.rotation;
+        layout.steps = 2;
+        FlowCase fc(layout);
+        test::in_folder(fc.dir(), [&] {
+            if (c.table_entry) {
+                std::string table = read_file("EIN/qurel.tab");
+                size_t at = 0;
+                for (int line = 1; line < 5; ++line) at = table.find('\n', at) + 1;
+                at = table.find_first_not_of(' ', at);
+                table.replace(at, table.find(' ', at) - at, c.table_entry);
+                write_file_atomic("EIN/qurel.tab", table);
+            }
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int status = run_model();
+            const std::string console = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 1) << console;
+            EXPECT_NE(console.find(" zephlo32: Fehler: " + std::string(c.message)), std::string::npos) << console;
+            EXPECT_EQ(console.find("NaN"), std::string::npos) << console;
+            EXPECT_EQ(console.find("Infinity"), std::string::npos) << console;
+            EXPECT_TRUE(std::filesystem::is_empty("AUS"));
         });
     }
 }

@@ -28,6 +28,27 @@ inline void patch_record(const std::string& path, int record, int item, const vo
     write_file_atomic(path, data);
 }
 
+// Appends the 4 bytes at value4 to record `record` (1-based) and adjusts both
+// of its length words: a record one value longer than it should be, framed
+// soundly, so that only a reader that knows the record's length refuses it.
+inline void lengthen_record(const std::string& path, int record, const void* value4) {
+    std::string data = read_file(path);
+    size_t pos = 0;
+    for (int r = 1; r < record; ++r) {
+        uint32_t len = 0;
+        std::memcpy(&len, data.data() + pos, 4);
+        pos += 8 + len;
+    }
+    if (pos >= data.size()) throw std::out_of_range("no such record");
+    uint32_t len = 0;
+    std::memcpy(&len, data.data() + pos, 4);
+    const uint32_t longer = len + 4;
+    std::memcpy(data.data() + pos, &longer, 4);
+    std::memcpy(data.data() + pos + 4 + len, &longer, 4);  // the trailing length word
+    data.insert(pos + 4 + len, static_cast<const char*>(value4), 4);
+    write_file_atomic(path, data);
+}
+
 inline void patch_int(const std::string& path, int record, int item, int32_t v) { patch_record(path, record, item, &v); }
 inline void patch_real(const std::string& path, int record, int item, float v) { patch_record(path, record, item, &v); }
 

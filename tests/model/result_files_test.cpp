@@ -376,7 +376,10 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     const float above_time = std::nextafter(kMaxModelTime, inf);
     const int ni = 6, nj = 5;
     const std::vector<Case> cases = {
-        {Wind, 2, 4, false, nan, "2: expected a finite grid rotation, found NaN"},
+        {Wind, 2, 4, false, nan, "2: expected a grid rotation from -720 to 720 degrees, found NaN"},
+        {Wind, 2, 4, false, 3.4e38, "2: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {Turbulence, 2, 4, false, 720.5, "2: expected a grid rotation from -720 to 720 degrees, found 720.5"},
+        {Concentration, 2, 4, false, -1e6, "2: expected a grid rotation from -720 to 720 degrees, found -1e+06"},
         {Wind, 3, 3, false, nan, "3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = NaN"},
         {Wind, 3, ni + 3, false, 7e18, "3: expected grid lines from -1e+06 to 1e+06 m, found y(3) = 7e+18"},
         {Turbulence, 3, ni, false, 1e30, "3: expected grid lines from -3e+06 to 3e+06 m, found x(6) = 1e+30"},
@@ -546,6 +549,99 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
     ModelState other;
     other.run.files.wind_in = path;
     EXPECT_THROW(read_wind_file(other, t, tl), FileError);
+}
+
+// Every record the model reads has the length its grid gives, as wslice32
+// holds it: a record one value longer (its framing sound, +Infinity
+// appended) is refused naming file and record, and so is a closure flag other
+// than 0 and 1, which would otherwise be taken for the mixing-length closure.
+// Grid of 6 x 5 x 4 lines: 60 cells; u 72, v 75, w 80 values.
+TEST(ResultFiles, RecordsOfAnotherLengthAndUnknownClosureFlagsAreRefused) {
+    TempDir dir;
+    auto configuration = [] { return test::make_box({4, 5, 6}, {3, 3}, {2, 3}, {0, 2, 0, 0, 0, 0}); };
+    ModelState a = configuration();
+    a.kh.fill(0.5f);
+    write_wind_file(a, dir.file("w.zwu"), 10.0f, 20.0f);
+    write_turbulence_file(a, dir.file("t.zwt"), 10.0f, 20.0f, true);
+    const float inf = std::numeric_limits<float>::infinity();
+
+    const struct {
+        bool wind;
+        int record;
+        const char* message;  // after "<file>, record "
+    } longer[] = {
+        {true, 6, "6: expected the model time and the time limit (8 bytes), found 12 bytes"},
+        {true, 7, "7: expected the u component (288 bytes), found 292 bytes"},
+        {true, 8, "8: expected the v component (300 bytes), found 304 bytes"},
+        {true, 9, "9: expected the w component (320 bytes), found 324 bytes"},
+        {true, 10, "10: expected the pressure (240 bytes), found 244 bytes"},
+        {true, 11, "11: expected the divergence criterion (4 bytes), found 8 bytes"},
+        {true, 12, "12: expected the inflow profile (24 bytes), found 28 bytes"},
+        {true, 13, "13: expected the reference wind speed (4 bytes), found 8 bytes"},
+        {false, 6, "6: expected the closure flag (4 bytes), found 8 bytes"},
+        {false, 7, "7: expected the model time and the time limit (8 bytes), found 12 bytes"},
+        // f_m of 5 x 3 v faces and 4 x 4 u faces, f_m, f_h, u* of 5 x 4 columns, N^2.
+        {false, 8, "8: expected the surface-layer values (368 bytes), found 372 bytes"},
+        {false, 9, "9: expected K_h (240 bytes), found 244 bytes"},
+        {false, 10, "10: expected K_m (240 bytes), found 244 bytes"},
+        {false, 11, "11: expected E (240 bytes), found 244 bytes"},
+        {false, 12, "12: expected epsilon (240 bytes), found 244 bytes"},
+        {false, 13, "13: expected S^2 (240 bytes), found 244 bytes"},
+        {false, 14, "14: expected N^2 (240 bytes), found 244 bytes"},
+    };
+    for (const auto& c : longer) {
+        SCOPED_TRACE(c.message);
+        const std::string path = dir.file(c.wind ? "long.zwu" : "long.zwt");
+        write_file_atomic(path, read_file(dir.file(c.wind ? "w.zwu" : "t.zwt")));
+        test::lengthen_record(path, c.record, &inf);
+        ModelState b = configuration();
+        b.run.files.wind_in = b.run.files.turbulence_in = path;
+        float t = 0, tl = 0;
+        bool eeps = false;
+        try {
+            if (c.wind) read_wind_file(b, t, tl);
+            else read_turbulence_file(b, t, tl, eeps, true);
+            ADD_FAILURE() << "accepted";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path + ", record " + c.message), std::string::npos) << e.what();
+        }
+    }
+
+    // Closure flags: 0 and 1 are read as the closures, every other is refused,
+    // by a flow run and by a dispersion run alike.
+    const struct {
+        int32_t flag;
+        bool sound, eeps;
+    } flags[] = {{0, true, false}, {1, true, true}, {7, false, false}, {-1, false, false}, {2, false, false},
+                 {INT32_MIN, false, false}};
+    for (const auto& c : flags)
+        for (bool flow : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.flag) + (flow ? " flow run" : " dispersion run"));
+            const std::string path = dir.file("flag.zwt");
+            ModelState written = configuration();
+            written.kh.fill(0.5f);
+            write_turbulence_file(written, path, 10.0f, 20.0f, c.eeps);
+            test::patch_int(path, 6, 1, c.flag);
+            ModelState b = configuration();
+            b.run.files.turbulence_in = path;
+            float t = 0, tl = 0;
+            bool eeps = !c.eeps;
+            if (c.sound) {
+                ASSERT_NO_THROW(read_turbulence_file(b, t, tl, eeps, flow));
+                EXPECT_EQ(eeps, c.eeps);
+                continue;
+            }
+            try {
+                read_turbulence_file(b, t, tl, eeps, flow);
+                ADD_FAILURE() << "accepted";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(
+                              path + ", record 6: expected a closure flag of 0 (mixing-length closure) or 1 "
+                                     "(E-epsilon closure), found " + std::to_string(c.flag)),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
 }
 
 // The source term's rule: within its bound and giving a finite emission,

@@ -128,14 +128,36 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
     zero_entry.replace(zero_entry.find("11.2500"), 7, "00.0000");
     std::string negative_entry = text;
     negative_entry.replace(negative_entry.find("501.0000"), 8, " -1.0000");
+    std::string huge_entry = text;
+    huge_entry.replace(huge_entry.find("11.2500"), 7, "2.6e37 ");
+    std::string above_bound = text;
+    above_bound.replace(above_bound.find("501.0000"), 8, "10000.001");
+    // The last interval of an axis a hair wide: extrapolated 2500 (ln(z/z0))
+    // or 50000 (Ri_B) times its width up to the clamp.
+    std::string short_lnz = text;
+    short_lnz.replace(short_lnz.rfind("  14.0"), 6, " 12.002");
+    std::string short_rib = text;
+    short_rib.replace(short_rib.rfind("   3.00000"), 10, "   2.50001");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {short_text, "bad.tab"},
         {bad_value, "bad.tab, line 1"},
         {descending, "bad.tab, line 30"},
         {high_first, "bad.tab, line 29"},
-        {zero_entry, "bad.tab, line 1: expected a positive table value, found 0"},
-        {negative_entry, "bad.tab, line 15: expected a positive table value, found -1"},
+        {zero_entry, "bad.tab, line 1: expected a table value above 0 and up to 10000, found 0"},
+        {negative_entry, "bad.tab, line 15: expected a table value above 0 and up to 10000, found -1"},
+        // Entries beyond the bound of the surface-layer values f_m and f_h
+        // that the lookup interpolates from them (the run would end at its
+        // first step): momentum and scalar table.
+        {huge_entry, "bad.tab, line 1: expected a table value above 0 and up to 10000, found 2.6e+37"},
+        {above_bound, "bad.tab, line 15: expected a table value above 0 and up to 10000, found 10000.001"},
+        // Axes that end before the lookup's clamps (Ri_B 3, ln(z/z0) 17)
+        // extrapolate: from the last entries of the table's own kind up to
+        // 10000 is fine, a steep last interval is not.
+        {short_lnz, "bad.tab, line 30: expected axes whose lookup keeps f_m and f_h from 0 to 10000 up to Ri_B = 3 "
+                    "and ln(z/z0) = 17, found f_h = -3339.7126 at Ri_B = -5.5, ln(z/z0) = 17"},
+        {short_rib, "bad.tab, line 30: expected axes whose lookup keeps f_m and f_h from 0 to 10000 up to Ri_B = 3 "
+                    "and ln(z/z0) = 17, found f_m = "},
     };
     for (const auto& [bad, where] : cases) {
         SurfaceTransferTable t;
@@ -147,6 +169,10 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
             EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
         }
     }
+    // An entry at the bound is read.
+    std::string at_bound = text;
+    at_bound.replace(at_bound.find("11.2500"), 7, "10000.0");
+    EXPECT_EQ(load(at_bound).fm[1][1], 10000.0f);
 }
 
 TEST_F(TransferTable, AxisValuesReturnTheEntries) {

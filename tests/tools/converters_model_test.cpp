@@ -17,6 +17,7 @@
 #include "model/routines.h"
 #include "model/state.h"
 #include "result_fixture.h"
+#include "tests/model/record_patch.h"
 #include "tool_process.h"
 #include "tools/vprof32.h"
 
@@ -531,6 +532,91 @@ TEST_F(ConvertersOnExampleData, FollowUpRunEndsWithinTheModelTimeBound) {
                 << r.output;
         }
     }
+}
+
+// The records of the wind and turbulence results hold the lengths their grid
+// gives, and the closure flag is 0 or 1, for the model as for wslice32: a
+// dispersion run and a follow-up flow run refuse a damaged input with exit
+// status 1, naming file and record, and write nothing (no run log, no
+// table, no result); wslice32 refuses the same wind result with the same
+// message. quellen: 28 x 23 x 18 grid lines, u 28 x 22 x 17 values.
+TEST_F(ConvertersOnExampleData, ModelReadsResultsAsStrictlyAsWslice) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    auto with = [](const std::string& control, bool flow) {
+        std::string out;
+        for (const std::string& line : lines_of(control)) {
+            if (line.rfind("Ausgabedateien", 0) == 0) {
+                out += line.substr(0, 69) + "folge\n";
+                if (flow) out += zephlo::pad_right("Binaer-Eingabedatei Windfeld (prefix)", 69) + "lang\n";
+            } else if (line.rfind("Binaer-Eingabedatei Windfeld", 0) == 0) {
+                out += line.substr(0, 69) + "lang\n";
+            } else if (line.rfind("isteps", 0) == 0) {
+                out += line.substr(0, 69) + "2\n";
+            } else if (flow && line.rfind("istart", 0) == 0) {
+                out += line.substr(0, 69) + "0\n";
+            } else if (!flow || line.size() < 69 || line.rfind("abbr", 0) == 0 ||
+                       line.rfind("Steuerparameter", 0) == 0 || line.rfind("Konfigurationsdatei", 0) == 0) {
+                out += line + "\n";  // a follow-up flow run has no inflow lines
+            }
+        }
+        return out;
+    };
+    const std::string dispersion = with(read_text(data + "ausbr.ini"), false);
+    const std::string follow_up = with(read_text(data + "stroemq.ini"), true);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        bool flow;          // follow-up flow run, else dispersion run
+        bool wind;          // the wind result is damaged, else the turbulence result
+        int record;
+        bool flag;          // the closure flag is set to value, else the record gets one value more
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {"u one value longer", false, true, 7, false, 0,
+         "AUS/lang.zwu, record 7: expected the u component (41888 bytes), found 41892 bytes"},
+        {"u one value longer, follow-up", true, true, 7, false, 0,
+         "AUS/lang.zwu, record 7: expected the u component (41888 bytes), found 41892 bytes"},
+        {"time record longer", false, true, 6, false, 0,
+         "AUS/lang.zwu, record 6: expected the model time and the time limit (8 bytes), found 12 bytes"},
+        {"reference speed longer", false, true, 13, false, 0,
+         "AUS/lang.zwu, record 13: expected the reference wind speed (4 bytes), found 8 bytes"},
+        {"K_h longer", false, false, 9, false, 0, "AUS/lang.zwt, record 9: expected K_h ("},
+        {"K_m longer", true, false, 10, false, 0, "AUS/lang.zwt, record 10: expected K_m ("},
+        {"closure flag 7", true, false, 6, true, 7,
+         "AUS/lang.zwt, record 6: expected a closure flag of 0 (mixing-length closure) or 1 (E-epsilon closure), "
+         "found 7"},
+        {"closure flag -1", true, false, 6, true, -1,
+         "AUS/lang.zwt, record 6: expected a closure flag of 0 (mixing-length closure) or 1 (E-epsilon closure), "
+         "found -1"},
+        {"closure flag 7 of a dispersion run", false, false, 6, true, 7, "AUS/lang.zwt, record 6: expected a closure flag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* ext : {".prs", ".pra", ".zwu", ".zwt", ".zwk", ".uvw", ".tur", ".kon"})
+            ::unlink(path(std::string("AUS/folge") + ext).c_str());
+        write_text(path("AUS/lang.zwu"), read_text(path("AUS/quellen.zwu")));
+        write_text(path("AUS/lang.zwt"), read_text(path("AUS/quellen.zwt")));
+        const std::string damaged = path(c.wind ? "AUS/lang.zwu" : "AUS/lang.zwt");
+        if (c.flag)
+            tooltest::patch_record_index(damaged, c.record, 0, c.value);
+        else
+            zephlo::test::lengthen_record(damaged, c.record, &inf);
+        write_text(path("zephlo.ini"), c.flow ? follow_up : dispersion);
+        const std::vector<std::string> before = tooltest::list_dir(path("AUS"));
+        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(tooltest::list_dir(path("AUS")), before) << "something was written";
+        if (!c.wind) continue;
+        write_text(path("~WSLICEV.~IN"), "AUS/lang.zwu\nAUS\n~U130000\n");
+        const auto t = run_program(tooltest::tool("wslice32"), dir_->path());
+        EXPECT_EQ(t.status, 1) << t.output;
+        EXPECT_NE(t.output.find(c.message), std::string::npos) << t.output;
+        EXPECT_FALSE(exists(path("AUS/~U130000.~in")));
+    }
+    ::unlink(path("AUS/lang.zwu").c_str());
+    ::unlink(path("AUS/lang.zwt").c_str());
 }
 
 TEST_F(ConvertersOnExampleData, WsliceWritesEveryLayer) {

@@ -434,7 +434,7 @@ TEST(CsliceTest, GeometryValuesWiderThanTheirFieldsStayApart) {
         {{"x grid line -1e4", 3, 0, false, 0, -1.0e4f, ""}, 1, 0, "-10000.0", 6},
         // A boundary line lies up to one cell beyond the lines a configuration holds.
         {{"x boundary line -3e6", 3, 0, false, 0, -3.0e6f, ""}, 1, 0, "-3000000.0", 6},
-        {{"rotation -1e6", 2, 3, false, 0, -1.0e6f, ""}, 0, 3, "-1000000.00", 4},
+        {{"rotation -720", 2, 3, false, 0, -720.0f, ""}, 0, 3, "-720.00", 4},
         {{"substance value 1e10", 6, 5, false, 0, 1.0e10f, ""}, 0, 1, "10000000000.00", 4},
     };
     auto words_of = [](const std::string& line) {

@@ -214,8 +214,13 @@ inline std::vector<HeaderFault> header_faults() {
     return {
         {"no configuration cell", 2, 0, true, 3, 0, "record 2: expected grid sizes of 4 to"},
         {"grid beyond the model's", 2, 2, true, 2000000000, 0, "found 6 x 5 x 2000000000"},
-        {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a finite grid rotation, found NaN"},
+        {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a grid rotation from -720 to 720 degrees, found NaN"},
         {"rotation infinite", 2, 3, false, 0, -inf, "found -Infinity"},
+        // An angle of more than two turns: 3.4e38 would turn the inflow by an angle that is not finite.
+        {"rotation 3.4e38", 2, 3, false, 0, 3.4e38f,
+         "record 2: expected a grid rotation from -720 to 720 degrees, found 3.4e+38"},
+        {"rotation just beyond two turns", 2, 3, false, 0, -720.5f,
+         "record 2: expected a grid rotation from -720 to 720 degrees, found -720.5"},
         {"x line NaN", 3, 2, false, 0, nan, "record 3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = NaN"},
         // Lines whose spacings would square beyond single precision.
         {"x line 1e18", 3, 2, false, 0, 1.0e18f, "record 3: expected grid lines from -1e+06 to 1e+06 m, found x(3) = 1e+18"},
