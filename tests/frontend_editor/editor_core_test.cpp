@@ -327,6 +327,7 @@ TEST(EditorFile, GridLineBoundAgreesWithTheModel) {
         try {
             KonfDaten e;
             ReadKonfText("e.inp", text, e);
+            e.Drehung = KonfDaten::GradZuDrehung(e.Drehung);  // as the window takes it
             CheckKonfWritable("e.inp", e);
         } catch (const FileError& error) {
             read = false;
