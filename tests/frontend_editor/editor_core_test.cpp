@@ -24,6 +24,22 @@
 namespace zephlo {
 namespace {
 
+// Whether the model reads `text` as the configuration of a flow or a
+// dispersion run, written as file e.inp in dir.
+bool ModelReads(const std::filesystem::path& dir, const std::string& text, bool flow) {
+    const std::filesystem::path file = dir / "e.inp";
+    write_file_atomic(file.string(), text);
+    ModelState m;
+    m.run.flow = flow;
+    m.run.files.configuration = file.string();
+    try {
+        read_configuration(m);
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
+}
+
 
 // Paint-box point of a view position (display units before zooming).
 Vec2 Box(const KonfDaten& k, Vec2 view) { return {view.x * k.Zoom, view.y * k.Zoom}; }
@@ -347,17 +363,7 @@ TEST(EditorFile, GridLineBoundAgreesWithTheModel) {
             saved = false;
             EXPECT_NE(std::string(error.what()).find("x-Gitterlinie"), std::string::npos) << error.what();
         }
-        const fs::path file = dir / "e.inp";
-        write_file_atomic(file.string(), text);
-        ModelState m;
-        m.run.flow = true;
-        m.run.files.configuration = file.string();
-        bool modelled = true;
-        try {
-            read_configuration(m);
-        } catch (const FileError&) {
-            modelled = false;
-        }
+        const bool modelled = ModelReads(dir, text, true);
         EXPECT_EQ(read, c.accepted) << c.x;
         EXPECT_EQ(saved, c.accepted) << c.x;
         EXPECT_EQ(modelled, c.accepted) << c.x;
@@ -409,17 +415,7 @@ TEST(EditorFile, SubstanceAndSourceRangesAgreeWithTheModel) {
         } catch (const FileError&) {
             read = false;
         }
-        const fs::path file = dir / "e.inp";
-        write_file_atomic(file.string(), text);
-        ModelState m;
-        m.run.flow = false;
-        m.run.files.configuration = file.string();
-        bool modelled = true;
-        try {
-            read_configuration(m);
-        } catch (const FileError&) {
-            modelled = false;
-        }
+        const bool modelled = ModelReads(dir, text, false);
         EXPECT_EQ(saved, c.accepted) << text;
         EXPECT_EQ(read, c.accepted) << text;
         EXPECT_EQ(modelled, c.accepted) << text;
