@@ -147,7 +147,7 @@ namespace {
 
 int (*rename_file)(const char*, const char*) = ::rename;
 int (*link_file)(const char*, const char*) = ::link;
-int (*unlink_second_name)(const char*) = ::unlink;
+int (*unlink_file)(const char*) = ::unlink;
 
 // A file of a set: its target checked, then written completely under a
 // temporary name beside it, not yet renamed over it.
@@ -304,15 +304,27 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
     // way of the last file would otherwise refuse only its rename.
     std::vector<TempFile> set = check_set(paths);
 
-    auto remove_temps = [&set](size_t from) {
+    // A file of this call that cannot be removed again (a temporary file, or
+    // a target renamed into place before the set failed) stays; the message
+    // names it, so that no part of a failed set is left unsaid.
+    auto remove_own = [](const std::string& name, const std::string& path, std::string& kept,
+                         std::string& erhalten) {
+        if (unlink_file(name.c_str()) == 0 || errno == ENOENT) return;
+        const bool temp = name != path;
+        kept += "; the new " + path + " stays" + (temp ? " as " + name : std::string());
+        erhalten += " Die neue Datei " + path + " bleibt" + (temp ? " als " + name : std::string()) + " stehen.";
+    };
+    auto remove_temps = [&set, &remove_own](size_t from, std::string& kept, std::string& erhalten) {
         for (size_t m = from; m < set.size(); ++m)
-            if (!set[m].temp.empty()) ::unlink(set[m].temp.c_str());
+            if (!set[m].temp.empty()) remove_own(set[m].temp, set[m].path, kept, erhalten);
     };
     try {
         for (size_t n = 0; n < set.size(); ++n) write_temp(set[n], contents[n]);
-    } catch (const FileError&) {
-        remove_temps(0);
-        throw;
+    } catch (const FileError& e) {
+        std::string kept, erhalten;
+        remove_temps(0, kept, erhalten);
+        if (kept.empty()) throw;
+        throw FileError(e.what() + kept, e.german().empty() ? std::string() : e.german() + erhalten);
     }
     // Every file is complete on disk: only the renames are left. What the
     // targets of a set of several hold is kept under a second name until all
@@ -328,15 +340,15 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
             const TempFile& f = set[m];
             if (m < renamed) {
                 if (!f.backup.empty()) give_back(f, kept, erhalten);
-                else ::unlink(f.target.c_str());
+                else remove_own(f.target, f.path, kept, erhalten);
             } else if (f.aside) {
                 give_back(f, kept, erhalten);
-            } else if (!f.backup.empty() && unlink_second_name(f.backup.c_str()) != 0) {
+            } else if (!f.backup.empty() && unlink_file(f.backup.c_str()) != 0) {
                 kept += "; a second name of the earlier " + f.path + " stays as " + f.backup;
                 erhalten += " Ein zweiter Name der bisherigen Datei " + f.path + " bleibt als " + f.backup + " stehen.";
             }
         }
-        remove_temps(renamed);
+        remove_temps(renamed, kept, erhalten);
         throw FileError(set[n].path + ": cannot be replaced (" + errno_text(err) + ")" + kept,
                         nicht_schreibbar(set[n].path, grund(err)) + erhalten);
     };
@@ -349,7 +361,7 @@ void write_set(const std::vector<const std::string*>& paths, const std::vector<s
     // be removed stays behind and is named on standard error (a hidden file
     // with the earlier content); the set is written all the same.
     for (const TempFile& f : set)
-        if (!f.backup.empty() && unlink_second_name(f.backup.c_str()) != 0) {
+        if (!f.backup.empty() && unlink_file(f.backup.c_str()) != 0) {
             const int err = errno;
             std::fprintf(stderr, "%s\n",
                          console_text(f.path + ": written; what it held before stays as " + f.backup +
@@ -366,7 +378,7 @@ void set_rename_for_tests(int (*rename)(const char* from, const char* to)) {
 
 void set_link_for_tests(int (*link)(const char* from, const char* to)) { link_file = link ? link : ::link; }
 
-void set_unlink_for_tests(int (*unlink)(const char* path)) { unlink_second_name = unlink ? unlink : ::unlink; }
+void set_unlink_for_tests(int (*unlink)(const char* path)) { unlink_file = unlink ? unlink : ::unlink; }
 
 void check_targets(const std::vector<std::string>& paths) {
     std::vector<const std::string*> names;
@@ -383,8 +395,14 @@ int create_replacing(const std::string& path) {
     if (rename_file(f.temp.c_str(), f.target.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
-        ::unlink(f.temp.c_str());
-        throw FileError(path + ": cannot be replaced (" + errno_text(err) + ")", nicht_schreibbar(path, grund(err)));
+        // An empty temporary file that cannot be removed again is named.
+        std::string kept, erhalten;
+        if (unlink_file(f.temp.c_str()) != 0 && errno != ENOENT) {
+            kept = "; its empty temporary file stays as " + f.temp;
+            erhalten = " Ihre leere temporäre Datei bleibt als " + f.temp + " stehen.";
+        }
+        throw FileError(path + ": cannot be replaced (" + errno_text(err) + ")" + kept,
+                        nicht_schreibbar(path, grund(err)) + erhalten);
     }
     return fd;
 }

@@ -62,8 +62,8 @@ void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& 
 int create_replacing(const std::string& path);
 
 // For tests of a failing rename, link or removal: the functions
-// write_files_atomic renames and links with, and removes the second names
-// with; nullptr restores ::rename, ::link or ::unlink.
+// write_files_atomic renames and links with, and removes the second names and
+// the files of a failed set with; nullptr restores ::rename, ::link or ::unlink.
 void set_rename_for_tests(int (*rename)(const char* from, const char* to));
 void set_link_for_tests(int (*link)(const char* from, const char* to));
 void set_unlink_for_tests(int (*unlink)(const char* path));

@@ -372,7 +372,8 @@ TEST_F(PathsTest, FailedSetsGiveBackFilesAndLinksAlsoWithoutHardLinks) {
     EXPECT_EQ(notices, expected);
 
     // When a set fails, a second name that cannot be removed is named in the
-    // message.
+    // message, and so is the temporary file of the geometry, which cannot be
+    // removed either.
     old_state();
     set_unlink_for_tests([](const char*) {
         errno = EIO;
@@ -380,11 +381,77 @@ TEST_F(PathsTest, FailedSetsGiveBackFilesAndLinksAlsoWithoutHardLinks) {
     });
     const std::string message = failed_set(set, ::link, {p("AUS/s.geo"), {1}, ""});
     set_unlink_for_tests(nullptr);
-    const std::vector<std::string> left = entries("AUS");
-    ASSERT_EQ(left.size(), 4u) << message;  // the geometry's second name stays
+    std::vector<std::string> left = entries("AUS");
+    ASSERT_EQ(left.size(), 5u) << message;  // the geometry's second name and its new content stay
+    if (read_file(p("AUS/" + left[0])) != "old geometry") std::swap(left[0], left[1]);
+    EXPECT_EQ(read_file(p("AUS/" + left[1])), "geometry");
     EXPECT_EQ(message, p("AUS/s.geo") + ": cannot be replaced (Operation not permitted); a second name of the earlier " +
-                           p("AUS/s.geo") + " stays as " + p("AUS/" + left[0]));
+                           p("AUS/s.geo") + " stays as " + p("AUS/" + left[0]) + "; the new " + p("AUS/s.geo") +
+                           " stays as " + p("AUS/" + left[1]));
     EXPECT_EQ(read_file(p("AUS/s.geo")), "old geometry");
+}
+
+// What a failed set made and cannot remove again is named in the message:
+// a file renamed into place where there was none before (the set would
+// otherwise stay in part, unsaid), and the temporary file of one written in
+// full before another could not be written.
+namespace {
+std::string undeletable;  // the name the failing removal refuses (its last component)
+int unlink_except(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string name = slash ? slash + 1 : path;
+    if (name == undeletable || (undeletable.front() == '.' && name.rfind(undeletable, 0) == 0)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::unlink(path);
+}
+}  // namespace
+
+TEST_F(PathsTest, FilesOfAFailedSetThatCannotBeRemovedAreNamed) {
+    const std::vector<std::pair<std::string, std::string>> set{{p("AUS/n.~00"), "level 0"},
+                                                                {p("AUS/n.geo"), "geometry"}};
+    put("AUS/n.geo", "old geometry");
+    undeletable = "n.~00";  // new: renamed into place, then the rename onto n.geo fails
+    set_unlink_for_tests(unlink_except);
+    std::string german;
+    const std::string message = failed_set(set, ::link, {p("AUS/n.geo"), {1}, ""}, &german);
+    set_unlink_for_tests(nullptr);
+    EXPECT_EQ(message, p("AUS/n.geo") + ": cannot be replaced (Operation not permitted); the new " + p("AUS/n.~00") +
+                           " stays");
+    EXPECT_EQ(german, "Die Datei " + p("AUS/n.geo") + " kann nicht geschrieben werden: keine Berechtigung." +
+                          " Die neue Datei " + p("AUS/n.~00") + " bleibt stehen.");
+    EXPECT_EQ(entries("AUS"), (std::vector<std::string>{"n.geo", "n.~00"}));
+    EXPECT_EQ(read_file(p("AUS/n.geo")), "old geometry");
+
+    // The first file is written in full, the second fails at the file size
+    // limit; the first one's temporary file cannot be removed.
+    fs::remove_all(p("AUS"));
+    put("AUS/n.geo", "old geometry");
+    undeletable = ".n.~00";
+    set_unlink_for_tests(unlink_except);
+    struct rlimit old_limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string written;
+    try {
+        write_files_atomic({{p("AUS/n.~00"), "level 0"}, {p("AUS/n.geo"), std::string(100000, 'x')}});
+    } catch (const FileError& e) {
+        written = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    set_unlink_for_tests(nullptr);
+    const std::vector<std::string> left = entries("AUS");
+    ASSERT_EQ(left.size(), 2u) << written;
+    EXPECT_EQ(left[1], "n.geo");
+    EXPECT_EQ(read_file(p("AUS/" + left[0])), "level 0");
+    EXPECT_EQ(read_file(p("AUS/n.geo")), "old geometry");
+    EXPECT_EQ(written, p("AUS/n.geo") + ": cannot be written (File too large); the new " + p("AUS/n.~00") +
+                           " stays as " + p("AUS/" + left[0]));
 }
 
 // An earlier file that cannot be renamed back stays under its second name,
@@ -575,5 +642,28 @@ TEST_F(PathsTest, ALogReplacesTheEarlierFileAndKeepsItsMode) {
     EXPECT_THROW(create_replacing(p("AUS/run.prs")), FileError);
     set_rename_for_tests(nullptr);
     EXPECT_EQ(entries("AUS"), std::vector<std::string>{"run.prs"});
+    EXPECT_EQ(read_file(p("AUS/run.prs")), "line 1\nline 2\n");
+
+    // ... and names a temporary file that cannot be removed.
+    set_rename_for_tests([](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    });
+    set_unlink_for_tests([](const char*) {
+        errno = EIO;
+        return -1;
+    });
+    std::string message;
+    try {
+        create_replacing(p("AUS/run.prs"));
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    set_rename_for_tests(nullptr);
+    set_unlink_for_tests(nullptr);
+    const std::vector<std::string> left = entries("AUS");
+    ASSERT_EQ(left.size(), 2u) << message;
+    EXPECT_EQ(message, p("AUS/run.prs") + ": cannot be replaced (Input/output error); its empty temporary file stays as " +
+                           p("AUS/" + left[0]));
     EXPECT_EQ(read_file(p("AUS/run.prs")), "line 1\nline 2\n");
 }
