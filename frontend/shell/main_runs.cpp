@@ -411,7 +411,9 @@ void TZEPHLOMain::Batchbetrieb1Click() {
             QDir::setCurrent(PrgDir + QStringLiteral("/EIN"));
             // Lists saved by the desktop's editors are UTF-8; older ones Latin-1.
             eintraege = FromPath(list_bytes_to_utf8(read_file(ToPath(JobListe)))).split(QLatin1Char('\n'));
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A list that cannot be read (a read error) says why, like a missing one.
+            fehler(Meldung(e));
             GibAusfuehrenFrei();
             return;
         }

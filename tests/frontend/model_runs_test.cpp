@@ -328,6 +328,22 @@ TEST_F(ModelRunTest, JobList) {
     EXPECT_EQ(env.dialogs().messages(),
               QStringList{QStringLiteral("JobDatei ") + env.path("nichts.LST") + QStringLiteral(" existiert nicht !")});
     EXPECT_TRUE(runsUnlocked());
+
+    // A list that exists but cannot be read names the read error, in a box
+    // and as "FEHLER: " line, and starts nothing.
+    env.dialogs().clear();
+    const int vorLeseFehler = static_cast<int>(sessionLog().size());
+    whenModal([](QWidget* w) {
+        auto* dlg = qobject_cast<TBatchDLG*>(w);
+        dlg->JobListeEdit->setText(QStringLiteral("/proc/self/mem"));
+        dlg->Starten->click();
+    });
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Batchbetrieb ...")));
+    const QString leseFehler =
+        QStringLiteral("Die Datei /proc/self/mem kann nicht gelesen werden: Ein-/Ausgabefehler.");
+    EXPECT_EQ(env.dialogs().messages(), QStringList{leseFehler});
+    EXPECT_EQ(sessionLog().mid(vorLeseFehler), QStringList{QStringLiteral("FEHLER: ") + leseFehler});
+    EXPECT_TRUE(runsUnlocked());
 }
 
 // A parameter file of the job list that the reader refuses stops the list
