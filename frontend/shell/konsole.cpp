@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -196,6 +197,14 @@ void TKonsole::Abschliessen() {
 void TKonsole::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     emit geschlossen();
+}
+
+void TKonsole::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 TKonsole* Konsole() { return konsole_instance().data(); }

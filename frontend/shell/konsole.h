@@ -82,6 +82,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the console as its close box does (without a window
+    // manager the window has no close box).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void zeigen(const QList<QByteArray>& lines);

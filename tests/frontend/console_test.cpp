@@ -121,21 +121,31 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// Closed by its close box or by Escape (the only way without a window
+// manager): the program ends; a console left open after a run goes the same way.
 TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     probe("1 0 20000\n");
-    bool geschlossen = false;
-    ASSERT_TRUE(runPolling([&] {
-        TKonsole* k = Konsole();
-        if (!geschlossen && k && k->Text().contains("Zeile 1")) {
-            geschlossen = true;
-            k->close();
-        }
-    }));
-    EXPECT_TRUE(geschlossen);
-    EXPECT_FALSE(env.exists("ran.txt"));  // ended before its last step
-    EXPECT_EQ(LastExitStatus(), -1);
-    EXPECT_TRUE(LastRunClosedByUser());
-    EXPECT_EQ(LastErrorOrOutputLine(), QStringLiteral("Ende"));  // the probe's last line before it holds
+    const std::pair<const char*, std::function<void(TKonsole*)>> ways[] = {
+        {"close box", [](TKonsole* k) { k->close(); }},
+        {"Escape", [](TKonsole* k) { QTest::keyClick(k->findChild<QWidget*>(QStringLiteral("KonsolenText")), Qt::Key_Escape); }},
+    };
+    for (const auto& [way, schliessen] : ways) {
+        QFile::remove(env.path("ran.txt"));
+        bool geschlossen = false;
+        ASSERT_TRUE(runPolling([&] {
+            TKonsole* k = Konsole();
+            if (!geschlossen && k && k->Text().contains("Zeile 1")) {
+                geschlossen = true;
+                schliessen(k);
+            }
+        })) << way;
+        EXPECT_TRUE(geschlossen) << way;
+        EXPECT_FALSE(env.exists("ran.txt")) << way;  // ended before its last step
+        EXPECT_EQ(LastExitStatus(), -1) << way;
+        EXPECT_TRUE(LastRunClosedByUser()) << way;
+        EXPECT_EQ(LastErrorOrOutputLine(), QStringLiteral("Ende")) << way;  // the probe's last line before it holds
+        EXPECT_FALSE(Konsole()->isVisible()) << way;
+    }
 
     // A program that ends by itself was not closed by the user.
     QFile::remove(env.path("print.txt"));
@@ -143,6 +153,9 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     EXPECT_EQ(LastExitStatus(), 3);
     EXPECT_FALSE(LastRunClosedByUser());
     EXPECT_EQ(LastErrorOrOutputLine(), QString());
+    ASSERT_TRUE(Konsole()->isVisible());  // a failed run leaves it open
+    QTest::keyClick(Konsole()->findChild<QWidget*>(QStringLiteral("KonsolenText")), Qt::Key_Escape);
+    EXPECT_FALSE(Konsole()->isVisible());
 }
 
 // The filter that lets input through to one window only goes with that
