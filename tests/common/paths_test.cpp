@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "common/errors.h"
@@ -25,6 +26,29 @@ using namespace zephlo;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files of this process end at `bytes` while it lives: a write beyond fails
+// with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old_limit_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_limit_;
+    sighandler_t old_handler_;
+};
 
 class PathsTest : public ::testing::Test {
 protected:
@@ -122,12 +146,8 @@ TEST_F(PathsTest, FailedWriteLeavesTheOldFile) {
 
     // A write that fails half way (file size limit) keeps the old file and
     // removes the temporary one.
-    struct rlimit old_limit;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<FileSizeLimit> limit;
+    limit.emplace(1000);
     bool threw = false;
     try {
         write_file_atomic(p("aus/KONF.ZWK"), std::string(100000, 'x'));
@@ -135,8 +155,7 @@ TEST_F(PathsTest, FailedWriteLeavesTheOldFile) {
         threw = true;
         EXPECT_NE(std::string(e.what()).find("KONF.ZWK"), std::string::npos) << e.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
+    limit.reset();
     EXPECT_TRUE(threw);
     EXPECT_EQ(read_file(p("AUS/konf.zwk")), "old");
     EXPECT_EQ(entries("AUS"), std::vector<std::string>{"konf.zwk"});
@@ -430,20 +449,15 @@ TEST_F(PathsTest, FilesOfAFailedSetThatCannotBeRemovedAreNamed) {
     put("AUS/n.geo", "old geometry");
     undeletable = ".n.~00";
     set_unlink_for_tests(unlink_except);
-    struct rlimit old_limit;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<FileSizeLimit> limit;
+    limit.emplace(1000);
     std::string written;
     try {
         write_files_atomic({{p("AUS/n.~00"), "level 0"}, {p("AUS/n.geo"), std::string(100000, 'x')}});
     } catch (const FileError& e) {
         written = e.what();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
+    limit.reset();
     set_unlink_for_tests(nullptr);
     const std::vector<std::string> left = entries("AUS");
     ASSERT_EQ(left.size(), 2u) << written;
