@@ -162,20 +162,17 @@ struct FieldCheck {
     float value = 0.0f;       // its value
 };
 
-// The one check of a stored concentration field, for the end of a run, the
-// follow-up run's reader and cslice32: value(i, j, k) gives every cell
-// i = 1..ni-1, j = 1..nj-1, k = 1..nk-1 of a field on ni x nj x nk grid
-// lines. The floor comes from the field's largest concentration
-// (largest_concentration), the first cell outside concentration_range, in
-// the order the result stores the cells (i fastest, then j, then k), is
-// returned.
-template <typename Value>
-FieldCheck check_concentration_cells(int ni, int nj, int nk, Value value) {
+// The cells i = 1..ni-1, j = 1..nj-1, k = 1..nk-1 held to the range
+// range_of(m), where m is the largest of their values value(i, j, k) as
+// largest(m, v) takes it: the first cell outside it in the order a result
+// stores the cells (i fastest, then j, then k).
+template <typename Largest, typename RangeOf, typename Value>
+FieldCheck check_field_cells(int ni, int nj, int nk, Largest largest, RangeOf range_of, Value value) {
     float field_max = 0.0f;
     for (int k = 1; k <= nk - 1; ++k)
         for (int j = 1; j <= nj - 1; ++j)
-            for (int i = 1; i <= ni - 1; ++i) field_max = largest_concentration(field_max, value(i, j, k));
-    FieldCheck r{concentration_range(field_max)};
+            for (int i = 1; i <= ni - 1; ++i) field_max = largest(field_max, value(i, j, k));
+    FieldCheck r{range_of(field_max)};
     for (int k = 1; k <= nk - 1; ++k)
         for (int j = 1; j <= nj - 1; ++j)
             for (int i = 1; i <= ni - 1; ++i) {
@@ -192,25 +189,23 @@ FieldCheck check_concentration_cells(int ni, int nj, int nk, Value value) {
     return r;
 }
 
+// The one check of a stored concentration field, for the end of a run, the
+// follow-up run's reader and cslice32: value(i, j, k) gives every cell of a
+// field on ni x nj x nk grid lines; the floor comes from the field's largest
+// concentration (largest_concentration, concentration_range).
+template <typename Value>
+FieldCheck check_concentration_cells(int ni, int nj, int nk, Value value) {
+    return check_field_cells(ni, nj, nk, largest_concentration, concentration_range, value);
+}
+
 // The same for the deposits: value(i, j) gives every column i = 1..ni-1,
-// j = 1..nj-1; the floor comes from the largest deposit (largest_deposit).
+// j = 1..nj-1; the floor comes from the largest deposit (largest_deposit,
+// deposit_range).
 template <typename Value>
 FieldCheck check_deposit_columns(int ni, int nj, Value value) {
-    float dep_max = 0.0f;
-    for (int j = 1; j <= nj - 1; ++j)
-        for (int i = 1; i <= ni - 1; ++i) dep_max = largest_deposit(dep_max, value(i, j));
-    FieldCheck r{deposit_range(dep_max)};
-    for (int j = 1; j <= nj - 1; ++j)
-        for (int i = 1; i <= ni - 1; ++i) {
-            const float v = value(i, j);
-            if (!in_range(v, r.range)) {
-                r.sound = false;
-                r.i = i;
-                r.j = j;
-                r.value = v;
-                return r;
-            }
-        }
+    FieldCheck r = check_field_cells(ni, nj, 2, largest_deposit, deposit_range,
+                                     [&value](int i, int j, int) { return value(i, j); });
+    r.k = 0;
     return r;
 }
 
