@@ -24,16 +24,17 @@ bool HatSteuerzeichen(const std::string& text) {
     return false;
 }
 
-// The fields of a line: what lies between blanks.
-std::vector<std::string> Felder(const std::string& zeile) {
-    std::vector<std::string> felder;
+// The fields of a line, what lies between blanks, into felder (whose room
+// the next line uses again).
+void Felder(const std::string& zeile, std::vector<std::string>& felder) {
+    felder.clear();
     size_t p = 0;
     while (true) {
         while (p < zeile.size() && zeile[p] == ' ') ++p;
-        if (p >= zeile.size()) return felder;
+        if (p >= zeile.size()) return;
         const size_t start = p;
         while (p < zeile.size() && zeile[p] != ' ') ++p;
-        felder.push_back(zeile.substr(start, p - start));
+        felder.emplace_back(zeile, start, p - start);
     }
 }
 
@@ -54,30 +55,29 @@ bool TLevelDatei::LiesZeile(std::string& zeile) {
         // what is left of a file that was cut short.
         Fehler("Zeilenende erwartet, Dateiende gefunden");
     }
-    zeile = text_.substr(pos_, ende - pos_);
+    zeile.assign(text_, pos_, ende - pos_);
     if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
     pos_ = ende + 1;
     return true;
 }
 
 std::string TLevelDatei::LiesKopf() {
-    std::string zeile;
-    if (!LiesZeile(zeile)) {
+    if (!LiesZeile(zeile_text_)) {
         zeile_ = 1;
         Fehler("Stoffname erwartet, Dateiende gefunden");
     }
-    const std::vector<std::string> felder = Felder(zeile);
+    std::vector<std::string>& felder = felder_;
+    Felder(zeile_text_, felder);
     if (felder.empty()) Fehler("Stoffname erwartet, Zeilenende gefunden");
     if (HatSteuerzeichen(felder[0])) Fehler("Stoffname erwartet, gefunden " + quote_found(felder[0]));
     return felder[0];
 }
 
 bool TLevelDatei::LiesZelle(int& i, int& j, std::initializer_list<const char*> werte, double* wert) {
-    std::string zeile;
-    std::vector<std::string> felder;
+    std::vector<std::string>& felder = felder_;
     do {
-        if (!LiesZeile(zeile)) return false;
-        felder = Felder(zeile);
+        if (!LiesZeile(zeile_text_)) return false;
+        Felder(zeile_text_, felder);
     } while (felder.empty());
     auto fehler = [&](size_t n, const std::string& was) {
         Fehler(was + " erwartet" + (n < felder.size() ? ", gefunden " + quote_found(felder[n]) : ", Zeilenende gefunden"));

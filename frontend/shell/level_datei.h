@@ -23,6 +23,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace zephlo {
 
@@ -58,6 +59,10 @@ private:
     std::string text_;
     size_t pos_ = 0;
     int zeile_ = 0;  // number of the line read last
+    // The line read last and its fields, kept so that their room serves
+    // every line.
+    std::string zeile_text_;
+    std::vector<std::string> felder_;
 };
 
 }  // namespace zephlo
