@@ -306,7 +306,8 @@ void TZEPHLOMain::showEvent(QShowEvent* event) {
 }
 
 void TZEPHLOMain::FormShow() {
-    // The viewport's filter follows its size and picks up every new child.
+    // The viewport's filter follows its size; every child is watched where it
+    // is added (here and in AddMdiChild).
     mdiArea_->viewport()->installEventFilter(this);
     auto* log = new TStatusDLG;
     statusWindow_ = mdiArea_->addSubWindow(log);
@@ -364,10 +365,7 @@ void TZEPHLOMain::InReichweite(QMdiSubWindow* sub) {
 bool TZEPHLOMain::eventFilter(QObject* watched, QEvent* event) {
     QWidget* viewport = mdiArea_->viewport();
     if (watched == viewport) {
-        if (event->type() == QEvent::ChildPolished) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child()))
-                KindBeobachten(sub);
-        } else if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize) {
             // Still where it was put, in its normal state: it has not been
             // placed otherwise since. Minimised or maximised it waits.
             if (statusUnten_ && statusWindow_ && Normal(statusWindow_)) {
