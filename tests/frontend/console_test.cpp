@@ -129,7 +129,9 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
         {"close box", [](TKonsole* k) { k->close(); }},
         {"Escape", [](TKonsole* k) { QTest::keyClick(k->findChild<QWidget*>(QStringLiteral("KonsolenText")), Qt::Key_Escape); }},
     };
-    for (const auto& [way, schliessen] : ways) {
+    for (const auto& weg : ways) {
+        const char* const way = weg.first;
+        const auto& schliessen = weg.second;  // named apart: lambdas capture no structured bindings in C++17
         QFile::remove(env.path("ran.txt"));
         bool geschlossen = false;
         ASSERT_TRUE(runPolling([&] {

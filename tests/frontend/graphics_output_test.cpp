@@ -163,7 +163,10 @@ TEST(GraphZoom, TextColumnOfAnOutputHoldsEveryLine) {
     TAnzeige a;
     a.PfeileZeigen = true;
     const TextMass mass{[](const QString& t) { return 6 * static_cast<int>(t.size()); }, [](const QString&) { return 10; }};
-    for (const auto& [w, ht, schirm] : std::vector<std::tuple<int, int, bool>>{{900, 600, false}, {600, 320, false}, {900, 600, true}}) {
+    struct Fall { int w, ht; bool schirm; };
+    for (const Fall& fall : {Fall{900, 600, false}, Fall{600, 320, false}, Fall{900, 600, true}}) {
+        const int w = fall.w, ht = fall.ht;
+        const bool schirm = fall.schirm;
         const Indexbereich r{0, 3, 0, 2};
         const int b = AusgabeLegendenBreite(d, a, r, w, ht, schirm, 2.0, mass);
         // With the text column laid out for width breite; gemessen: its lines

@@ -1160,7 +1160,9 @@ TEST_F(GraphicsWindowTest, TheCancelBoxOfAPrintTakesItsInputAndTheFileIsGone) {
         {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
         {"click on OK", [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); }},
     };
-    for (const auto& [wie, antworte] : antworten) {
+    for (const auto& fall : antworten) {
+        const auto& wie = fall.first;
+        const auto& antworte = fall.second;  // named apart: lambdas capture no structured bindings in C++17
         SCOPED_TRACE(wie);
         env.dialogs().confirmPrint(true);
         QTimer abbrechen;
@@ -1225,7 +1227,9 @@ TEST_F(GraphicsWindowTest, ClosingTheProgressDialogCancelsThePrint) {
         {"window manager", [] { PriDLG->windowHandle()->close(); }},
         {"Escape", [] { QTest::keyClick(PriDLG, Qt::Key_Escape); }},
     };
-    for (const auto& [wie, schliesse] : wege) {
+    for (const auto& weg : wege) {
+        const auto& wie = weg.first;
+        const auto& schliesse = weg.second;  // named apart: lambdas capture no structured bindings in C++17
         SCOPED_TRACE(wie);
         env.dialogs().clear();
         env.dialogs().confirmPrint(true);
