@@ -369,19 +369,26 @@ TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
     env.writeFile("zephlo.ini", "vorher\n");
     const TSteuerParameter vorher = AktuelleParameter;
     const QString kap = env.path("EIN/kap.ini");
+    // In both modes: single situations, and a series for each entry (which
+    // ends as stopped).
     for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {
-        SCOPED_TRACE(c.what);
-        env.writeFile(kap, c.bytes);
-        env.dialogs().clear();
-        const int before = static_cast<int>(sessionLog().size());
-        runJobList("kap.ini\n", 0);
-        const QString message = QString::fromStdString(c.message(ToPath(kap)));
-        EXPECT_EQ(env.dialogs().messages(), QStringList{message});
-        EXPECT_EQ(sessionLog().mid(before), QStringList{QStringLiteral("FEHLER: ") + message});
-        EXPECT_FALSE(env.exists("ran.txt"));
-        EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
-        EXPECT_EQ(AktuelleParameter, vorher);
-        EXPECT_TRUE(runsUnlocked());
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(c.what + ", mode " + std::to_string(mode));
+            env.writeFile(kap, c.bytes);
+            env.dialogs().clear();
+            const int before = static_cast<int>(sessionLog().size());
+            runJobList("kap.ini\n", mode);
+            const QString message = QString::fromStdString(c.message(ToPath(kap)));
+            EXPECT_EQ(env.dialogs().messages(), QStringList{message});
+            const QStringList log = sessionLog().mid(before);
+            ASSERT_EQ(log.size(), 1 + mode) << log.join('|').toStdString();
+            EXPECT_EQ(log[0], QStringLiteral("FEHLER: ") + message);
+            if (mode == 1) EXPECT_TRUE(log[1].startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+            EXPECT_FALSE(env.exists("ran.txt"));
+            EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
+            EXPECT_EQ(AktuelleParameter, vorher);
+            EXPECT_TRUE(runsUnlocked());
+        }
     }
 
     // The delivered flow file with the wind speed "3,00" and the prefix "kap",
