@@ -383,7 +383,9 @@ TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
             const QStringList log = sessionLog().mid(before);
             ASSERT_EQ(log.size(), 1 + mode) << log.join('|').toStdString();
             EXPECT_EQ(log[0], QStringLiteral("FEHLER: ") + message);
-            if (mode == 1) EXPECT_TRUE(log[1].startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+            if (mode == 1) {
+                EXPECT_TRUE(log[1].startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+            }
             EXPECT_FALSE(env.exists("ran.txt"));
             EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
             EXPECT_EQ(AktuelleParameter, vorher);
