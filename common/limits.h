@@ -78,6 +78,17 @@ inline bool boundary_line_apart(float inner, float edge, float outer) {
 // rotation in 6 characters with one decimal: -720.0 fits.
 inline constexpr float kMaxAngle = 720.0f;
 
+// Heights within the one-dimensional inflow profile, m: from kMinProfileHeight
+// above the ground to the top of the profile column (the sum of its level
+// thicknesses). The reference-height wind tool takes its anemometer and
+// reference heights in this range.
+inline constexpr float kMinProfileHeight = 0.1f;
+inline constexpr float kProfileTop = 2010.0f;
+
+// A map coordinate (the map origin of a configuration and of a run log), m,
+// from -kMaxMapCoordinate to kMaxMapCoordinate: no map grid reaches that far.
+inline constexpr long double kMaxMapCoordinate = 1e9L;
+
 // Roughness length of the inflow profile of a new flow run, whole cm: the
 // profile turns non-finite long before 9999 cm.
 inline constexpr int kMaxInflowRoughnessCm = 500;

@@ -1,5 +1,6 @@
 #include "model/control_file.h"
 
+#include "common/control_values.h"
 #include "common/errors.h"
 #include "common/limits.h"
 #include "common/list_reader.h"
@@ -12,15 +13,12 @@ namespace {
 
 constexpr int kValueColumn = 70;
 
-// Ranges of the inflow values of a new flow run: generous bounds that no real
-// situation reaches. Far beyond them the inflow profile or the flow has no
-// finite solution (a speed of 0, a height of 1e-45 m, a roughness of tens of
-// metres, an angle whose cosine is not finite in single precision).
-constexpr int32_t kZ0Min = 0, kZ0Max = kMaxInflowRoughnessCm;  // cm
-constexpr float kZanemMin = 0.1f, kZanemMax = 1000.0f;     // m
-constexpr float kUv0Min = 0.01f, kUv0Max = 100.0f;         // m/s
-constexpr float kWinkuMin = -kMaxAngle, kWinkuMax = kMaxAngle;  // degrees
-constexpr float kDtdzMin = -50.0f, kDtdzMax = 50.0f;       // K/100 m
+// Ranges of the inflow values of a new flow run (common/control_values.h).
+constexpr int32_t kZ0Min = kMinInflowRoughnessCm, kZ0Max = kMaxInflowRoughnessCm;  // cm
+constexpr float kZanemMin = kMinAnemometerHeight, kZanemMax = kMaxAnemometerHeight;  // m
+constexpr float kUv0Min = kMinInflowSpeed, kUv0Max = kMaxInflowSpeed;                // m/s
+constexpr float kWinkuMin = -kMaxAngle, kWinkuMax = kMaxAngle;                       // degrees
+constexpr float kDtdzMin = -kMaxStratification, kDtdzMax = kMaxStratification;      // K/100 m
 const std::string kZ0Expected = "z0ein from 0 to " + std::to_string(kMaxInflowRoughnessCm) + " cm";
 constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m";
 constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
@@ -29,9 +27,7 @@ constexpr const char* kDtdzExpected = "the stratification from -50 to 50 K/100 m
 // A time limit in whole seconds: what the five columns 70 to 74 hold (the
 // front end offers 60 to 10800 s), well within the model times the results
 // hold (common/limits.h).
-constexpr int kCriterionFirst = 70, kCriterionLast = 74;
-constexpr long long kMaxTimeLimitField = 99999;
-static_assert(kMaxTimeLimitField <= static_cast<long long>(kMaxModelTime));
+constexpr int kCriterionFirst = kCriterionFirstColumn, kCriterionLast = kCriterionLastColumn;
 const std::string kTimeLimitExpected = "'s' or a time limit from 0 to " + std::to_string(kMaxTimeLimitField) + " s";
 
 std::string trim_right(std::string text) {
@@ -185,30 +181,27 @@ void read_run_parameters(ModelState& s, ListReader& control) {
     }
 
     line = control_line(control, "abbr");
-    const std::string criterion = column_text(line, kCriterionFirst, kCriterionLast);
-    if (trim_right(criterion) == "s") {
-        r.criterion = Criterion::Stationary;
-    } else {
-        const std::string text = trim(criterion);
-        long long v = 0;
-        if (text.empty() || !parse_int(text, v)) bad_value(control, "'s' or a whole number of seconds", criterion);
-        // A number that runs on past the field would be read cut short
-        // (1000000 as 10000 s): refused, as is anything after the field.
-        if (static_cast<int>(line.size()) > kCriterionLast) {
-            const std::string found = column_text(line, kCriterionFirst, static_cast<int>(line.size()));
-            throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
-                            kTimeLimitExpected + " in columns 70 to 74 and nothing after them, found " +
-                            console_text(quote_found(found)));
-        }
-        check_range(control, line, kCriterionLast, v, 0LL, kMaxTimeLimitField, kTimeLimitExpected);
+    const StopCriterionRead criterion = read_stop_criterion(column_text(line, kCriterionFirst, static_cast<int>(line.size())));
+    switch (criterion.result) {
+    case StopCriterionRead::Stationary: r.criterion = Criterion::Stationary; break;
+    case StopCriterionRead::NoNumber:
+        bad_value(control, "'s' or a whole number of seconds", column_text(line, kCriterionFirst, kCriterionLast));
+    case StopCriterionRead::RunsOn:
+        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
+                        kTimeLimitExpected + " in columns 70 to 74 and nothing after them, found " +
+                        console_text(quote_found(column_text(line, kCriterionFirst, static_cast<int>(line.size())))));
+    case StopCriterionRead::OutOfRange:
+        bad_value(control, kTimeLimitExpected, trim(column_text(line, kValueColumn, kCriterionLast)));
+    case StopCriterionRead::TimeLimit:
         r.criterion = Criterion::TimeLimit;
-        r.time_limit = static_cast<float>(v);
+        r.time_limit = static_cast<float>(criterion.seconds);
+        break;
     }
 
     if (!r.flow) {
         line = control_line(control, "nik");
         r.nik = field_int(control, line, 70, 74, "the number of correction steps (0, 1 or 2)");
-        check_range(control, line, 74, r.nik, 0, 2, "the number of correction steps (0, 1 or 2)");
+        check_range(control, line, 74, r.nik, 0, kMaxCorrectionSteps, "the number of correction steps (0, 1 or 2)");
     }
 }
 

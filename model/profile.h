@@ -15,6 +15,7 @@
 //
 // Only the shape of the profile matters to callers: they scale it through
 // the measured speed at the anemometer height.
+#include "common/limits.h"
 #include "model/field.h"
 #include "model/state.h"
 
@@ -23,7 +24,7 @@ namespace zephlo {
 struct ProfileColumn {
     static constexpr int kLevels = 30;
     static constexpr int kIterations = 10000;
-    static constexpr float kTop = 2010.0f;  // m, top of the column: the sum of the level thicknesses
+    static constexpr float kTop = kProfileTop;  // m, top of the column: the sum of the level thicknesses
 
     ProfileColumn();   // allocates every vector for kLevels
 

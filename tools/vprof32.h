@@ -5,6 +5,8 @@
 // writes the answer as line 6.
 #include <string>
 
+#include "common/limits.h"
+
 namespace zephlo::tools {
 
 inline constexpr const char* kVprofExchangeFile = "~vprof.~in";
@@ -22,7 +24,7 @@ struct VprofInput {
 // above the roughness length and within the profile column (up to its top at
 // 2010 m).
 inline constexpr float kVprofMaxSpeed = 100.0f;          // m/s
-inline constexpr float kVprofMinHeight = 0.1f;           // m
+inline constexpr float kVprofMinHeight = kMinProfileHeight;           // m
 inline constexpr float kVprofMaxStratification = 100.0f;  // K per 100 m, either sign
 inline constexpr float kVprofMaxRoughness = 1000.0f;     // cm; -0 is read as 0
 // The smallest positive roughness length, cm, that is not 0 m in single

@@ -23,7 +23,7 @@ constexpr Real kPiKonf = 3.141593L;     // the constant of the angle conversions
 // apart; map coordinates and grid positions beyond these bounds are refused
 // as no real domain reaches them.
 constexpr Real kMinLinienAbstand = 0.1L;
-constexpr Real kMaxKoordinate = 1e9L;     // map coordinates, m
+constexpr Real kMaxKoordinate = kMaxMapCoordinate;  // map coordinates, m (common/limits.h)
 constexpr Real kMaxGitterweite = kMaxGridLine;  // grid-line positions, m (common/limits.h)
 constexpr Real kMaxWinkel = kMaxAngle;   // rotation, degrees, both ways (common/limits.h)
 

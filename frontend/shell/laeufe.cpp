@@ -34,18 +34,42 @@ void KopiereAnstroemung(const QString& vonLog, const QString& nachLog) {
     nach.update_file();
 }
 
+namespace {
+// A reference height as the reference-height wind tool takes it (it reads
+// the value written with 2 decimals in single precision).
+constexpr Wertebereich kBereichReferenzhoehe{0.1L, kProfileTop, 2};
+static_assert(static_cast<float>(kBereichReferenzhoehe.von) == kMinProfileHeight);
+constexpr Wertebereich kBereichKoordinate{-kMaxMapCoordinate, kMaxMapCoordinate, 2};
+}  // namespace
+
+const Wertebereich* LogBereich(const char* section, const char* key) {
+    const struct {
+        const char* section;
+        const char* key;
+        const Wertebereich* bereich;
+    } bereiche[] = {{"Anstroemung", "Anemometerhoehe", &kBereichZanem}, {"Anstroemung", "Geschwindigkeit", &kBereichUv0},
+                    {"Anstroemung", "Stabilitaet", &kBereichDtdz},      {"Anstroemung", "z0ein", &kBereichZ0ein},
+                    {"Anstroemung", "Referenzhoehe", &kBereichReferenzhoehe}, {"Konfiguration", "x0", &kBereichKoordinate},
+                    {"Konfiguration", "y0", &kBereichKoordinate}};
+    for (const auto& b : bereiche)
+        if (equals_nocase(b.section, section) && equals_nocase(b.key, key)) return b.bereich;
+    return nullptr;
+}
+
 LogWert LeseLogZahl(const IniFile& log, const QString& name, const char* section, const char* key,
                     long double& value, QString& meldung) {
     if (!log.value_exists(section, key)) return LogWert::Fehlt;
     const std::string text = log.read_string(section, key, "");
     if (trim_blanks(text) == trim_blanks(FehltText())) return LogWert::Fehlt;
+    const Wertebereich* bereich = LogBereich(section, key);
     long double v = 0;
-    if (TextToReal(text, v)) {
+    if (TextToReal(text, v) && (!bereich || bereich->enthaelt(v))) {
         value = v;
         return LogWert::Zahl;
     }
     meldung = name + QStringLiteral(", Zeile ") + QString::number(log.key_line_number(section, key)) +
-              QStringLiteral(": Zahl für ") + QString::fromLatin1(key) + QStringLiteral(" in [") +
+              QStringLiteral(": Zahl ") + (bereich ? bereich->Text() + QStringLiteral(" ") : QString()) +
+              QStringLiteral("für ") + QString::fromLatin1(key) + QStringLiteral(" in [") +
               QString::fromLatin1(section) + QStringLiteral("] erwartet, ") +
               (text.empty() ? QStringLiteral("der Wert ist leer")
                             : QStringLiteral("gefunden ") + QString::fromStdString(quote_found(text)));

@@ -31,7 +31,14 @@ enum class LogWert {
     Zahl,       // value holds the number
     KeineZahl,  // the key holds text that is no number: meldung says so
 };
-// meldung (German) names the log (name), the line and the text found.
+// A number is held to the range of its key (LogBereich): one outside it is
+// KeineZahl as well. meldung (German) names the log (name), the line and the
+// text found.
+// The range of a number of a run log: the inflow keys of "Anstroemung" take
+// the ranges of the parameters they were written from, "Referenzhoehe" the
+// heights of the inflow profile, "x0" and "y0" of "Konfiguration" the map
+// coordinates (common/limits.h). Null for another key.
+const Wertebereich* LogBereich(const char* section, const char* key);
 LogWert LeseLogZahl(const IniFile& log, const QString& name, const char* section, const char* key,
                     long double& value, QString& meldung);
 

@@ -423,8 +423,10 @@ void TZEPHLOMain::Batchbetrieb1Click() {
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         auto pfad = [](const QString& line) { return QDir::isAbsolutePath(line) ? line : ein(line); };
         for (const QString& line : eintraege) {
+            // The message names the path looked up: a line "EIN/x.ini" is
+            // looked for as EIN/EIN/x.ini.
             if (!existiert(pfad(line))) {
-                fehler(QStringLiteral("ZEPHLO-Ini-Datei ") + line + QStringLiteral(" existiert nicht !"));
+                fehler(QStringLiteral("ZEPHLO-Ini-Datei ") + pfad(line) + QStringLiteral(" existiert nicht !"));
                 GibAusfuehrenFrei();
                 return;
             }

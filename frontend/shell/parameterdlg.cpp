@@ -19,15 +19,11 @@ namespace zephlo {
 
 namespace {
 
-struct Bereich {
-    long double von, bis;
-};
-
 QString grenze(long double value) { return TrimBlanks(QRealToText(6, 2, value)); }
 
-QSpinBox* spin(QWidget* parent, int min, int max, int step) {
+QSpinBox* spin(QWidget* parent, const Wertebereich& b, int step) {
     auto* s = new QSpinBox(parent);
-    s->setRange(min, max);
+    s->setRange(static_cast<int>(b.von), static_cast<int>(b.bis));
     s->setSingleStep(step);
     return s;
 }
@@ -46,13 +42,13 @@ TParameterDlg::TParameterDlg(QWidget* parent) : QDialog(parent) {
     RGAbbruchkriterium = new TRadioGroup(QStringLiteral("Abbruchkriterium"),
                                          {QStringLiteral("Stationarität"), QStringLiteral("Zeitüberschreitung")}, this);
     LabelSimulationsende = new QLabel(QStringLiteral("Simulationsende [s]"), this);
-    SpinEdit1 = spin(this, 60, 10800, 60);
+    SpinEdit1 = spin(this, kBereichZeitlimit, 60);
     auto* labelSchritte = new QLabel(QStringLiteral("Maximale Anzahl Zeitschritte"), this);
-    SpinEdit2 = spin(this, 1, 9999, 60);
+    SpinEdit2 = spin(this, kBereichIsteps, 60);
 
     Startparameter = new QGroupBox(QStringLiteral("Startparameter"), this);
     // Up to the largest inflow roughness length the model takes.
-    Edit1 = spin(Startparameter, 1, kMaxInflowRoughnessCm, 1);
+    Edit1 = spin(Startparameter, kBereichZ0ein, 1);
     Edit2 = new QLineEdit(Startparameter);
     Edit3 = new QLineEdit(Startparameter);
     Edit4 = new QLineEdit(Startparameter);
@@ -196,11 +192,11 @@ QString fehler(const TParameterDlg& d, QLineEdit* edit) {
         if (!PasstInDatei(text)) return kNichtLatin1;
         return {};
     }
-    Bereich b{};
-    if (edit == d.Edit2) b = {2, 200};
-    else if (edit == d.Edit3) b = {0.1L, 20};
-    else if (edit == d.Edit4) b = {0, 360};
-    else if (edit == d.Edit5) b = {-10, 10};
+    Wertebereich b{};
+    if (edit == d.Edit2) b = kBereichZanem;
+    else if (edit == d.Edit3) b = kBereichUv0;
+    else if (edit == d.Edit4) b = kBereichWinku;
+    else if (edit == d.Edit5) b = kBereichDtdz;
     else return {};
     long double value = 0;
     if (!TextToReal(text, value))
@@ -276,6 +272,10 @@ void TParameterDlg::OKButtonClick() {
         ungueltig_->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Every number edit shown is checked, also one that was never left: OK
+    // takes no value outside its field's range.
+    for (QLineEdit* edit : {Edit2, Edit3, Edit4, Edit5})
+        if (edit->isVisibleTo(this) && !Pruefe(edit)) return;
     TSteuerParameter p = AktuelleParameter;
     p.Modell = RGSteuerparameter->ItemIndex() == 0 ? QStringLiteral("s") : QStringLiteral("a");
     p.eeps = RGSchliessung->ItemIndex() == 0 ? QStringLiteral("e") : QStringLiteral("k");

@@ -9,6 +9,8 @@
 #include "shell/statusun.h"
 #include "shell/zroutines.h"
 
+#include <cmath>
+
 namespace zephlo {
 
 TSteuerParameter AktuelleParameter;
@@ -121,56 +123,111 @@ void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& file
 
 QString FeldGetrimmt(const QString& text, int length) { return TrimBlanks(text.left(length)); }
 
+QString Wertebereich::Grenze(long double v) const { return TrimBlanks(QRealToText(6, dezimalen, v)); }
+
+QString Wertebereich::Text() const {
+    return QStringLiteral("von ") + Grenze(von) + QStringLiteral(" bis ") + Grenze(bis);
+}
+
+// The dialog's fields lie within what the model takes.
+static_assert(kBereichZeitlimit.von >= 0 && kBereichZeitlimit.bis <= kMaxTimeLimitField);
+static_assert(kBereichIsteps.von >= 1);
+static_assert(kBereichZ0ein.von >= kMinInflowRoughnessCm && kBereichZ0ein.bis <= kMaxInflowRoughnessCm);
+static_assert(kBereichZanem.von >= kMinAnemometerHeight && kBereichZanem.bis <= kMaxAnemometerHeight);
+static_assert(kBereichUv0.von >= kMinInflowSpeed && kBereichUv0.bis <= kMaxInflowSpeed);
+static_assert(kBereichWinku.von >= -kMaxAngle && kBereichWinku.bis <= kMaxAngle);
+static_assert(kBereichDtdz.von >= -kMaxStratification && kBereichDtdz.bis <= kMaxStratification);
+static_assert(kBereichNik.von >= 0 && kBereichNik.bis <= kMaxCorrectionSteps);
+
 namespace {
 
+// What a line must hold, German for the message and English for the log of
+// the error.
+struct Erwartet {
+    std::string was, what;
+};
+
+// "ganze Zahl von 1 bis 9999 für isteps (...)" and its English form.
+Erwartet mitBereich(const char* art, const char* kind, const Wertebereich& b, const char* fuer, const char* for_) {
+    const std::string von = ToL1(b.Grenze(b.von)), bis = ToL1(b.Grenze(b.bis));
+    return {std::string(art) + " von " + von + " bis " + bis + " für " + fuer,
+            std::string(kind) + " from " + von + " to " + bis + " for " + for_};
+}
+
 // Reads the value lines of a control file in the writer's order. A value
-// that is no number where the record needs one, and a file that ends before
-// a value the record needs, are refused with a FileError that names the
-// file, the line and what was found there (German for the front end).
+// that the record cannot take, and a file that ends before a value the
+// record needs, are refused with a FileError that names the file, the line
+// and what was found there (German for the front end).
 class Leser {
 public:
     Leser(const QStringList& lines, const QString& name) : lines_(lines), name_(name.toStdString()) {}
 
-    // The trimmed value of the next line (columns 70 to 79).
-    QString wert(const char* was, const char* what) {
+    // The next line from column 70 on, trailing blanks dropped.
+    QString rest(const Erwartet& e) {
         if (next_ >= lines_.size()) {
             if (lines_.isEmpty())
-                throw FileError(name_ + ": expected " + what + ", found an empty file",
-                                name_ + ": " + was + " erwartet, die Datei ist leer");
+                throw FileError(name_ + ": expected " + e.what + ", found an empty file",
+                                name_ + ": " + e.was + " erwartet, die Datei ist leer");
             const std::string zeile = std::to_string(lines_.size());
-            throw FileError(name_ + ", end of file after line " + zeile + ": expected " + what,
-                            name_ + ", Dateiende nach Zeile " + zeile + ": " + was + " erwartet");
+            throw FileError(name_ + ", end of file after line " + zeile + ": expected " + e.what,
+                            name_ + ", Dateiende nach Zeile " + zeile + ": " + e.was + " erwartet");
         }
-        return TrimBlanks(lines_[next_++].mid(kLabelBreite, 10));
-    }
-    int32_t ganz(const char* was, const char* what) {
-        const QString text = wert(was, what);
-        int32_t value = 0;
-        if (!TextToLong(text, value)) falsch(was, what, text);
+        QString value = lines_[next_++].mid(kLabelBreite);
+        while (!value.isEmpty() && value.back().unicode() < 33) value.chop(1);
         return value;
     }
-    long double reell(const char* was, const char* what) {
-        const QString text = wert(was, what);
+    // The trimmed value of the next line (columns 70 to 79).
+    QString wert(const Erwartet& e) { return TrimBlanks(rest(e).left(10)); }
+    int32_t ganz(const Erwartet& e, long double von, long double bis) {
+        const QString text = wert(e);
+        int32_t value = 0;
+        if (!TextToLong(text, value) || value < von || value > bis) falsch(e, text);
+        return value;
+    }
+    long double reell(const Erwartet& e) {
+        const QString text = wert(e);
         long double value = 0;
-        if (!TextToReal(text, value)) falsch(was, what, text);
+        if (!TextToReal(text, value)) falsch(e, text);
         return value;
     }
     // The value of the line read last is not what the record needs.
-    [[noreturn]] void falsch(const char* was, const char* what, const QString& found) const {
+    [[noreturn]] void falsch(const Erwartet& e, const QString& found) const {
         const std::string zeile = std::to_string(next_);
         const std::string gefunden =
             found.isEmpty() ? std::string("Spalten 70 bis 79 sind leer") : "gefunden " + quote_found(ToL1(found));
         const std::string found_en =
             found.isEmpty() ? std::string("columns 70 to 79 are empty") : "found " + quote_found(ToL1(found));
-        throw FileError(name_ + ", line " + zeile + ": expected " + what + ", " + found_en,
-                        name_ + ", Zeile " + zeile + ": " + was + " erwartet, " + gefunden);
+        throw FileError(name_ + ", line " + zeile + ": expected " + e.what + ", " + found_en,
+                        name_ + ", Zeile " + zeile + ": " + e.was + " erwartet, " + gefunden);
     }
+    // The last value read, as the message quotes it.
+    QString zuletzt() const { return TrimBlanks(lines_[next_ - 1].mid(kLabelBreite, 10)); }
 
 private:
     const QStringList& lines_;
     std::string name_;
     qsizetype next_ = 2;  // title and date are skipped
 };
+
+// A real value held to its range.
+long double reellImBereich(Leser& in, const Erwartet& e, const Wertebereich& b) {
+    const long double value = in.reell(e);
+    if (!b.enthaelt(value)) in.falsch(e, in.zuletzt());
+    return value;
+}
+
+// A prefix: the trimmed value cut to its field. The dialog refuses an empty
+// one; the model refuses control characters, and path separators in the
+// prefixes of result files (they name files in "AUS").
+QString prefix(Leser& in, const Erwartet& e, bool ergebnis) {
+    const QString text = in.wert(e);
+    const QString value = FeldGetrimmt(text, kPrefixLaenge);
+    bool gut = !value.isEmpty();
+    for (const QChar c : value)
+        if (c.unicode() < 32 || (ergebnis && (c == QLatin1Char('/') || c == QLatin1Char('\\')))) gut = false;
+    if (!gut) in.falsch(e, text);
+    return value;
+}
 
 }  // namespace
 
@@ -179,39 +236,71 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& ziel, const
     // Read into a copy: a refused file leaves the record as it was. Fields
     // whose lines the record does not have keep their values.
     TSteuerParameter p = ziel;
-    p.Modell = TrimBlanks(in.wert("Simulationsart (s oder a)", "the run type (s or a)").left(1)).toLower();
+    const Erwartet art{"Simulationsart (s oder a)", "the run type (s or a)"};
+    const QString modell = in.wert(art);
+    p.Modell = TrimBlanks(modell.left(1)).toLower();
+    // The writer and the model tell the run kinds by these two letters only.
+    if (p.Modell != QLatin1String("s") && p.Modell != QLatin1String("a")) in.falsch(art, modell);
     p.KonfigurationsPrefix =
-        FeldGetrimmt(in.wert("Konfigurationsdatei (Präfix)", "the configuration prefix"), kPrefixLaenge);
-    p.istart = in.ganz("ganze Zahl für istart (1: Neustart, 0: Folgelauf)", "an integer for istart (1 or 0)");
-    p.isteps = in.ganz("ganze Zahl für isteps (Anzahl Zeitschritte)", "an integer for isteps (the number of time steps)");
+        prefix(in, {"Konfigurationsdatei (Präfix)", "the configuration prefix"}, false);
+    p.istart = in.ganz({"ganze Zahl für istart (1: Neustart, 0: Folgelauf)", "an integer for istart (1 or 0)"}, 0, 1);
+    p.isteps = in.ganz(mitBereich("ganze Zahl", "an integer", kBereichIsteps, "isteps (Anzahl Zeitschritte)",
+                                  "isteps (the number of time steps)"),
+                       kBereichIsteps.von, kBereichIsteps.bis);
     if (p.Modell == QLatin1String("s") && p.istart == 1) {
-        p.z0ein = in.reell("Zahl für z0ein (Rauhigkeitslänge in cm)", "a number for z0ein (roughness length in cm)");
+        const Erwartet z0 = mitBereich("Zahl", "a number", kBereichZ0ein, "z0ein (Rauhigkeitslänge in cm)",
+                                       "z0ein (roughness length in cm)");
+        p.z0ein = in.reell(z0);
         if (p.z0ein < 1) p.z0ein = 1;
-        p.zanem = in.reell("Zahl für zanem (Anemometerhöhe in m)", "a number for zanem (anemometer height in m)");
-        p.uv0 = in.reell("Zahl für uv0 (Windgeschwindigkeit in m/s)", "a number for uv0 (wind speed in m/s)");
-        p.winku = in.reell("Zahl für winku (Windrichtung in Grad)", "a number for winku (wind direction in degrees)");
-        p.dtdz = in.reell("Zahl für dtdz (Schichtung in K/100m)", "a number for dtdz (stratification in K/100m)");
-        p.eeps = TrimBlanks(in.wert("eeps (e oder k)", "eeps (e or k)").left(1)).toLower();
+        if (!kBereichZ0ein.enthaelt(p.z0ein)) in.falsch(z0, in.zuletzt());
+        p.zanem = reellImBereich(in,
+                                 mitBereich("Zahl", "a number", kBereichZanem, "zanem (Anemometerhöhe in m)",
+                                            "zanem (anemometer height in m)"),
+                                 kBereichZanem);
+        // The model carries the inflow profile only above the roughness length.
+        if (!AnemometerUeberRauhigkeit(p)) {
+            const std::string z0m = ToL1(TrimBlanks(QRealToText(6, 2, std::round(p.z0ein) / 100)));
+            in.falsch({"Anemometerhöhe über der Rauhigkeitslänge von " + z0m + " m für zanem",
+                       "an anemometer height above the roughness length of " + z0m + " m for zanem"},
+                      in.zuletzt());
+        }
+        p.uv0 = reellImBereich(in,
+                               mitBereich("Zahl", "a number", kBereichUv0, "uv0 (Windgeschwindigkeit in m/s)",
+                                          "uv0 (wind speed in m/s)"),
+                               kBereichUv0);
+        p.winku = reellImBereich(in,
+                                 mitBereich("Zahl", "a number", kBereichWinku, "winku (Windrichtung in Grad)",
+                                            "winku (wind direction in degrees)"),
+                                 kBereichWinku);
+        p.dtdz = reellImBereich(in,
+                                mitBereich("Zahl", "a number", kBereichDtdz, "dtdz (Schichtung in K/100m)",
+                                           "dtdz (stratification in K/100m)"),
+                                kBereichDtdz);
+        p.eeps = TrimBlanks(in.wert({"eeps (e oder k)", "eeps (e or k)"}).left(1)).toLower();
     }
-    const char* const abbrWas = "s oder ganze Zahl für abbr (Abbruchkriterium in s)";
-    const char* const abbrWhat = "s or an integer for abbr (time limit in s)";
-    const QString abbr = in.wert(abbrWas, abbrWhat);
-    p.abbr = FeldGetrimmt(abbr.toLower(), kAbbrLaenge);
-    // Anything but stationarity is the time limit in seconds; an empty
-    // criterion counts as stationarity in the dialog.
-    if (!p.abbr.isEmpty() && !p.abbr.startsWith(QLatin1Char('s'))) {
-        int32_t sekunden = 0;
-        if (!TextToLong(p.abbr, sekunden)) in.falsch(abbrWas, abbrWhat, abbr);
-    }
+    // The stop criterion as the model reads it from the file the writer
+    // makes of it (the value trimmed and lower-cased, from column 70): "s",
+    // or a time limit in the five columns 70 to 74 and nothing after them;
+    // the limit must lie within the dialog's range as well.
+    const Erwartet abbr = mitBereich("s oder ganze Zahl", "s or an integer", kBereichZeitlimit,
+                                     "abbr (Abbruchkriterium in s)", "abbr (time limit in s)");
+    const QString text = TrimBlanks(in.rest(abbr));
+    const QString kriterium = text.toLower();
+    const StopCriterionRead gelesen = read_stop_criterion(ToL1(kriterium));
+    if (!gelesen.ok() ||
+        (gelesen.result == StopCriterionRead::TimeLimit && !kBereichZeitlimit.enthaelt(gelesen.seconds)))
+        in.falsch(abbr, text);
+    p.abbr = FeldGetrimmt(kriterium, kAbbrLaenge);
     if (p.Modell == QLatin1String("a"))
-        p.nik = in.ganz("ganze Zahl für nik (Korrekturschritte)", "an integer for nik (correction steps)");
-    p.AusgabePrefix = FeldGetrimmt(in.wert("Ausgabedateien (Präfix)", "the output prefix"), kPrefixLaenge);
+        p.nik = in.ganz(mitBereich("ganze Zahl", "an integer", kBereichNik, "nik (Korrekturschritte)",
+                                   "nik (correction steps)"),
+                        kBereichNik.von, kBereichNik.bis);
+    p.AusgabePrefix = prefix(in, {"Ausgabedateien (Präfix)", "the output prefix"}, true);
     if (p.MitWindfeld())
-        p.WindfeldPrefix =
-            FeldGetrimmt(in.wert("Binär-Eingabedatei Windfeld (Präfix)", "the wind-field input prefix"), kPrefixLaenge);
+        p.WindfeldPrefix = prefix(in, {"Binär-Eingabedatei Windfeld (Präfix)", "the wind-field input prefix"}, true);
     if (p.MitKonzentration())
-        p.KonzentrationsPrefix = FeldGetrimmt(
-            in.wert("Binär-Eingabedatei Konzentration (Präfix)", "the concentration input prefix"), kPrefixLaenge);
+        p.KonzentrationsPrefix =
+            prefix(in, {"Binär-Eingabedatei Konzentration (Präfix)", "the concentration input prefix"}, true);
     ziel = p;
 }
 

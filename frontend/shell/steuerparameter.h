@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "common/control_values.h"
+
 namespace zephlo {
 
 struct TSteuerParameter {
@@ -46,6 +48,29 @@ inline QString Feld(const QString& text, int length) { return text.left(length);
 // at the cut does not stay in the field ("abcdefg xy" gives "abcdefg").
 QString FeldGetrimmt(const QString& text, int length);
 
+// The range of a value of the control parameters, bounds included: what the
+// dialog's field takes (its spin edit's range or its range check). Each lies
+// within what the model takes (common/control_values.h; checked where the
+// ranges are defined), and the reader of parameter files and run logs holds
+// every value to it, so that a value read is one that the dialog's OK and the
+// model accept. dezimalen: of the bounds as the messages show them.
+struct Wertebereich {
+    long double von, bis;
+    int dezimalen;
+    bool enthaelt(long double v) const { return v >= von && v <= bis; }
+    // "von 0.10 bis 20.00": the bounds as the dialog's range message shows them.
+    QString Text() const;
+    QString Grenze(long double v) const;
+};
+inline constexpr Wertebereich kBereichZeitlimit{60, 10800, 0};   // abbr in s, SpinEdit1
+inline constexpr Wertebereich kBereichIsteps{1, 9999, 0};        // SpinEdit2
+inline constexpr Wertebereich kBereichZ0ein{1, kMaxInflowRoughnessCm, 0};  // cm, Edit1
+inline constexpr Wertebereich kBereichZanem{2, 200, 2};          // m, Edit2
+inline constexpr Wertebereich kBereichUv0{0.1L, 20, 2};          // m/s, Edit3
+inline constexpr Wertebereich kBereichWinku{0, 360, 2};          // degrees, Edit4
+inline constexpr Wertebereich kBereichDtdz{-10, 10, 2};          // K/100 m, Edit5
+inline constexpr Wertebereich kBereichNik{0, kMaxCorrectionSteps, 0};  // RGAdvektionsschema
+
 TSteuerParameter DefaultStroemungsWerte();
 TSteuerParameter DefaultAusbreitungsWerte();
 
@@ -74,10 +99,16 @@ bool AnemometerUeberRauhigkeit(const TSteuerParameter& p);
 // Reads a control file into the record: the first two lines are skipped, each
 // further line gives the 10 characters from column 70, taken in the writer's
 // order and only where the record read so far says the line exists. Fields
-// whose lines the record does not have keep their values. A value that is no
-// number where the record needs one (istart, isteps, the start parameters,
-// nik, a time limit), and a file that ends before a value the record needs,
-// are refused: FileError naming the file (name), the line and the text found
+// whose lines the record does not have keep their values. Every value is held
+// to what the dialog's field and the model take, and refused otherwise: a run
+// type other than s or a, a number that does not read or lies outside its
+// range (the table above; istart 0 or 1), an anemometer that does not stand
+// above the roughness length, a stop criterion that the model would not read
+// ("s" or a whole number of seconds in columns 70 to 74 and nothing after
+// them) or that lies outside its range, an empty prefix and a prefix with a
+// control character or, for the prefixes of result files, a path separator;
+// a file that ends before a value the record needs is refused too. The
+// refusal is a FileError naming the file (name), the line and the text found
 // there, and the record is left as it was. Throws FileError as well when the
 // file cannot be read.
 void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& p, const QString& name);

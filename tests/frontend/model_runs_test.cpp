@@ -274,16 +274,27 @@ TEST_F(ModelRunTest, JobList) {
     parameterFile("stroemq.ini", "q.ini");
     parameterFile("ausbr.ini", "a.ini");
     auto runList = [this](const std::string& list, int mode) { runJobList(list, mode); };
-    // A missing file among the lines: nothing runs.
+    // A missing file among the lines: nothing runs. The message names the
+    // path looked up, relative lines in EIN.
+    const QString fehlt = QStringLiteral("ZEPHLO-Ini-Datei ") + env.path("EIN/fehlt.ini") + QStringLiteral(" existiert nicht !");
     runList("q.ini\nfehlt.ini\n", 0);
-    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("ZEPHLO-Ini-Datei fehlt.ini existiert nicht !"));
-    EXPECT_EQ(sessionLog().last(), QStringLiteral("FEHLER: ZEPHLO-Ini-Datei fehlt.ini existiert nicht !"));
+    EXPECT_EQ(env.dialogs().messages().last(), fehlt);
+    EXPECT_EQ(sessionLog().last(), QStringLiteral("FEHLER: ") + fehlt);
     EXPECT_FALSE(env.exists("AUS/quellen.zwu"));
     EXPECT_TRUE(runsUnlocked());
+    // A line that names EIN again is looked up within EIN; an absolute line as it is.
+    runList("EIN/q.ini\n", 0);
+    EXPECT_EQ(env.dialogs().messages().last(),
+              QStringLiteral("ZEPHLO-Ini-Datei ") + env.path("EIN/EIN/q.ini") + QStringLiteral(" existiert nicht !"));
+    runList(ToPath(env.path("AUS/q.ini")) + "\n", 0);
+    EXPECT_EQ(env.dialogs().messages().last(),
+              QStringLiteral("ZEPHLO-Ini-Datei ") + env.path("AUS/q.ini") + QStringLiteral(" existiert nicht !"));
+    EXPECT_FALSE(env.exists("AUS/quellen.zwu"));
 
     // A name with a trailing blank is another file.
     runList("q.ini \n", 0);
-    EXPECT_EQ(env.dialogs().messages().last(), QStringLiteral("ZEPHLO-Ini-Datei q.ini  existiert nicht !"));
+    EXPECT_EQ(env.dialogs().messages().last(),
+              QStringLiteral("ZEPHLO-Ini-Datei ") + env.path("EIN/q.ini ") + QStringLiteral(" existiert nicht !"));
 
     // CR LF line ends name the same files; the entries run in order.
     runList("q.ini\r\n" + ToPath(env.path("EIN/a.ini")) + "\r\n", 0);
@@ -358,19 +369,28 @@ TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
     env.writeFile("zephlo.ini", "vorher\n");
     const TSteuerParameter vorher = AktuelleParameter;
     const QString kap = env.path("EIN/kap.ini");
+    // In both modes: single situations, and a series for each entry (which
+    // ends as stopped).
     for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {
-        SCOPED_TRACE(c.what);
-        env.writeFile(kap, c.bytes);
-        env.dialogs().clear();
-        const int before = static_cast<int>(sessionLog().size());
-        runJobList("kap.ini\n", 0);
-        const QString message = QString::fromStdString(c.message(ToPath(kap)));
-        EXPECT_EQ(env.dialogs().messages(), QStringList{message});
-        EXPECT_EQ(sessionLog().mid(before), QStringList{QStringLiteral("FEHLER: ") + message});
-        EXPECT_FALSE(env.exists("ran.txt"));
-        EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
-        EXPECT_EQ(AktuelleParameter, vorher);
-        EXPECT_TRUE(runsUnlocked());
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(c.what + ", mode " + std::to_string(mode));
+            env.writeFile(kap, c.bytes);
+            env.dialogs().clear();
+            const int before = static_cast<int>(sessionLog().size());
+            runJobList("kap.ini\n", mode);
+            const QString message = QString::fromStdString(c.message(ToPath(kap)));
+            EXPECT_EQ(env.dialogs().messages(), QStringList{message});
+            const QStringList log = sessionLog().mid(before);
+            ASSERT_EQ(log.size(), 1 + mode) << log.join('|').toStdString();
+            EXPECT_EQ(log[0], QStringLiteral("FEHLER: ") + message);
+            if (mode == 1) {
+                EXPECT_TRUE(log[1].startsWith(QStringLiteral("ZEPHLO-Stapelbetrieb abgebrochen am: ")));
+            }
+            EXPECT_FALSE(env.exists("ran.txt"));
+            EXPECT_EQ(env.readFile("zephlo.ini"), "vorher\n");
+            EXPECT_EQ(AktuelleParameter, vorher);
+            EXPECT_TRUE(runsUnlocked());
+        }
     }
 
     // The delivered flow file with the wind speed "3,00" and the prefix "kap",
@@ -378,7 +398,7 @@ TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
     const std::string stroem = env.readFile("EIN/stroem.ini");
     env.writeFile(kap, test::WithValue(test::WithValue(stroem, "uv0", "3,00"), "Ausgabedateien", "kap"));
     env.writeFile("EIN/gut.ini", test::WithValue(stroem, "isteps", "3"));
-    const QString message = kap + QStringLiteral(", Zeile 9: Zahl für uv0 (Windgeschwindigkeit in m/s) erwartet, gefunden '3,00'");
+    const QString message = kap + QStringLiteral(", Zeile 9: Zahl von 0.10 bis 20.00 für uv0 (Windgeschwindigkeit in m/s) erwartet, gefunden '3,00'");
     env.dialogs().clear();
     runJobList("gut.ini\nkap.ini\ngut.ini\n", 0);
     EXPECT_EQ(env.dialogs().messages(), QStringList{message});
@@ -422,9 +442,11 @@ TEST_F(ModelRunTest, SeriesRefusesRunLogsItCannotRead) {
         QString message;
     } cases[] = {
         {"own log with a comma", [&] { env.writeFile(konz, ersetzt("3.00", "3,00")); },
-         konz + QStringLiteral(", Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'")},
+         konz + QStringLiteral(", Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'")},
+        {"own log with a wind speed out of range", [&] { env.writeFile(konz, ersetzt("3.00", "1e999")); },
+         konz + QStringLiteral(", Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '1e999'")},
         {"copied log with text", [&] { env.writeFile(stroem, ersetzt("10.00\r\nGesch", "abc\r\nGesch")); },
-         konz + QStringLiteral(", Zeile 2: Zahl für Anemometerhoehe in [Anstroemung] erwartet, gefunden 'abc'")},
+         konz + QStringLiteral(", Zeile 2: Zahl von 2.00 bis 200.00 für Anemometerhoehe in [Anstroemung] erwartet, gefunden 'abc'")},
         {"copied log without wind speed", [&] { env.writeFile(stroem, ersetzt("Geschwindigkeit=3.00\r\n", "")); },
          QStringLiteral("Kein gültiger Wert für Windgeschwindigkeit in Anemometerhöhe in LOG-Datei")},
         {"own log is a folder", [&] { QDir(env.prgDir()).mkdir("konz.LOG"); },

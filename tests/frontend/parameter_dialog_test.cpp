@@ -84,6 +84,7 @@ TEST_F(ParameterDialogTest, FillOkAndDefaults) {
     dlg.RGAdvektionsschema->SetItemIndex(2);
     dlg.Edit6->setText(QStringLiteral("  quellen "));
     dlg.OKButtonClick();
+    EXPECT_EQ(env.dialogs().messages(), QStringList{});
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(ParameterBestaetigt);
     EXPECT_EQ(AktuelleParameter.Modell, QStringLiteral("a"));
@@ -160,6 +161,41 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
     EXPECT_TRUE(env.dialogs().messages().isEmpty());
     dlg.AbbruchButton->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// OK checks every number edit shown, also one that was never entered: a
+// value outside its field's range keeps the dialog open and stores nothing.
+TEST_F(ParameterDialogTest, OkChecksEveryShownNumberEdit) {
+    const struct {
+        QLineEdit* TParameterDlg::*edit;
+        const char* text;
+        const char* message;
+    } faelle[] = {
+        {&TParameterDlg::Edit3, "1e999", "Eingabe außerhalb der zulässigen Bereichs von 0.10 ... 20.00"},
+        {&TParameterDlg::Edit2, "0", "Eingabe außerhalb der zulässigen Bereichs von 2.00 ... 200.00"},
+        {&TParameterDlg::Edit5, "x", "Unzulässige Eingabe in der 1-ten Stelle !"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.text);
+        AktuelleParameter = DefaultStroemung;
+        ParameterBestaetigt = false;
+        env.dialogs().clear();
+        TParameterDlg dlg(mainWindow());
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        dlg.SpinEdit2->setFocus();
+        processEvents();
+        QLineEdit* edit = dlg.*f.edit;
+        edit->setText(QString::fromLatin1(f.text));
+        dlg.OKButton->click();
+        processEvents();
+        EXPECT_EQ(env.dialogs().messages(), QStringList{QString::fromUtf8(f.message)});
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(ParameterBestaetigt);
+        EXPECT_EQ(AktuelleParameter, DefaultStroemung);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        dlg.AbbruchButton->click();
+    }
 }
 
 // OK refuses an anemometer at or below the inflow roughness length as the

@@ -153,8 +153,8 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_EQ(p.KonzentrationsPrefix, QStringLiteral("konz"));
     EXPECT_EQ(p.uv0, -7);
 
-    // Values longer than the 10 columns are cut; prefixes to 8 characters,
-    // the stop criterion to 5, and a blank at the cut is dropped.
+    // Prefixes longer than the 10 columns are cut to 8 characters, and a
+    // blank at the cut is dropped.
     const struct {
         const char* value;
         const char* prefix;
@@ -164,23 +164,41 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
         LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p, QStringLiteral("a.ini"));
         EXPECT_EQ(p.AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;
     }
-    p = sentinel();
-    LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", "1234 67")).split('\n'), p, QStringLiteral("a.ini"));
-    EXPECT_EQ(p.abbr, QStringLiteral("1234"));
-    // Any criterion that begins with "s" is stationarity; an empty one passes.
-    for (const char* abbr : {"S", "stat", ""}) {
+    // The stop criterion as the model reads what the writer makes of it: "s"
+    // in any case and with blanks around it, or a time limit within the
+    // dialog's range, and nothing else on the line after column 74.
+    const struct {
+        const char* value;
+        const char* abbr;
+    } criteria[] = {{"S", "s"}, {" s", "s"}, {"s    ", "s"}, {"s    and more", "s"}, {"60", "60"},
+                    {"10800", "10800"}, {" 3600  ", "3600"}};
+    for (const auto& c : criteria) {
         p = sentinel();
-        LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", abbr)).split('\n'), p, QStringLiteral("a.ini"));
-        EXPECT_EQ(p.abbr, QString::fromLatin1(abbr).toLower());
+        LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", c.value)).split('\n'), p, QStringLiteral("a.ini"));
+        EXPECT_EQ(p.abbr, QString::fromLatin1(c.abbr)) << c.value;
     }
+    // Values at the bounds of their fields read.
+    std::string grenzen = stroem;
+    for (const auto& [label, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"isteps", "9999"}, {"z0ein", "500"}, {"zanem", "200"}, {"uv0", "0.1"}, {"winku", "360"}, {"dtdz", "-10"}})
+        grenzen = test::WithValue(grenzen, label, value);
+    p = sentinel();
+    LeseSteuerparameter(L1(grenzen).split('\n'), p, QStringLiteral("a.ini"));
+    EXPECT_EQ(p.isteps, 9999);
+    EXPECT_EQ(p.z0ein, 500);
+    EXPECT_EQ(p.zanem, 200);
+    EXPECT_EQ(p.uv0, 0.1L);
+    EXPECT_EQ(p.winku, 360);
+    EXPECT_EQ(p.dtdz, -10);
 
     EXPECT_THROW(LeseSteuerparameterdatei(env.path("EIN/none.ini"), p), std::exception);
 }
 
-// A value that is no number where the record needs one, and a file that ends
-// before a value, are refused with a message naming the file, the line and
-// what was found there; the record keeps every value it had.
-TEST(Steuerparameter, UnreadableNumbersAndEarlyEndsAreRefused) {
+// A value that is no number where the record needs one, one outside its
+// field's range, a stop criterion the model does not read, and a file that
+// ends before a value, are refused with a message naming the file, the line
+// and what was found there; the record keeps every value it had.
+TEST(Steuerparameter, UnreadableAndOutOfRangeValuesAndEarlyEndsAreRefused) {
     test::FrontEndEnvironment env;
     const QString file = env.path(QStringLiteral("EIN/kap.ini"));
     for (const test::RefusedParameterFile& c : test::RefusedParameterFiles()) {

@@ -293,24 +293,34 @@ TEST_F(DateienTest, SettingsDefaultsAndRoundTrip) {
     EXPECT_EQ(d.Zeit.s[1].h, 25.0L / 168.0L);
 }
 
-// A number of the run log that does not read is refused with a message naming
-// the log, the line and the text found; a log that exists but cannot be read
+// A number of the run log that does not read or lies outside its range is
+// refused with a message naming the log, the line and the text found; a log that exists but cannot be read
 // names the reason, as every file the front end cannot read.
-TEST_F(DateienTest, RunLogValuesThatAreNoNumbersAndUnreadableLogs) {
+TEST_F(DateienTest, RunLogValuesThatAreNoNumbersOrOutOfRangeAndUnreadableLogs) {
     const std::string gut =
         "[Anstroemung]\nAnemometerhoehe=10.00\nGeschwindigkeit=3.00\nStabilitaet=0.50\nz0ein=20.00\nReferenzhoehe=50\n"
         "[Konfiguration]\nx0=1000.00\ny0=2000.00\n[Ausgabedatei]\nWinkel0=konz_0\n";
+    // Each key with the range of the parameter it was written from (the
+    // reference height: the heights of the inflow profile; the origin: map
+    // coordinates), and values outside it.
     const struct {
         const char* section;
         const char* key;
         int line;
-    } keys[] = {{"Anstroemung", "Anemometerhoehe", 2}, {"Anstroemung", "Geschwindigkeit", 3},
-                {"Anstroemung", "Stabilitaet", 4},     {"Anstroemung", "z0ein", 5},
-                {"Anstroemung", "Referenzhoehe", 6},   {"Konfiguration", "x0", 8},
-                {"Konfiguration", "y0", 9}};
+        const char* bereich;
+        std::vector<std::string> ausserhalb;
+    } keys[] = {{"Anstroemung", "Anemometerhoehe", 2, "von 2.00 bis 200.00", {"1.99", "200.01", "1e999"}},
+                {"Anstroemung", "Geschwindigkeit", 3, "von 0.10 bis 20.00", {"0.09", "20.01", "1e999", "-3"}},
+                {"Anstroemung", "Stabilitaet", 4, "von -10.00 bis 10.00", {"-10.01", "10.01", "-1e999"}},
+                {"Anstroemung", "z0ein", 5, "von 1 bis 500", {"0.5", "501", "1e999"}},
+                {"Anstroemung", "Referenzhoehe", 6, "von 0.10 bis 2010.00", {"0", "0.09", "2010.01", "1e999"}},
+                {"Konfiguration", "x0", 8, "von -1000000000.00 bis 1000000000.00", {"1e999", "-1000000000.01"}},
+                {"Konfiguration", "y0", 9, "von -1000000000.00 bis 1000000000.00", {"1e10", "-1e999"}}};
     const QString name = pfad("konz.LOG");
     for (const auto& k : keys) {
-        for (const std::string bad : {"3,00", "abc", "", "1e", "-"}) {
+        std::vector<std::string> falsch = {"3,00", "abc", "", "1e", "-"};
+        falsch.insert(falsch.end(), k.ausserhalb.begin(), k.ausserhalb.end());
+        for (const std::string& bad : falsch) {
             SCOPED_TRACE(std::string(k.key) + " = '" + bad + "'");
             std::string text = gut;
             const size_t start = text.find(std::string(k.key) + "=") + std::string(k.key).size() + 1;
@@ -319,9 +329,10 @@ TEST_F(DateienTest, RunLogValuesThatAreNoNumbersAndUnreadableLogs) {
             TLaufLog log;
             QString meldung;
             EXPECT_EQ(LeseLaufLog(name, log, meldung), LaufLogStatus::Fehlerhaft);
-            EXPECT_EQ(meldung, name + ", Zeile " + QString::number(k.line) + ": Zahl für " + k.key + " in [" + k.section +
-                                   "] erwartet, " + (bad.empty() ? QString("der Wert ist leer")
-                                                                 : "gefunden '" + QString::fromStdString(bad) + "'"));
+            EXPECT_EQ(meldung, name + ", Zeile " + QString::number(k.line) + ": Zahl " + k.bereich + " für " + k.key +
+                                   " in [" + k.section + "] erwartet, " +
+                                   (bad.empty() ? QString("der Wert ist leer")
+                                                : "gefunden '" + QString::fromStdString(bad) + "'"));
         }
     }
     TLaufLog log;

@@ -374,7 +374,7 @@ TEST_F(StatistikDialogTest, RunLogThatCannotBeReadOrHoldsNoNumberIsNamed) {
         {"/proc/self/mem", "Die Datei /proc/self/mem kann nicht gelesen werden: "},
         {env.prgDir() + "/ordner.LOG", "Die Datei " + env.prgDir() + "/ordner.LOG kann nicht gelesen werden: es ist ein Ordner."},
         {env.prgDir() + "/komma.LOG",
-         env.prgDir() + "/komma.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
+         env.prgDir() + "/komma.LOG, Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.log.toStdString());

@@ -403,14 +403,14 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.write_string("Anstroemung", "Geschwindigkeit", "3,00");
          },
-         "StatKennDLG: " + prg + "/konz.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'",
-         "FEHLER: " + prg + "/konz.LOG, Zeile 3: Zahl für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
         {"empty stratification", [](EngineTest& t) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.write_string("Anstroemung", "Stabilitaet", "");
          },
-         "StatKennDLG: " + prg + "/konz.LOG, Zeile 4: Zahl für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer",
-         "FEHLER: " + prg + "/konz.LOG, Zeile 4: Zahl für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer"},
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 4: Zahl von -10.00 bis 10.00 für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 4: Zahl von -10.00 bis 10.00 für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer"},
         {"run log is a folder", [](EngineTest& t) {
              remove_file(ToPath(t.prg + "/konz.LOG"));
              QDir(t.prg).mkdir("konz.LOG");
@@ -421,8 +421,14 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.write_string("Anstroemung", "Referenzhoehe", "0");
          },
-         "StatKennDLG: Kein gültiger Wert für Referenzhöhe in LOG-Datei",
-         "FEHLER: Kein gültiger Wert für Referenzhöhe in LOG-Datei"},
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '0'",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '0'"},
+        {"reference height 1e999", [](EngineTest& t) {
+             IniFile ini(ToPath(t.prg + "/konz.LOG"));
+             ini.write_string("Anstroemung", "Referenzhoehe", "1e999");
+         },
+         "StatKennDLG: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '1e999'",
+         "FEHLER: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '1e999'"},
         {"empty prefix of a direction", [](EngineTest& t) {
              IniFile ini(ToPath(t.prg + "/konz.LOG"));
              ini.write_string("Ausgabedatei", "Winkel150", "");

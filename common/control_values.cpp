@@ -1,0 +1,41 @@
+#include "common/control_values.h"
+
+#include "common/list_reader.h"
+
+namespace zephlo {
+
+namespace {
+constexpr int kFieldWidth = kCriterionLastColumn - kCriterionFirstColumn + 1;
+
+std::string trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
+    return text.substr(b, e - b);
+}
+}  // namespace
+
+StopCriterionRead read_stop_criterion(const std::string& value) {
+    StopCriterionRead r;
+    const std::string field = value.substr(0, kFieldWidth);
+    std::string letter = field;
+    while (!letter.empty() && (letter.back() == ' ' || letter.back() == '\t' || letter.back() == '\r')) letter.pop_back();
+    if (letter == "s") {
+        r.result = StopCriterionRead::Stationary;
+        return r;
+    }
+    const std::string text = trim(field);
+    if (text.empty() || !parse_int(text, r.seconds)) {
+        r.result = StopCriterionRead::NoNumber;
+        return r;
+    }
+    if (value.size() > static_cast<size_t>(kFieldWidth)) {
+        r.result = StopCriterionRead::RunsOn;
+        return r;
+    }
+    r.result = r.seconds >= 0 && r.seconds <= kMaxTimeLimitField ? StopCriterionRead::TimeLimit
+                                                                 : StopCriterionRead::OutOfRange;
+    return r;
+}
+
+}  // namespace zephlo

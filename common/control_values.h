@@ -1,0 +1,52 @@
+#pragma once
+// Values of the model's control file ("zephlo.ini", and the parameter files of
+// the same layout) that the model and the front end read by one rule: the
+// ranges in which the model takes the inflow values of a new flow run, and the
+// reading of the stop criterion. The front end holds its own fields within
+// these ranges (shell/steuerparameter.h).
+#include <cstdint>
+#include <string>
+
+#include "common/limits.h"
+
+namespace zephlo {
+
+// Inflow values of a new flow run as the model takes them: generous bounds
+// that no real situation reaches. Far beyond them the inflow profile or the
+// flow has no finite solution (a speed of 0, a height of 1e-45 m, a roughness
+// of tens of metres, an angle whose cosine is not finite in single precision).
+// The roughness length runs from 0 to kMaxInflowRoughnessCm whole cm, the wind
+// direction from -kMaxAngle to kMaxAngle degrees (common/limits.h).
+inline constexpr int32_t kMinInflowRoughnessCm = 0;
+inline constexpr float kMinAnemometerHeight = 0.1f, kMaxAnemometerHeight = 1000.0f;  // m
+inline constexpr float kMinInflowSpeed = 0.01f, kMaxInflowSpeed = 100.0f;            // m/s
+inline constexpr float kMaxStratification = 50.0f;  // K/100 m, either sign
+// Correction steps of the advection scheme.
+inline constexpr int32_t kMaxCorrectionSteps = 2;
+
+// The stop criterion is read from columns 70 to 74: "s" followed only by
+// blanks is stationarity; otherwise the field holds a time limit in whole
+// seconds, from 0 to kMaxTimeLimitField, with nothing after column 74 (a
+// number that ran on past the field would otherwise be read cut short,
+// 1000000 as 10000 s).
+inline constexpr int kCriterionFirstColumn = 70, kCriterionLastColumn = 74;
+inline constexpr long long kMaxTimeLimitField = 99999;
+static_assert(kMaxTimeLimitField <= static_cast<long long>(kMaxModelTime));
+
+struct StopCriterionRead {
+    enum Result {
+        Stationary,   // "s"
+        TimeLimit,    // seconds holds the limit
+        NoNumber,     // the five columns hold neither "s" nor a whole number
+        RunsOn,       // a whole number in the field, but the line goes on after it
+        OutOfRange,   // a whole number outside 0 to kMaxTimeLimitField
+    } result = NoNumber;
+    long long seconds = 0;
+    bool ok() const { return result == Stationary || result == TimeLimit; }
+};
+
+// Reads the stop criterion from `value`, the line from column 70 on with its
+// trailing blanks (and CR) removed.
+StopCriterionRead read_stop_criterion(const std::string& value);
+
+}  // namespace zephlo
