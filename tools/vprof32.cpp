@@ -43,7 +43,7 @@ void above_roughness(const ControlLines& in, int line, const char* what, float h
 }  // namespace
 
 VprofInput read_vprof_input(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
     const ControlLines in(path);
     VprofInput v;
     v.u_anem = ranged(in, 1, "a wind speed", 0.0f, kVprofMaxSpeed, "m/s");

@@ -37,7 +37,7 @@ float WindResult::w_at(int i, int j, int k) const {
 }
 
 WindResult read_wind_result(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the wind result file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the wind result file does not exist");
     RecordReader in(resolve_path(path));
     WindResult r;
     r.path = path;
