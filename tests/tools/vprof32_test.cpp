@@ -318,6 +318,35 @@ TEST(VprofTest, TinyRoughnessLengthsGiveTheLawsAnswerOrAreRefused) {
     EXPECT_EQ(answer(1e-36f, output), 4.428) << output;
     EXPECT_EQ(answer(1e-30f, output), 4.406) << output;
     EXPECT_EQ(answer(0.01f, output), 3.120) << output;
+    // Judged as written: lengths that single precision reads as 0 are no 0
+    // (the law's answer for 0 is not theirs), and only a zero written as zero
+    // gives the answer of 0.
+    const double zero = answer(0.0f, output);
+    ASSERT_GT(zero, 0.0) << output;
+    const std::string fifty = "0." + std::string(49, '0') + "1";
+    for (const std::string& text : {std::string("1e-46"), std::string("5e-46"), std::string("1e-300"), fifty,
+                                    std::string("-1e-46")}) {
+        SCOPED_TRACE(text);
+        VprofFolder f;
+        const std::string input = "5\n10\n0\n" + text + "\n0.1\n";
+        write_text(f.dir / "~vprof.~in", input);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string expected = text[0] == '-' ? "expected a roughness length from 0 to 1000 cm, found "
+                                                    : "expected a roughness length of 0 or from 7.1e-44 to 1000 cm (a "
+                                                      "smaller one is 0 m in single precision), found ";
+        EXPECT_NE(r.output.find("~vprof.~in, line 4: " + expected + text + "\n"), std::string::npos) << r.output;
+        EXPECT_EQ(read_text(f.dir / "~vprof.~in"), input);
+    }
+    for (const char* text : {"0", "0.", "-0.0", ".000", "0.00E-99", "0d5", "+0.0000000000000000000000000000000000"}) {
+        SCOPED_TRACE(text);
+        VprofFolder f;
+        write_text(f.dir / "~vprof.~in", std::string("5\n10\n0\n") + text + "\n0.1\n");
+        const auto r = f.run();
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(f.answer(), zero);
+    }
+
     // The smallest positive length is carried in metres, the next smaller not.
     EXPECT_GT(0.01f * kVprofMinPositiveRoughness, 0.0f);
     EXPECT_EQ(0.01f * std::nextafter(kVprofMinPositiveRoughness, 0.0f), 0.0f);
