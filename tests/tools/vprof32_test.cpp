@@ -103,7 +103,7 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         const char* name;
         const char* inputs;  // the exchange file; nullptr: none
         const char* message;
-        bool zero_table = false;  // a transfer table of zeros
+        const char* every_entry = nullptr;  // the entry of every coefficient of the transfer table
     } cases[] = {
         {"no exchange file", nullptr, "~vprof.~in: the profile exchange file does not exist"},
         {"not a number", "2\n10\nstabil\n10\n100\n", "~vprof.~in, line 3: expected a stratification (a number), found 'stabil'"},
@@ -147,23 +147,28 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         {"stratification 1e30", "2\n10\n-1e30\n10\n100\n", "line 3: expected a stratification from -100 to 100 K/100 m"},
         {"reference height below the ground", "2\n10\n0\n10\n-5\n", "line 5: expected a reference height from 0.1"},
         {"beyond the float range", "2\n10\n0\n10\n1e39\n", "line 5: expected a reference height (a number), found '1e39'"},
-        // The table's reader may refuse it first; either way no answer.
-        {"profile without an answer", "2\n10\n0\n10\n100\n", "", true},
+        // Tables whose profile gives no answer (all zeros) or a wrong one
+        // (all 1e-30) are refused where they are read, with file and line.
+        {"table of zeros", "2\n10\n0\n10\n100\n", "EIN/qurel.tab, line 1: expected a table value from 1 to 10000, found 0",
+         "0.0"},
+        {"table of 1e-30", "3\n10\n0\n10\n20\n",
+         "EIN/qurel.tab, line 1: expected a table value from 1 to 10000, found 1e-30", "1e-30"},
         {"no transfer table", "2\n10\n0\n10\n100\n", "qurel.tab"},
     };
     for (const auto& c : cases) {
         VprofFolder f;
         if (c.inputs) write_text(f.dir / "~vprof.~in", c.inputs);
         if (std::string(c.name) == "no transfer table") ::unlink((f.dir / "EIN/qurel.tab").c_str());
-        if (c.zero_table) {
-            // Every coefficient 0, the axes as delivered.
+        if (c.every_entry) {
+            // Every coefficient the same, the axes as delivered.
             std::string table;
             const auto lines = lines_of(read_text(f.dir / "EIN/qurel.tab"));
             for (size_t n = 0; n < lines.size(); ++n) {
                 std::string l = lines[n];
-                if (n + 2 < lines.size())
-                    for (char& ch : l)
-                        if (ch >= '1' && ch <= '9') ch = '0';
+                if (n + 2 < lines.size()) {
+                    l.clear();
+                    for (int m = 0; m < 9; ++m) l += std::string(" ") + c.every_entry;
+                }
                 table += l + "\n";
             }
             write_text(f.dir / "EIN/qurel.tab", table);
