@@ -797,7 +797,7 @@ TEST_F(ConvertersOnExampleData, RunThatCannotWriteItsResultsSaysSoInItsLog) {
         EXPECT_EQ(read_text(path("AUS/voll.zwk")), "earlier result\n");
         EXPECT_EQ(read_text(path("AUS/voll.kon")) != "earlier table\n", c.table_written);
         for (const std::string& n : tooltest::list_dir(path("AUS")))
-            EXPECT_EQ(n.find(".~"), std::string::npos) << "temporary file " << n << " left";
+            if (n.rfind("voll", 0) == 0) EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
     }
     for (const char* ext : {".pra", ".kon", ".zwk"}) ::unlink(path(std::string("AUS/voll") + ext).c_str());
 }
