@@ -154,8 +154,9 @@ int run_model() {
         // log once that is open, after the lines written so far. A field that
         // can no longer give a sound result (RunFailure) leaves no tables and
         // no result files, and earlier results of the same names stay as they
-        // are; so does a file that cannot be written (the files are replaced
-        // whole or not at all).
+        // are. A file that cannot be written leaves what its name held (each
+        // file is replaced whole or not at all); the files completed before
+        // it stay.
         write_run_failure(s, e.what(), dynamic_cast<const RunFailure*>(&e) != nullptr);
         if (s.log) std::fclose(s.log);
         s.log = nullptr;
