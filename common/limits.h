@@ -104,6 +104,18 @@ inline constexpr float kMaxSquaredDeformation = 1.0e8f;       // 1/s^2, S^2, fro
 inline constexpr float kMaxSquaredBuoyancyFrequency = 1.0f;   // 1/s^2, |N^2|
 inline constexpr float kMaxSurfaceLayerValue = 1.0e4f;        // f_m and f_h (U/u*), from 0
 
+// Smallest entry of a surface transfer table ("EIN/qurel.tab"), a profile
+// value U/u* that the lookup interpolates and divides a wind speed by: the
+// wind at a height of the table is at least the friction velocity it gives.
+// The delivered table's entries lie from 1.4 up. Entries below let the first
+// step of a flow run turn u* and the closure's E and epsilon beyond their
+// bounds or to NaN: measured on the example configuration with both closures
+// from 0.1 to 100 m/s, tables of one value throughout fail at 0.7 and below
+// and pass at 0.8 and above, the delivered table scaled down fails with its
+// smallest entry at 0.042 and below (runs at 1e-30: u NaN at step 1). Every
+// reader of a table (the model and vprof32) holds it to this bound.
+inline constexpr float kMinTransferTableValue = 1.0f;
+
 // Model time and time limit of a run and of its stored results, s, from 0. A
 // stationary dispersion run sets its model time to 1e6 s, and follow-up runs
 // continue from the time they read, each step adding at most 5 s: 1e7 s (115

@@ -144,6 +144,13 @@ bool parse_int(const std::string& text, long long& value) {
 bool parse_real(const std::string& text, double& value) { return parse_real_t(text, value); }
 bool parse_real(const std::string& text, float& value) { return parse_real_t(text, value); }
 
+bool written_as_zero(const std::string& text) {
+    std::string norm;
+    long long magnitude = 0;
+    bool zero = false;
+    return normalize_real(strip(text), norm, magnitude, zero) && zero;
+}
+
 ListReader::ListReader(const std::string& path) : name_(path), lines_(split_lines(read_file(path))) {}
 
 ListReader::ListReader(const std::string& name, const std::string& text)

@@ -57,4 +57,10 @@ bool parse_int(const std::string& text, long long& value);
 bool parse_real(const std::string& text, double& value);
 bool parse_real(const std::string& text, float& value);
 
+// True when the text is a real as parse_real reads it whose digits are all
+// zero ("0", "-0.", ".000E+05"): an exact zero as written. A number that reads
+// as zero only because it lies below the smallest value of the type ("1e-46"
+// in single precision, "1e-300", "0." followed by 49 zeros and a 1) is not.
+bool written_as_zero(const std::string& text);
+
 }  // namespace zephlo

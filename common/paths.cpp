@@ -131,6 +131,11 @@ bool file_exists(const std::string& path) {
     return ::stat(resolve_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool name_exists(const std::string& path) {
+    struct stat st;
+    return ::stat(resolve_path(path).c_str(), &st) == 0;
+}
+
 bool directory_exists(const std::string& path) {
     struct stat st;
     return ::stat(resolve_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -420,17 +425,35 @@ void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 std::string read_file(const std::string& path) {
-    std::string real = resolve_path(path);
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string real = resolve_path(path);
+    auto not_regular = [&path] {
+        return FileError(path + ": is not a regular file", nicht_lesbar(path, "es ist keine gewöhnliche Datei"));
+    };
+    // A FIFO, socket or device is refused before it is opened, and the open
+    // does not wait for a writer should the name have turned into a FIFO
+    // since (the kind is checked again on what was opened).
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) throw not_regular();
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         int err = errno;
         throw FileError(path + ": cannot open: " + errno_text(err), nicht_lesbar(path, grund(err)));
     }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        throw FileError(path + ": cannot read: " + errno_text(err), nicht_lesbar(path, grund(err)));
+    }
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         throw FileError(path + ": cannot open: is a folder", nicht_lesbar(path, "es ist ein Ordner"));
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw not_regular();
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string content;
     if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];

@@ -15,6 +15,10 @@ namespace zephlo {
 std::string resolve_path(const std::string& path);
 
 bool file_exists(const std::string& path);       // regular file, any case
+// Anything under the name, any case: a file, a folder, a FIFO, a socket or a
+// device, or a symbolic link to one. An input that must exist is tested with
+// it, so that read_file refuses what is there but cannot be read as a file.
+bool name_exists(const std::string& path);
 bool directory_exists(const std::string& path);  // any case
 bool remove_file(const std::string& path);       // true when a file was removed
 
@@ -68,7 +72,9 @@ void set_rename_for_tests(int (*rename)(const char* from, const char* to));
 void set_link_for_tests(int (*link)(const char* from, const char* to));
 void set_unlink_for_tests(int (*unlink)(const char* path));
 
-// Reads a whole file (any case). Throws FileError when it cannot be read.
+// Reads a whole file (any case). Throws FileError when it cannot be read,
+// also ("NAME: is not a regular file") at once, without waiting, when the name
+// holds a FIFO, a socket or a device, or a symbolic link to one.
 std::string read_file(const std::string& path);
 
 // Streaming form of write_file_atomic: collect output, then commit().

@@ -36,13 +36,6 @@ void write_missing_control_hint() {
 
 bool stop_requested() { return file_exists("KILL.ME"); }
 
-void close_log(ModelState& s) {
-    if (s.log) {
-        std::fclose(s.log);
-        s.log = nullptr;
-    }
-}
-
 // Every file the run writes, in the order it writes them: the run log, the
 // tables, the binary results. Each is checked before the first of them is
 // written, by the rule the converters' file sets follow, so that a target
@@ -131,7 +124,7 @@ bool run_time_loop(ModelState& s, StepTimer* timer) {
 
 int run_model() {
     write_banner();
-    if (!file_exists("zephlo.ini")) {
+    if (!name_exists("zephlo.ini")) {
         write_missing_control_hint();
         return 0;
     }
@@ -141,7 +134,7 @@ int run_model() {
         check_run_targets(s);
         write_start_parameters(s);
         if (!run_time_loop(s)) {
-            close_log(s);  // stop request: the log keeps the lines written so far
+            close_run_log(s);  // stop request: the log keeps the lines written so far
             std::fflush(stdout);
             return 0;
         }
@@ -154,19 +147,19 @@ int run_model() {
             write_concentration_tables(s);
         }
         write_end_message(s);
-        close_log(s);
         write_result_files(s);
-    } catch (const RunFailure& e) {
-        // The field can no longer give a sound result: no tables, no result
-        // files, and earlier results of the same names stay as they are.
-        write_run_failure(s, e.what());
-        close_log(s);
-        std::fflush(stdout);
-        return 1;
+        close_run_log(s);
     } catch (const std::exception& e) {
-        close_log(s);
-        std::fflush(stdout);
-        std::fprintf(stderr, " zephlo32: Fehler: %s\n", console_text(e.what()).c_str());
+        // Every error that ends the run ends it here, and goes into the run
+        // log once that is open, after the lines written so far. A field that
+        // can no longer give a sound result (RunFailure) leaves no tables and
+        // no result files, and earlier results of the same names stay as they
+        // are. A file that cannot be written leaves what its name held (each
+        // file is replaced whole or not at all); the files completed before
+        // it stay.
+        write_run_failure(s, e.what(), dynamic_cast<const RunFailure*>(&e) != nullptr);
+        if (s.log) std::fclose(s.log);
+        s.log = nullptr;
         return 1;
     }
     std::fflush(stdout);

@@ -105,7 +105,7 @@ void build_obstacle_masks(ModelState& s) {
     }
     for (int n = 1; n <= 5; ++n) {
         const std::string name = passage_file_name(s.run.files.configuration, n);
-        if (file_exists(name)) apply_passage_file(s, name);
+        if (name_exists(name)) apply_passage_file(s, name);
     }
 }
 

@@ -63,10 +63,6 @@ float get_single(RecordReader& f, const char* what, const StoredRange& range = k
     return check_stored(f, what, f.get_real(), range, [] { return std::string(); });
 }
 
-void get_field(RecordReader& f, Real1& a, int n, const char* what, const StoredRange& range = kAnyFinite) {
-    for (int i = 1; i <= n; ++i) a(i) = check_stored(f, what, f.get_real(), range, [&] { return std::to_string(i); });
-}
-
 void get_field(RecordReader& f, Real2& a, int imax, int jmax, const char* what, const StoredRange& range = kAnyFinite) {
     for (int j = 1; j <= jmax; ++j)
         for (int i = 1; i <= imax; ++i)
@@ -546,18 +542,34 @@ void read_wind_file(ModelState& s, float& time, float& time_limit) {
     get_field(f, s.v, ni - 1, nj, nk - 1, "v", kSpeedRange);
     next_wind_record(f, h, 9);
     get_field(f, s.w, ni - 1, nj - 1, nk, "w", kSpeedRange);
+    read_wind_records_10_to_13(f, h, &s);
+}
+
+void read_wind_records_10_to_13(RecordReader& f, const ResultHeader& h, ModelState* s) {
+    const int ni = h.ni, nj = h.nj, nk = h.nk;
     next_wind_record(f, h, 10);
-    get_field(f, s.p, ni - 1, nj - 1, nk - 1, "the pressure");
+    for (int k = 1; k <= nk - 1; ++k)
+        for (int j = 1; j <= nj - 1; ++j)
+            for (int i = 1; i <= ni - 1; ++i) {
+                const float p = check_stored(f, "the pressure", f.get_real(), kAnyFinite, [&] { return cell(i, j, k); });
+                if (s) s->p(i, j, k) = p;
+            }
 
     next_wind_record(f, h, 11);
-    s.div_criterion = get_single(f, "divergence criterion");
+    const float div_criterion = get_single(f, "divergence criterion");
+    if (s) s->div_criterion = div_criterion;
 
     next_wind_record(f, h, 12);
-    get_field(f, s.u_in, nk - 1, "the inflow profile u_in", kSpeedRange);
-    get_field(f, s.v_in, nk - 1, "the inflow profile v_in", kSpeedRange);
+    for (const auto& [what, in] : {std::pair{"the inflow profile u_in", s ? &s->u_in : nullptr},
+                                   std::pair{"the inflow profile v_in", s ? &s->v_in : nullptr}})
+        for (int k = 1; k <= nk - 1; ++k) {
+            const float v = check_stored(f, what, f.get_real(), kSpeedRange, [&] { return std::to_string(k); });
+            if (in) (*in)(k) = v;
+        }
 
     next_wind_record(f, h, 13);
-    s.ref_speed = get_single(f, "reference wind speed", kSpeedRange);
+    const float ref_speed = get_single(f, "reference wind speed", kSpeedRange);
+    if (s) s->ref_speed = ref_speed;
 }
 
 void read_turbulence_file(ModelState& s, float& time, float& time_limit, bool& eeps, bool flow_run) {

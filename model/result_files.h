@@ -257,6 +257,15 @@ void get_model_times(RecordReader& file, float& time, float& time_limit);
 // Returns the header as read.
 ResultHeader read_binary_header(RecordReader& file, ModelState& s, bool with_substance, const char* kind);
 
+// Reads records 10 to 13 of a wind result after record 9 (the pressure, the
+// divergence criterion, the inflow profile and the reference wind speed),
+// each value held to the range the model's reader holds it to (finite; the
+// inflow profile and the reference speed within kSpeedRange): into s.p,
+// s.div_criterion, s.u_in, s.v_in and s.ref_speed, or, with s null, only
+// checked (wslice32, which converts none of them, refuses what the model
+// refuses). Throws FileError naming file, record and place.
+void read_wind_records_10_to_13(RecordReader& file, const ResultHeader& h, ModelState* s);
+
 // Reads s.run.files.wind_in: header, then time, time limit, u, v, w, p, the
 // divergence criterion, u_in, v_in and the reference speed. Throws FileError
 // for a missing file, missing or short records, a header that

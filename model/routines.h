@@ -34,10 +34,18 @@ void initialise_fields(ModelState& s);
 void write_start_parameters(ModelState& s);
 void write_flow_step(ModelState& s);
 void write_dispersion_step(ModelState& s);
+// Writes the closing lines and flushes them; the log stays open, so that a
+// failure while the results are written still reaches it.
 void write_end_message(ModelState& s);
-// The message of a run that ended without a sound result, on the console and
-// in the run log.
-void write_run_failure(ModelState& s, const std::string& message);
+// Closes the run log (s.log = nullptr) when it is open; throws FileError when
+// what it held back cannot be written.
+void close_run_log(ModelState& s);
+// The message of an error that ends the run, in the run log when it is open
+// (after the lines written so far) and on the console: a field that can no
+// longer give a sound result (unsound, a RunFailure) on standard output with
+// " ---> Lauf ohne Ergebnis beendet !", any other error (a file that cannot be
+// read or written) on standard error.
+void write_run_failure(ModelState& s, const std::string& message, bool unsound);
 
 // time_step.cpp
 float time_step(const ModelState& s);

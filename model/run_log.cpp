@@ -183,17 +183,24 @@ void write_dispersion_step(ModelState& s) {
     check_dispersion_stationarity(s);
 }
 
-void write_run_failure(ModelState& s, const std::string& message) {
+void write_run_failure(ModelState& s, const std::string& message, bool unsound) {
     const std::string line = " zephlo32: Fehler: " + message;
-    write_console(" ");
-    write_console(line);
-    write_console(" ---> Lauf ohne Ergebnis beendet !");
-    std::fflush(stdout);
+    if (unsound) {
+        write_console(" ");
+        write_console(line);
+        write_console(" ---> Lauf ohne Ergebnis beendet !");
+        std::fflush(stdout);
+    } else {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", console_text(line).c_str());
+    }
     if (!s.log) return;
-    // The run ends anyway: a log that cannot be written changes nothing.
+    // The run ends anyway: a log that cannot be written changes nothing. The
+    // message is UTF-8 (names on disk); the log is Latin-1 text.
     std::fputs(" \n", s.log);
-    std::fputs((line + "\n").c_str(), s.log);
-    std::fputs(" ---> Lauf ohne Ergebnis beendet !\n", s.log);
+    std::fputs((utf8_to_latin1(console_text(line)) + "\n").c_str(), s.log);
+    if (unsound) std::fputs(" ---> Lauf ohne Ergebnis beendet !\n", s.log);
+    std::fflush(s.log);
 }
 
 void write_end_message(ModelState& s) {
@@ -204,9 +211,14 @@ void write_end_message(ModelState& s) {
         write_log(s, " ---> Stationaritaetskriterium erreicht !");
     else if (r.criterion == Criterion::TimeLimit && r.time_limit <= r.time)
         write_log(s, " ---> Zeitlimit erreicht !");
+    flush_log(s);
+}
+
+void close_run_log(ModelState& s) {
+    if (!s.log) return;
     const bool failed = std::fclose(s.log) != 0;
     s.log = nullptr;
-    if (failed) throw FileError(r.files.run_log + ": cannot be written (" + std::strerror(errno) + ")");
+    if (failed) throw FileError(s.run.files.run_log + ": cannot be written (" + std::strerror(errno) + ")");
 }
 
 }  // namespace zephlo

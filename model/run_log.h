@@ -6,7 +6,10 @@
 //   write_flow_step         one flow step line (header at step 1), console and log;
 //   write_dispersion_step   one dispersion step line (header at step 1), console
 //                           and log, then the dispersion stationarity test;
-//   write_end_message       the closing lines; closes the log (s.log = nullptr).
+//   write_end_message       the closing lines; the driver closes the log
+//                           (close_run_log) once the result files are
+//                           written, and an error that ends the run goes
+//                           into it (write_run_failure).
 // Lines go out as they are produced and are flushed, so a run that is stopped
 // keeps exactly the lines written so far.
 #include <string>

@@ -25,9 +25,9 @@ using Table = float[SurfaceTransferTable::kRows + 1][SurfaceTransferTable::kCols
 }
 
 // One table: per column two statements, rows 1..9 and rows 10..18. Every
-// entry is a profile value U/u* (or its scalar form) and must be positive
-// (the lookup divides a wind speed by it) and at most the bound of the
-// surface-layer values f_m and f_h, which the lookup interpolates from the
+// entry is a profile value U/u* (or its scalar form) that the lookup divides
+// a wind speed by: at least kMinTransferTableValue, and at most the bound of
+// the surface-layer values f_m and f_h, which the lookup interpolates from the
 // entries and the flow run stores (real tables stay below 1000).
 void read_table(ListReader& in, Table& t) {
     for (int m = 1; m <= SurfaceTransferTable::kCols; ++m) {
@@ -35,9 +35,9 @@ void read_table(ListReader& in, Table& t) {
             in.begin();
             for (int i = 1 + 9 * half; i <= 9 + 9 * half; ++i) {
                 t[i][m] = in.read_real();
-                if (!(t[i][m] > 0.0f && t[i][m] <= kMaxSurfaceLayerValue))
-                    reject(in, "expected a table value above 0 and up to " + float_text(kMaxSurfaceLayerValue) +
-                                   ", found " + float_text(t[i][m]));
+                if (!(t[i][m] >= kMinTransferTableValue && t[i][m] <= kMaxSurfaceLayerValue))
+                    reject(in, "expected a table value from " + float_text(kMinTransferTableValue) + " to " +
+                                   float_text(kMaxSurfaceLayerValue) + ", found " + float_text(t[i][m]));
             }
         }
     }

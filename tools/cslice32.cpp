@@ -31,7 +31,7 @@ CsliceControl read_cslice_control(const std::string& path) {
 }
 
 ConcentrationResult read_concentration_result(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the concentration result file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the concentration result file does not exist");
     RecordReader in(resolve_path(path));
     ConcentrationResult r;
     r.path = path;

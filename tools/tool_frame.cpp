@@ -24,7 +24,7 @@ bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 }  // namespace
 
 ControlLines::ControlLines(const std::string& path) : name_(path) {
-    if (!file_exists(path)) throw FileError(path + ": the control file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the control file does not exist");
     const std::string text = read_file(path);
     size_t start = 0;
     while (start < text.size()) {

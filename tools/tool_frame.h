@@ -21,6 +21,8 @@ public:
     std::string path(int line, const char* what) const;
     int32_t integer(int line, const char* what) const;
     float real(int line, const char* what) const;
+    // The first word of the line as written (what integer and real read).
+    std::string word(int line, const char* what) const { return first_word(line, what); }
     const std::string& name() const { return name_; }
 
 private:

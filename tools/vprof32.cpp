@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/limits.h"
+#include "common/list_reader.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "model/profile.h"
@@ -43,20 +44,26 @@ void above_roughness(const ControlLines& in, int line, const char* what, float h
 }  // namespace
 
 VprofInput read_vprof_input(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the profile exchange file does not exist");
     const ControlLines in(path);
     VprofInput v;
     v.u_anem = ranged(in, 1, "a wind speed", 0.0f, kVprofMaxSpeed, "m/s");
     v.z_anem = ranged(in, 2, "an anemometer height", kVprofMinHeight, kMaxHeight, "m");
     v.dtdz = ranged(in, 3, "a stratification", -kVprofMaxStratification, kVprofMaxStratification, "K/100 m");
     const float z0_cm = in.real(4, "a roughness length");
-    if (!accept_roughness(z0_cm, v.z0_cm) || !(v.z0_cm <= kVprofMaxRoughness))
+    // Judged as written: a length that reads as 0 only because single
+    // precision cannot hold it (1e-46) is a positive length too small to
+    // carry, and a negative one (-1e-46) is refused as negative; only a zero
+    // written as zero is 0.
+    const std::string z0_text = in.word(4, "a roughness length");
+    const bool underflow = z0_cm == 0.0f && !written_as_zero(z0_text);
+    if (!accept_roughness(z0_cm, v.z0_cm) || !(v.z0_cm <= kVprofMaxRoughness) || (underflow && z0_text[0] == '-'))
         bad_line(in, 4, "expected a roughness length from 0 to " + float_text(kVprofMaxRoughness) + " cm, found " +
-                            float_text(z0_cm));
-    if (v.z0_cm > 0.0f && v.z0_cm < kVprofMinPositiveRoughness)
+                            (underflow ? z0_text : float_text(z0_cm)));
+    if ((v.z0_cm > 0.0f && v.z0_cm < kVprofMinPositiveRoughness) || underflow)
         bad_line(in, 4, "expected a roughness length of 0 or from " + float_text(kVprofMinPositiveRoughness) + " to " +
                             float_text(kVprofMaxRoughness) + " cm (a smaller one is 0 m in single precision), found " +
-                            float_text(z0_cm));
+                            (underflow ? z0_text : float_text(z0_cm)));
     v.z_ref = ranged(in, 5, "a reference height", kVprofMinHeight, kMaxHeight, "m");
     above_roughness(in, 2, "an anemometer height", v.z_anem, v.z0_cm);
     above_roughness(in, 5, "a reference height", v.z_ref, v.z0_cm);

@@ -36,8 +36,9 @@ inline constexpr float kVprofMinPositiveRoughness = 7.1e-44f;
 // Reads lines 1 to 5, one number each (the first word of the line); throws
 // FileError naming the file and the line for a missing, empty or unreadable
 // line and for a value outside its range, also for a positive roughness
-// length below kVprofMinPositiveRoughness and a height at or below the
-// roughness length.
+// length below kVprofMinPositiveRoughness (judged as written, so that one too
+// small for single precision, which reads as 0, is refused as well: only a
+// zero written as zero is 0) and a height at or below the roughness length.
 VprofInput read_vprof_input(const std::string& path);
 
 // Wind speed at the reference height; reads the transfer table from

@@ -37,7 +37,7 @@ float WindResult::w_at(int i, int j, int k) const {
 }
 
 WindResult read_wind_result(const std::string& path) {
-    if (!file_exists(path)) throw FileError(path + ": the wind result file does not exist");
+    if (!name_exists(path)) throw FileError(path + ": the wind result file does not exist");
     RecordReader in(resolve_path(path));
     WindResult r;
     r.path = path;
@@ -67,8 +67,8 @@ WindResult read_wind_result(const std::string& path) {
     read_velocities(r.w, 9, h.ni - 1, h.nj - 1, h.nk, "w");
 
     // Pressure, divergence criterion, inflow profile and reference speed are
-    // not converted; their records only show that the file is whole.
-    for (int record = 10; record <= 13; ++record) next_wind_record(in, h, record);
+    // not converted, but held to what the model's readers accept.
+    read_wind_records_10_to_13(in, h, nullptr);
     return r;
 }
 

@@ -24,17 +24,24 @@ std::string Meldungswert(Real v) {
     return RealToText(0, 4, v / std::pow(10.0L, e)) + "E" + std::to_string(e);
 }
 
+// The values are shown as written: rounded, 0.001 would read as '0.00' and
+// 1000000.04 as '1000000.0', like values the rule accepts.
 void ReadLines(TextScanner& in, std::array<TGitterLinie, kMaxLinien>& lines, int n, const char* what) {
+    std::string before;
     for (int i = 0; i <= n; ++i) {
-        lines[i].Modell = in.real(what);
+        std::string text;
+        lines[i].Modell = in.real(what, &text);
         lines[i].Fest = false;
         lines[i].Anzeige = 0;
-        if (!GitterlinieZulaessig(lines[i].Modell))
-            in.fail(std::string(what) + " von -1000000 bis 1000000 m", RealToText(0, 1, lines[i].Modell));
-        // Closer lines cannot be written back with one decimal (a small
-        // allowance for the binary value of numbers like 0.3).
+        if (!GitterlinieZulaessig(lines[i].Modell)) in.fail(std::string(what) + " von -1000000 bis 1000000 m", text);
+        // The editor's own spacing, wider than the model's millimetre: closer
+        // lines cannot be written back with one decimal (a small allowance
+        // for the binary value of numbers like 0.3).
         if (i > 0 && !(lines[i].Modell - lines[i - 1].Modell >= kMinLinienAbstand - 1e-9L))
-            in.fail(std::string(what) + " mindestens 0.1 m größer als die vorige", RealToText(0, 2, lines[i].Modell));
+            in.fail(std::string(what) + " mindestens 0.1 m größer als die vorige (" + quote_found(before) +
+                        "; der Editor schreibt Gitterlinien mit einer Nachkommastelle)",
+                    text);
+        before = text;
     }
     for (int i = n + 1; i < kMaxLinien; ++i) lines[i] = TGitterLinie{};
 }

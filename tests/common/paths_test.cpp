@@ -202,6 +202,29 @@ TEST_F(PathsTest, ReadFileErrorsNameTheFile) {
     }
     fs::create_directories(p("EIN"));
     EXPECT_THROW(read_file(p("ein")), FileError);
+
+    // A FIFO (also through a link or under another case), a socket and a
+    // device are refused at once, without waiting for a writer.
+    ASSERT_EQ(::mkfifo(p("EIN/fifo.inp").c_str(), 0644), 0);
+    fs::create_symlink(p("EIN/fifo.inp"), p("EIN/link.inp"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(p("EIN/sock.inp").size(), sizeof a.sun_path);
+    std::strcpy(a.sun_path, p("EIN/sock.inp").c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(sock);
+    for (const std::string& name : {p("EIN/fifo.inp"), p("ein/FIFO.INP"), p("EIN/link.inp"), p("EIN/sock.inp"),
+                                    std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        try {
+            read_file(name);
+            FAIL() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), name + ": is not a regular file");
+            EXPECT_EQ(e.german(), "Die Datei " + name + " kann nicht gelesen werden: es ist keine gewöhnliche Datei.");
+        }
+    }
 }
 
 namespace {

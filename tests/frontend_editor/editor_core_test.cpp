@@ -186,6 +186,12 @@ TEST(EditorFile, BadFilesAreRefusedWithFileAndLine) {
         {"huge angle", "  90.0    35000.0", "  1e7    35000.0", "Zeile 1"},
         {"huge grid line", "   40.0   50.0\n    0.0   10.0", "   40.0   1e300\n    0.0   10.0", "Zeile 2"},
         {"narrow cell", "    0.0    2.0    5.0   10.0", "    0.0    2.0    2.05   10.0", "Zeile 4"},
+        // The values found shown as written, the editor's own spacing named as such.
+        {"grid line 1 mm from the one before", "    0.0    2.0    5.0   10.0", "    0.0    0.001    5.0   10.0",
+         "Zeile 4: Gitterhöhe mindestens 0.1 m größer als die vorige ('0.0'; der Editor schreibt Gitterlinien mit "
+         "einer Nachkommastelle) erwartet, gefunden '0.001'"},
+        {"grid line just beyond the bound", "   40.0   50.0\n    0.0   10.0", "   40.0   1000000.04\n    0.0   10.0",
+         "Zeile 2: x-Gitterlinie von -1000000 bis 1000000 m erwartet, gefunden '1000000.04'"},
         // The model reads single precision: what lies beyond it is refused.
         {"control byte in the substance name", "NOx 1.00000000000000E+0000", "N\vOx 1.00000000000000E+0000",
          "Zeile 12: Stoffname ohne Steuerzeichen erwartet, gefunden 'N\\x0bOx'"},

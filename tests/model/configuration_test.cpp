@@ -393,8 +393,15 @@ TEST_F(Configuration, GridLinesAMillimetreApartAsWrittenAreRead) {
         {"999999.8125 999999.875 999999.9375 1000000", y, z, ""},
         {"999999.9375 1000000.000 1000000.001 1000000.002", y, z, "line 2: expected x grid lines that increase, found 1e+06 after 1e+06"},
         {x, y, "0 999999.999 1000000.000", "line 4: expected layer boundaries that increase, found 1e+06 after 1e+06"},
-        // A boundary cell whose mirrored line rounds closer than 1 mm.
+        // Lines 0.9 mm apart as written, though their floats lie 1 mm apart.
         {"0.0 0.001 0.0019 5", y, z, "line 2: expected x grid lines at least 0.001 m apart, found 0.0019 after 0.001"},
+        // A boundary cell whose mirrored line rounds onto the edge: the last
+        // cell is 0.03125 m wide as written, but 2 * 524288 - 524287.96875 =
+        // 524288.03125 lies halfway between two floats and rounds to 524288.
+        {"524200 524250 524287.96875 524288", y, z,
+         "line 2: expected x grid lines whose boundary cells are at least 0.001 m wide, found 524200 to 524288"},
+        {x, "-524288 -524287.96875 -524250 -524200", z,
+         "line 3: expected y grid lines whose boundary cells are at least 0.001 m wide, found -524288 to -524200"},
     };
     for (const auto& c : cases) {
         const std::string text = "   3   3   2   0.0\n" + c.x + "\n" + c.y + "\n" + c.z + "\n" + cells;

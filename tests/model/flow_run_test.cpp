@@ -513,8 +513,10 @@ TEST(FlowGuard, RotationAndTransferTableBeyondTheirBoundsAreRefusedWhereRead) {
         {"rotation -1e6", -1.0e6f, nullptr,
          "EIN/case.inp, line 1: expected a grid rotation from -720 to 720 degrees, found -1e+06"},
         {"table entry 2.6e37", 0.0f, "2.6e37",
-         "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 2.6e+37"},
-        {"table entry 1e5", 0.0f, "1e5", "EIN/qurel.tab, line 5: expected a table value above 0 and up to 10000, found 1e+05"},
+         "EIN/qurel.tab, line 5: expected a table value from 1 to 10000, found 2.6e+37"},
+        {"table entry 1e5", 0.0f, "1e5", "EIN/qurel.tab, line 5: expected a table value from 1 to 10000, found 1e+05"},
+        {"table entry 1e-30", 0.0f, "1e-30",
+         "EIN/qurel.tab, line 5: expected a table value from 1 to 10000, found 1e-30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

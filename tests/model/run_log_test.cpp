@@ -228,6 +228,7 @@ TEST_F(RunLog, FlowStepLinesAndEndMessage) {
 
     // Ended by the step count without stationarity: a blank line only.
     write_end_message(s_);
+    close_run_log(s_);
     EXPECT_EQ(s_.log, nullptr);
     lines = read_lines(dir_ / "AUS/ABC.PRS");
     ASSERT_EQ(lines.size(), block + expected.size() + 1);
@@ -252,6 +253,7 @@ TEST_F(RunLog, EndMessages) {
         write_start_parameters(s_);
         const size_t block = read_lines(s_.run.files.run_log).size();
         write_end_message(s_);
+        close_run_log(s_);
         const std::vector<std::string> lines = read_lines(s_.run.files.run_log);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(block), lines.end()), c.tail);
     }
@@ -284,6 +286,7 @@ TEST_F(RunLog, DispersionStepLinesAndTheUnchangingField) {
     EXPECT_TRUE(s_.run.stationary);
     EXPECT_EQ(s_.run.time, 1.0e6f);
     write_end_message(s_);
+    close_run_log(s_);
 
     const std::vector<std::string> expected = {
         "       Zeits./Zeit    Konzentrations-    Maximale        Relative",

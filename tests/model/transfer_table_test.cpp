@@ -128,6 +128,12 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
     zero_entry.replace(zero_entry.find("11.2500"), 7, "00.0000");
     std::string negative_entry = text;
     negative_entry.replace(negative_entry.find("501.0000"), 8, " -1.0000");
+    // Entries below 1 (down to 1e-30) let the lookup turn a wind speed into
+    // a friction velocity beyond every bound.
+    std::string small_entry = text;
+    small_entry.replace(small_entry.find("501.0000"), 8, "0.999999");
+    std::string tiny_entry = text;
+    tiny_entry.replace(tiny_entry.find("11.2500"), 7, "1e-30  ");
     std::string huge_entry = text;
     huge_entry.replace(huge_entry.find("11.2500"), 7, "2.6e37 ");
     std::string above_bound = text;
@@ -144,13 +150,15 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
         {bad_value, "bad.tab, line 1"},
         {descending, "bad.tab, line 30"},
         {high_first, "bad.tab, line 29"},
-        {zero_entry, "bad.tab, line 1: expected a table value above 0 and up to 10000, found 0"},
-        {negative_entry, "bad.tab, line 15: expected a table value above 0 and up to 10000, found -1"},
+        {zero_entry, "bad.tab, line 1: expected a table value from 1 to 10000, found 0"},
+        {negative_entry, "bad.tab, line 15: expected a table value from 1 to 10000, found -1"},
+        {small_entry, "bad.tab, line 15: expected a table value from 1 to 10000, found 0.999999"},
+        {tiny_entry, "bad.tab, line 1: expected a table value from 1 to 10000, found 1e-30"},
         // Entries beyond the bound of the surface-layer values f_m and f_h
         // that the lookup interpolates from them (the run would end at its
         // first step): momentum and scalar table.
-        {huge_entry, "bad.tab, line 1: expected a table value above 0 and up to 10000, found 2.6e+37"},
-        {above_bound, "bad.tab, line 15: expected a table value above 0 and up to 10000, found 10000.001"},
+        {huge_entry, "bad.tab, line 1: expected a table value from 1 to 10000, found 2.6e+37"},
+        {above_bound, "bad.tab, line 15: expected a table value from 1 to 10000, found 10000.001"},
         // Axes that end before the lookup's clamps (Ri_B 3, ln(z/z0) 17)
         // extrapolate: from the last entries of the table's own kind up to
         // 10000 is fine, a steep last interval is not.
@@ -169,7 +177,10 @@ TEST_F(TransferTable, ReadingFailuresNameTheFile) {
             EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
         }
     }
-    // An entry at the bound is read.
+    // Entries at the bounds are read.
+    std::string at_low_bound = text;
+    at_low_bound.replace(at_low_bound.find("501.0000"), 8, "1.000000");
+    EXPECT_EQ(load(at_low_bound).fh[1][1], 1.0f);
     std::string at_bound = text;
     at_bound.replace(at_bound.find("11.2500"), 7, "10000.0");
     EXPECT_EQ(load(at_bound).fm[1][1], 10000.0f);

@@ -2,10 +2,13 @@
 // of a small configuration in a temporary program folder, then cslice32,
 // wslice32 and vprof32 on what the model wrote.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -634,6 +637,169 @@ TEST_F(ConvertersOnExampleData, WsliceWritesEveryLayer) {
     EXPECT_EQ(g[g.size() - 3], "j");
     EXPECT_EQ(g[g.size() - 2], "     0.0     0.0");
     EXPECT_EQ(g.back(), "ENDE");
+}
+
+// A control file of the example data with some of its lines changed: each
+// line that starts with a key of `set` takes the value, and `after` adds lines
+// behind the line that starts with its key. A line whose value is "-" is left
+// out (the inflow lines of a follow-up flow run).
+std::string edited(const std::string& control, const std::vector<std::pair<std::string, std::string>>& set,
+                   const std::vector<std::pair<std::string, std::string>>& after = {}) {
+    std::string out;
+    for (const std::string& line : lines_of(control)) {
+        std::string l = line + "\n";
+        for (const auto& [key, value] : set)
+            if (line.rfind(key, 0) == 0) l = value == "-" ? "" : line.substr(0, 69) + value + "\n";
+        for (const auto& [key, added] : after)
+            if (line.rfind(key, 0) == 0) l += zephlo::pad_right(added.substr(0, added.find('=')), 69) +
+                                              added.substr(added.find('=') + 1) + "\n";
+        out += l;
+    }
+    return out;
+}
+
+// Every input of the model and the tools that is a FIFO (or a symbolic link
+// to one, a socket) is refused at once, named as not a regular file, with exit
+// status 1 and nothing written: the model's control file, configuration,
+// passage file, transfer table, the wind and turbulence input of a dispersion
+// run, the concentration input of a follow-up dispersion run, the turbulence
+// input of a follow-up flow run whose output prefix is its input prefix, the
+// tools' control and exchange files, their result files and vprof32's
+// transfer table. A program that waited for a writer would be ended by the
+// time limit and fail.
+TEST_F(ConvertersOnExampleData, FifoAtAnyInputIsRefusedAtOnce) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    const std::string flow = read_text(data + "stroemq.ini");
+    const std::string dispersion = read_text(data + "ausbr.ini");
+    const std::vector<std::pair<std::string, std::string>> follow_up_flow{
+        {"istart", "0"}, {"isteps", "2"}, {"z0ein", "-"}, {"zanem", "-"}, {"uv0", "-"}, {"winku", "-"},
+        {"dtdz", "-"}, {"eeps", "-"}, {"Ausgabedateien", "fifo"}};
+    const std::string model = std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32";
+    enum Kind { Fifo, LinkToFifo, Socket };
+    const struct Case {
+        const char* name;
+        std::string program;
+        std::string control;  // zephlo.ini of a model run
+        const char* tool_file;  // name and content of a tool's control file
+        std::string tool_control;
+        const char* input;  // the name made a FIFO (or a link to one, a socket)
+        Kind kind;
+        std::vector<const char*> copies;  // input names that get the example's files (to, from)
+    } cases[] = {
+        {"control file", model, "", nullptr, "", "zephlo.ini", Fifo, {}},
+        {"configuration", model, edited(flow, {{"Konfigurationsdatei", "fifo"}, {"Ausgabedateien", "fifo"}}),
+         nullptr, "", "EIN/fifo.inp", Fifo, {}},
+        {"configuration through a link", model,
+         edited(flow, {{"Konfigurationsdatei", "fifo"}, {"Ausgabedateien", "fifo"}}), nullptr, "", "EIN/fifo.inp",
+         LinkToFifo, {}},
+        {"configuration as a socket", model,
+         edited(flow, {{"Konfigurationsdatei", "fifo"}, {"Ausgabedateien", "fifo"}}), nullptr, "", "EIN/fifo.inp",
+         Socket, {}},
+        {"passage file", model, edited(flow, {{"Konfigurationsdatei", "fifo"}, {"Ausgabedateien", "fifo"}}), nullptr,
+         "", "EIN/fifo.001", Fifo, {"EIN/fifo.inp", "EIN/quellen.inp"}},
+        {"transfer table", model, edited(flow, {{"Ausgabedateien", "fifo"}}), nullptr, "", "EIN/qurel.tab", Fifo, {}},
+        {"wind input", model, edited(dispersion, {{"Ausgabedateien", "fifo"}, {"Binaer-Eingabedatei Windfeld", "fifo"}}),
+         nullptr, "", "AUS/fifo.zwu", Fifo, {"AUS/fifo.zwt", "AUS/quellen.zwt"}},
+        {"turbulence input", model,
+         edited(dispersion, {{"Ausgabedateien", "fifo"}, {"Binaer-Eingabedatei Windfeld", "fifo"}}), nullptr, "",
+         "AUS/fifo.zwt", Fifo, {"AUS/fifo.zwu", "AUS/quellen.zwu"}},
+        {"concentration input", model,
+         edited(dispersion, {{"istart", "0"}, {"Ausgabedateien", "fifo"}},
+                {{"Binaer-Eingabedatei Windfeld", "Binaer-Eingabedatei Konzentration (prefix)=fifo"}}),
+         nullptr, "", "AUS/fifo.zwk", Fifo, {}},
+        {"turbulence input of a follow-up flow run", model,
+         edited(flow, follow_up_flow, {{"Ausgabedateien", "Binaer-Eingabedatei Windfeld (prefix)=fifo"}}), nullptr, "",
+         "AUS/fifo.zwt", Fifo, {"AUS/fifo.zwu", "AUS/quellen.zwu"}},
+        {"cslice32 control file", tooltest::tool("cslice32"), "", nullptr, "", "~CSLICEO.~IN", Fifo, {}},
+        {"cslice32 result", tooltest::tool("cslice32"), "", "~CSLICEO.~IN", "AUS/fifo.zwk\nAUS/~K1.skw\nAUS\n~K1\n-1\n",
+         "AUS/fifo.zwk", Fifo, {}},
+        {"cslice32 result through a link", tooltest::tool("cslice32"), "", "~CSLICEO.~IN",
+         "AUS/fifo.zwk\nAUS/~K1.skw\nAUS\n~K1\n-1\n", "AUS/fifo.zwk", LinkToFifo, {}},
+        {"wslice32 control file", tooltest::tool("wslice32"), "", nullptr, "", "~WSLICEV.~IN", Fifo, {}},
+        {"wslice32 result", tooltest::tool("wslice32"), "", "~WSLICEV.~IN", "AUS/fifo.zwu\nAUS\n~U1\n", "AUS/fifo.zwu",
+         Fifo, {}},
+        {"vprof32 exchange file", tooltest::tool("vprof32"), "", nullptr, "", "~vprof.~in", Fifo, {}},
+        {"vprof32 transfer table", tooltest::tool("vprof32"), "", "~vprof.~in",
+         "    3.00\n   10.00\n    0.00\n   10.00\n   20.00\n", "EIN/qurel.tab", Fifo, {}},
+    };
+    const std::string table = read_text(path("EIN/qurel.tab"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"zephlo.ini", "~CSLICEO.~IN", "~WSLICEV.~IN", "~vprof.~in", "EIN/qurel.tab"})
+            ::unlink(path(name).c_str());
+        write_text(path("EIN/qurel.tab"), table);
+        if (!c.control.empty()) write_text(path("zephlo.ini"), c.control);
+        if (c.tool_file) write_text(path(c.tool_file), c.tool_control);
+        for (size_t n = 0; n + 1 < c.copies.size(); n += 2) write_text(path(c.copies[n]), read_text(path(c.copies[n + 1])));
+        ::unlink(path(c.input).c_str());
+        if (c.kind == Fifo) {
+            ASSERT_EQ(::mkfifo(path(c.input).c_str(), 0644), 0);
+        } else if (c.kind == LinkToFifo) {
+            ASSERT_EQ(::mkfifo(path("AUS/real_fifo").c_str(), 0644), 0);
+            ASSERT_EQ(::symlink(path("AUS/real_fifo").c_str(), path(c.input).c_str()), 0);
+        } else {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            const std::string name = path(c.input);
+            ASSERT_LT(name.size(), sizeof a.sun_path);
+            std::strcpy(a.sun_path, name.c_str());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ::close(fd);
+        }
+        const std::vector<std::string> before = tooltest::list_dir(path("AUS")), top = tooltest::list_dir(path(""));
+        const auto r = run_program(c.program, dir_->path(), 10);
+        EXPECT_FALSE(r.timed_out) << "the program waited for a writer";
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string(c.input) + ": is not a regular file"), std::string::npos) << r.output;
+        EXPECT_EQ(tooltest::list_dir(path("AUS")), before) << "something was written";
+        EXPECT_EQ(tooltest::list_dir(path("")), top) << "something was written";
+        ::unlink(path(c.input).c_str());
+        ::unlink(path("AUS/real_fifo").c_str());
+        for (size_t n = 0; n + 1 < c.copies.size(); n += 2) ::unlink(path(c.copies[n]).c_str());
+    }
+    for (const char* name : {"zephlo.ini", "~CSLICEO.~IN", "~WSLICEV.~IN", "~vprof.~in"}) ::unlink(path(name).c_str());
+    write_text(path("EIN/qurel.tab"), table);
+}
+
+// A dispersion run whose files do not fit on the disk (a file size limit
+// makes every write beyond it fail): the error ends the run with exit status
+// 1 and goes into its run log after the last step line, and the files it
+// could not write keep what an earlier run left under their names. The
+// concentration table (53 kB) fails under a limit of 20 kB; under 100 kB the
+// table is written and the binary result (129 kB) fails after the end message.
+TEST_F(ConvertersOnExampleData, RunThatCannotWriteItsResultsSaysSoInItsLog) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    const struct {
+        rlim_t limit;
+        const char* failed;
+        bool table_written;
+    } cases[] = {{20000, "AUS/voll.kon", false}, {100000, "AUS/voll.zwk", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        write_text(path("zephlo.ini"),
+                   edited(read_text(data + "ausbr.ini"), {{"isteps", "5"}, {"Ausgabedateien", "voll"}}));
+        write_text(path("AUS/voll.kon"), "earlier table\n");
+        write_text(path("AUS/voll.zwk"), "earlier result\n");
+        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path(), 60, c.limit);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string error = std::string(" zephlo32: Fehler: ") + c.failed + ": cannot be written (";
+        EXPECT_NE(r.output.find(error), std::string::npos) << r.output;
+        const std::vector<std::string> log = lines_of(read_text(path("AUS/voll.pra")));
+        ASSERT_GE(log.size(), 8u);
+        EXPECT_EQ(log[log.size() - 2], " ");
+        EXPECT_EQ(log.back().rfind(error, 0), 0u) << log.back();
+        // The end message (a blank line: the run ends by its step count) stands
+        // between the last step line and the error when the tables were written.
+        const size_t last_step = log.size() - (c.table_written ? 4 : 3);
+        EXPECT_EQ(log[last_step].substr(0, 10), "         5") << "the last step line";
+        if (c.table_written) EXPECT_EQ(log[last_step + 1], " ");
+        EXPECT_EQ(read_text(path("AUS/voll.zwk")), "earlier result\n");
+        EXPECT_EQ(read_text(path("AUS/voll.kon")) != "earlier table\n", c.table_written);
+        for (const std::string& n : tooltest::list_dir(path("AUS")))
+            if (n.rfind("voll", 0) == 0) EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
+    }
+    for (const char* ext : {".pra", ".kon", ".zwk"}) ::unlink(path(std::string("AUS/voll") + ext).c_str());
 }
 
 TEST_F(ConvertersOnExampleData, VprofMatchesTheInflowSpeed) {

@@ -3,11 +3,14 @@
 // a process in a folder, whole-file reading and writing.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -86,12 +89,19 @@ inline std::vector<std::string> list_dir(const std::string& path) {
 }
 
 struct RunResult {
-    int status = -1;     // exit status, -1 when it did not exit normally
-    std::string output;  // stdout and stderr together
+    int status = -1;         // exit status, -1 when it did not exit normally
+    std::string output;      // stdout and stderr together
+    bool timed_out = false;  // ended by the time limit of run_program
 };
 
-// Runs a program without arguments with `folder` as working folder.
-inline RunResult run_program(const std::string& program, const std::string& folder) {
+// Runs a program without arguments with `folder` as working folder. With
+// `timeout_s` the program is ended when it has not finished after that many
+// seconds (a program that waits for ever fails its test instead of hanging
+// it); with `file_size` every file it writes ends at that many bytes, and a
+// write beyond fails (as on a full disk) instead of raising SIGXFSZ. Its
+// console output goes to a file in the folder, which the limit holds too.
+inline RunResult run_program(const std::string& program, const std::string& folder, int timeout_s = 0,
+                             rlim_t file_size = 0) {
     const std::string out_path = folder + "/.run_output";
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -102,12 +112,32 @@ inline RunResult run_program(const std::string& program, const std::string& fold
             ::dup2(fd, 2);
             ::close(fd);
         }
+        if (file_size > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = file_size;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+        }
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     RunResult r;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (timeout_s > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                r.timed_out = true;
+                break;
+            }
+            ::usleep(10000);
+        }
+    } else {
+        ::waitpid(pid, &status, 0);
+    }
     if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
     if (exists(out_path)) {
         r.output = read_text(out_path);

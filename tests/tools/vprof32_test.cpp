@@ -103,7 +103,7 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         const char* name;
         const char* inputs;  // the exchange file; nullptr: none
         const char* message;
-        bool zero_table = false;  // a transfer table of zeros
+        const char* every_entry = nullptr;  // the entry of every coefficient of the transfer table
     } cases[] = {
         {"no exchange file", nullptr, "~vprof.~in: the profile exchange file does not exist"},
         {"not a number", "2\n10\nstabil\n10\n100\n", "~vprof.~in, line 3: expected a stratification (a number), found 'stabil'"},
@@ -147,23 +147,28 @@ TEST(VprofTest, BadInputEndsWithoutAnAnswer) {
         {"stratification 1e30", "2\n10\n-1e30\n10\n100\n", "line 3: expected a stratification from -100 to 100 K/100 m"},
         {"reference height below the ground", "2\n10\n0\n10\n-5\n", "line 5: expected a reference height from 0.1"},
         {"beyond the float range", "2\n10\n0\n10\n1e39\n", "line 5: expected a reference height (a number), found '1e39'"},
-        // The table's reader may refuse it first; either way no answer.
-        {"profile without an answer", "2\n10\n0\n10\n100\n", "", true},
+        // Tables whose profile gives no answer (all zeros) or a wrong one
+        // (all 1e-30) are refused where they are read, with file and line.
+        {"table of zeros", "2\n10\n0\n10\n100\n", "EIN/qurel.tab, line 1: expected a table value from 1 to 10000, found 0",
+         "0.0"},
+        {"table of 1e-30", "3\n10\n0\n10\n20\n",
+         "EIN/qurel.tab, line 1: expected a table value from 1 to 10000, found 1e-30", "1e-30"},
         {"no transfer table", "2\n10\n0\n10\n100\n", "qurel.tab"},
     };
     for (const auto& c : cases) {
         VprofFolder f;
         if (c.inputs) write_text(f.dir / "~vprof.~in", c.inputs);
         if (std::string(c.name) == "no transfer table") ::unlink((f.dir / "EIN/qurel.tab").c_str());
-        if (c.zero_table) {
-            // Every coefficient 0, the axes as delivered.
+        if (c.every_entry) {
+            // Every coefficient the same, the axes as delivered.
             std::string table;
             const auto lines = lines_of(read_text(f.dir / "EIN/qurel.tab"));
             for (size_t n = 0; n < lines.size(); ++n) {
                 std::string l = lines[n];
-                if (n + 2 < lines.size())
-                    for (char& ch : l)
-                        if (ch >= '1' && ch <= '9') ch = '0';
+                if (n + 2 < lines.size()) {
+                    l.clear();
+                    for (int m = 0; m < 9; ++m) l += std::string(" ") + c.every_entry;
+                }
                 table += l + "\n";
             }
             write_text(f.dir / "EIN/qurel.tab", table);
@@ -318,6 +323,35 @@ TEST(VprofTest, TinyRoughnessLengthsGiveTheLawsAnswerOrAreRefused) {
     EXPECT_EQ(answer(1e-36f, output), 4.428) << output;
     EXPECT_EQ(answer(1e-30f, output), 4.406) << output;
     EXPECT_EQ(answer(0.01f, output), 3.120) << output;
+    // Judged as written: lengths that single precision reads as 0 are no 0
+    // (the law's answer for 0 is not theirs), and only a zero written as zero
+    // gives the answer of 0.
+    const double zero = answer(0.0f, output);
+    ASSERT_GT(zero, 0.0) << output;
+    const std::string fifty = "0." + std::string(49, '0') + "1";
+    for (const std::string& text : {std::string("1e-46"), std::string("5e-46"), std::string("1e-300"), fifty,
+                                    std::string("-1e-46")}) {
+        SCOPED_TRACE(text);
+        VprofFolder f;
+        const std::string input = "5\n10\n0\n" + text + "\n0.1\n";
+        write_text(f.dir / "~vprof.~in", input);
+        const auto r = f.run();
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string expected = text[0] == '-' ? "expected a roughness length from 0 to 1000 cm, found "
+                                                    : "expected a roughness length of 0 or from 7.1e-44 to 1000 cm (a "
+                                                      "smaller one is 0 m in single precision), found ";
+        EXPECT_NE(r.output.find("~vprof.~in, line 4: " + expected + text + "\n"), std::string::npos) << r.output;
+        EXPECT_EQ(read_text(f.dir / "~vprof.~in"), input);
+    }
+    for (const char* text : {"0", "0.", "-0.0", ".000", "0.00E-99", "0d5", "+0.0000000000000000000000000000000000"}) {
+        SCOPED_TRACE(text);
+        VprofFolder f;
+        write_text(f.dir / "~vprof.~in", std::string("5\n10\n0\n") + text + "\n0.1\n");
+        const auto r = f.run();
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(f.answer(), zero);
+    }
+
     // The smallest positive length is carried in metres, the next smaller not.
     EXPECT_GT(0.01f * kVprofMinPositiveRoughness, 0.0f);
     EXPECT_EQ(0.01f * std::nextafter(kVprofMinPositiveRoughness, 0.0f), 0.0f);

@@ -220,6 +220,21 @@ TEST(WsliceTest, BrokenResultsAreRefused) {
         {"model time below 0", 6, 0, false, 0, -1.0f, "record 6: expected a model time from 0 to 1e+07 s, found -1"},
         {"time limit beyond its bound", 6, 1, false, 0, std::nextafter(zephlo::kMaxModelTime, inf),
          "record 6: expected a time limit from 0 to 1e+07 s, found 10000001"},
+        // Records 10 to 13 are not converted, but refused where the model's
+        // readers (dispersion run, follow-up flow run) refuse them.
+        {"pressure NaN", 10, 0, false, 0, nan, "record 10: expected finite values of the pressure, found NaN at (1, 1, 1)"},
+        {"pressure infinite", 10, 59, false, 0, -inf,
+         "record 10: expected finite values of the pressure, found -Infinity at (5, 4, 3)"},
+        {"divergence criterion infinite", 11, 0, false, 0, inf,
+         "record 11: expected a finite divergence criterion, found Infinity"},
+        {"inflow u NaN", 12, 0, false, 0, nan,
+         "record 12: expected values of the inflow profile u_in from -1000 to 1000 m/s, found NaN at 1"},
+        {"inflow v infinite", 12, 5, false, 0, inf,
+         "record 12: expected values of the inflow profile v_in from -1000 to 1000 m/s, found Infinity at 3"},
+        {"reference speed NaN", 13, 0, false, 0, nan,
+         "record 13: expected a reference wind speed from -1000 to 1000 m/s, found NaN"},
+        {"reference speed beyond the bound", 13, 0, false, 0, 2000.0f,
+         "record 13: expected a reference wind speed from -1000 to 1000 m/s, found 2000"},
     };
     faults.insert(faults.end(), values.begin(), values.end());
     for (const auto& fault : faults) {
