@@ -142,12 +142,16 @@ inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentr
 //     of the substance they hold above zero (concentration times cell volume;
 //     deposits by their mass, kg).
 // The corrective advection passes and the diffusion sweeps leave cells below
-// zero in a sound run, too: deep on the way (a transient may hold most of its
-// substance below zero again) and a trace once the field has settled; fields
-// that grow or swing hold a large share below zero, whichever cell is
-// deepest. kBelowZeroShare lies between the largest share of the runs that
-// end sound and the smallest of those that grow or swing in a sweep of
-// dispersion runs ended at every step (bench/dispersion_share_sweep.cpp).
+// zero in a sound run, too: deep on the way (in a transient the substance
+// below zero may come near that above it) and a trace once the field has
+// settled, which is no rounding but undershoot that stays; a field that
+// grows or swings holds a large share below zero, however shallow its
+// deepest cell. A sweep of dispersion runs ended at every step
+// (bench/dispersion_share_sweep.cpp) put the largest share of a settled end
+// at 1.45 %; kBelowZeroShare lies above it. A field that grows or swings
+// passes while its growth or swing has only begun (its first steps look as
+// a settled field does) and is refused from a share of 2 % on; the step
+// rules end a field that keeps growing.
 // A field whose substance below zero is no more than the smallest normal
 // single-precision concentration (deposit per area) over all its computed
 // cells (columns) holds nothing that matters and is not refused, whatever its

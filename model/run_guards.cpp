@@ -154,9 +154,9 @@ void check_concentration_field(const ModelState& s, float m_new) {
     // Values below zero are not judged here: the corrective advection passes
     // may leave a cell below zero for some steps before the field settles.
     // A field that grows without bound outgrows the held mass above, drives
-    // the airborne mass below zero or leaves the finite numbers; what stays
-    // below the floor is refused at the end of the run
-    // (check_concentration_result).
+    // the airborne mass below zero or leaves the finite numbers; a field that
+    // holds more than a small share of its substance below zero is refused at
+    // the end of the run (check_concentration_result).
     if (!(m_new >= 0.0f))
         throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
                          " mg/m**3, airborne mass " + number(m_new) + " kg is negative");
