@@ -260,8 +260,9 @@ TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
         // Growing: a cell jumps beyond ten times the held mass.
         {1, Narrow::SouthRow, {"180.00", "0.50", "-1.00", 'k'}, 2, kHeldMass},  // step 7
         {3, Narrow::WestColumn, {"45.00", "2.00", "0.00", 'k'}, 2, kHeldMass},  // step 6
-        // Meets the stationarity criterion in a swing: 24 % of the substance
-        // below zero.
+        // Meets the stationarity criterion at step 95, two steps into a swing,
+        // with 24 % of its substance below zero (went on, the held mass ends
+        // it at step 103).
         {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, kBelowZero, "24.3 %"},
     };
     for (const Case& c : cases)
