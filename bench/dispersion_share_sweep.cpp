@@ -10,8 +10,10 @@
 // time limit at that step, or with criterion s at the first stationary step,
 // the run holds exactly this field (the step never looks at how the run is
 // to end). --verify n repeats every n-th of these ends as a run of the model
-// program of its own (isteps n with criterion s, or the time limit of that
-// step) and counts where its exit status is not the one the sweep predicts.
+// program of its own (isteps at that step; every other one, where a whole
+// number of seconds ends the run there, a time limit; criterion s at the
+// first stationary step) and counts where its exit status is not the one
+// the sweep predicts.
 //
 // The runs: small grids with one narrow row or column (0.5 to 5 m) beside
 // 10 m cells (4 x 4 x 3 cells in four places and 7 x 6 x 4 cells), and one

@@ -1,7 +1,7 @@
 #include "model/result_files.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -218,16 +218,22 @@ void refuse_stored(const RecordReader& f, const char* what, float v, const Store
 
 std::string below_zero_text(const FieldJudgement& r, const char* field) {
     auto kg = [](double m) { return trim_blanks(fmt_e(m, 12, 4)) + " kg"; };
+    // A percentage with three significant digits ("73.4 %", "2 %"); a share
+    // just beyond the bound gets the digits that set it apart ("2.0004 %").
+    auto percent = [](double share, int digits) {
+        char b[32];
+        const auto end = std::to_chars(b, b + sizeof b, 100.0 * share, std::chars_format::general, digits).ptr;
+        return std::string(b, end) + " %";
+    };
+    const std::string bound = percent(kBelowZeroShare, 3);
     std::string t = std::string(field) + " holds " + kg(r.below) + " of substance below zero, ";
     if (r.above > 0.0) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.3g %%", 100.0 * r.share());
-        t += std::string(share) + " of the " + kg(r.above) + " above zero";
+        int digits = 3;
+        while (digits < 17 && percent(r.share(), digits) == bound) ++digits;
+        t += percent(r.share(), digits) + " of the " + kg(r.above) + " above zero";
     } else {
         t += "and none above zero";
     }
-    char bound[32];
-    std::snprintf(bound, sizeof bound, "%g %%", 100.0 * kBelowZeroShare);
     return t + "; a result holds at most " + bound;
 }
 

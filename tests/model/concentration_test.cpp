@@ -319,6 +319,11 @@ TEST(Concentration, EndOfRunJudgesTheFieldByItsSubstanceBelowZero) {
         // A cell deeper below zero than the old floor of 1/1000 of the largest
         // value, but 1.9 % of the substance: sound.
         {"one cell 1.9 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -1.9e-8f; }, ""},
+        // Just beyond the bound, the share is given with the digits that set
+        // it apart.
+        {"one cell 2.0001 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -2.0001e-8f; },
+         std::string("step 4: the concentration field holds 0.2064E-06 kg of substance below zero, 2.0001 % of the "
+                     "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
         {"one cell 2.1 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -2.1e-8f; },
          std::string("step 4: the concentration field holds 0.2167E-06 kg of substance below zero, 2.1 % of the "
                      "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
