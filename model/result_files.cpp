@@ -1,10 +1,12 @@
 #include "model/result_files.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/errors.h"
+#include "common/fixed_format.h"
 #include "common/limits.h"
 #include "common/text.h"
 #include "model/routines.h"
@@ -208,6 +210,27 @@ void refuse_stored(const RecordReader& f, const char* what, float v, const Store
                    (*range.unit ? std::string(" ") + range.unit : std::string());
     }
     bad_record(f, "expected " + expected + ", found " + float_text(v) + (single ? std::string() : " at " + where));
+}
+
+std::string below_zero_text(const FieldJudgement& r, const char* field) {
+    auto kg = [](double m) { return trim_blanks(fmt_e(m, 12, 4)) + " kg"; };
+    // A percentage with three significant digits ("73.4 %", "2 %"); a share
+    // just beyond the bound gets the digits that set it apart ("2.0004 %").
+    auto percent = [](double share, int digits) {
+        char b[32];
+        const auto end = std::to_chars(b, b + sizeof b, 100.0 * share, std::chars_format::general, digits).ptr;
+        return std::string(b, end) + " %";
+    };
+    const std::string bound = percent(kBelowZeroShare, 3);
+    std::string t = std::string(field) + " holds " + kg(r.below) + " of substance below zero, ";
+    if (r.above > 0.0) {
+        int digits = 3;
+        while (digits < 17 && percent(r.share(), digits) == bound) ++digits;
+        t += percent(r.share(), digits) + " of the " + kg(r.above) + " above zero";
+    } else {
+        t += "and none above zero";
+    }
+    return t + "; a result holds at most " + bound;
 }
 
 void get_model_times(RecordReader& f, float& time, float& time_limit) {
@@ -621,16 +644,17 @@ StoredConcentration read_concentration_records(RecordReader& f, const ResultHead
     next_record_checked(f, 4LL * static_cast<long long>(h.cells()), "the concentration", kind);
     r.c.resize(h.cells());
     f.get_reals(r.c.data(), r.c.size());
-    const FieldCheck c = check_concentration_cells(h.ni, h.nj, h.nk, [&](int i, int j, int k) {
-        return r.c[h.cell(i, j, k)];
-    });
-    if (!c.sound) refuse_stored(f, "the concentration", c.value, c.range, cell(c.i, c.j, c.k));
+    const FieldGrid grid{h.ni, h.nj, h.nk, h.x.data(), h.y.data(), h.z.data()};
+    const FieldJudgement c = judge_concentration_field(grid, [&](int i, int j, int k) { return r.c[h.cell(i, j, k)]; });
+    if (c.outside) refuse_stored(f, "the concentration", c.value, c.range, cell(c.i, c.j, c.k));
+    if (!c.sound) bad_record(f, below_zero_text(c, "the concentration"));
 
     next_record_checked(f, 4LL * (h.ni - 1) * (h.nj - 1), "the deposited mass", kind);
     r.dep.resize(static_cast<size_t>(h.ni - 1) * static_cast<size_t>(h.nj - 1));
     f.get_reals(r.dep.data(), r.dep.size());
-    const FieldCheck d = check_deposit_columns(h.ni, h.nj, [&](int i, int j) { return r.dep[h.column(i, j)]; });
-    if (!d.sound) refuse_stored(f, "the deposition", d.value, d.range, cell(d.i, d.j));
+    const FieldJudgement d = judge_deposit_columns(grid, [&](int i, int j) { return r.dep[h.column(i, j)]; });
+    if (d.outside) refuse_stored(f, "the deposition", d.value, d.range, cell(d.i, d.j));
+    if (!d.sound) bad_record(f, below_zero_text(d, "the deposition"));
     return r;
 }
 

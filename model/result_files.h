@@ -5,6 +5,7 @@
 // under a temporary name and renamed over the target only when complete.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,89 +126,142 @@ inline bool in_range(float v, const StoredRange& range) { return v >= range.low 
 // (is_single_word, common/text.h). A source term (kg/kg per second) lies
 // from 0 to kMaxSourceTerm and gives a finite emission (source_emission). The
 // largest concentration of record 9 lies from 0 to kMaxStoredConcentration.
-// A stored concentration, in every cell, computed or not, lies from the
-// rounding floor below 0 up to kMaxStoredConcentration, a deposit from the
-// rounding floor up: advection and diffusion keep a sound field at or above
-// 0 once the field has settled, and what they leave below it at the end of
-// a sound run is rounding, smaller than kNegativeShare of the field's
-// largest value (the corrective advection passes may undershoot further for
-// a few steps on the way: the floor holds the stored field, not every step).
-// The floor is taken from the field itself, never from record 9, which
-// nothing ties to the field.
 inline constexpr StoredRange kSourceTermRange{0.0f, kMaxSourceTerm, "kg/kg per second"};
 inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentration, "kg/kg"};
-inline constexpr float kNegativeShare = 1.0e-3f;
-// The largest value of a field below a bound, 0 when none is larger: fold
-// over the field from 0. Values beyond the bound (and NaN) are left out, so
-// that they are refused themselves rather than widening the floor.
-inline float largest_concentration(float c_max, float c) {
-    return c > c_max && c <= kMaxStoredConcentration ? c : c_max;
-}
-inline float largest_deposit(float dep_max, float d) { return d > dep_max && d <= kAnyFinite.high ? d : dep_max; }
-// Range of a concentration in a field whose largest concentration (folded
-// with largest_concentration) is c_max.
-inline StoredRange concentration_range(float c_max) {
-    return {0.0f - kNegativeShare * c_max, kMaxStoredConcentration, "kg/kg"};
-}
-// Range of a deposit in a field whose largest deposit (folded with
-// largest_deposit) is dep_max.
-inline StoredRange deposit_range(float dep_max) { return {0.0f - kNegativeShare * dep_max, kAnyFinite.high, "kg"}; }
 
-// The outcome of holding a whole field to its rule: the range taken from the
-// field's largest value and the first place outside it, if any.
-struct FieldCheck {
-    StoredRange range;
-    bool sound = true;
-    int i = 0, j = 0, k = 0;  // first place outside the range (k is 0 for a deposit)
-    float value = 0.0f;       // its value
+// The stored concentration field and the deposits are judged as a whole by
+// judge_concentration_field and judge_deposit_columns:
+//   - every value in its range: a concentration of a computed cell (i =
+//     2..ni-2, j = 2..nj-2, k = 2..nk-2) from -kMaxStoredConcentration to
+//     kMaxStoredConcentration, one of any other cell (the boundary ring, the
+//     layer below the ground, the top layer: the step leaves them as they
+//     are or sets them by an extrapolation cut off at 0) from 0 to
+//     kMaxStoredConcentration; a deposit finite, and 0 or more outside the
+//     computed columns (i = 2..ni-2, j = 2..nj-2);
+//   - the substance the computed cells hold below zero at most kBelowZeroShare
+//     of the substance they hold above zero (concentration times cell volume;
+//     deposits by their mass, kg).
+// The corrective advection passes and the diffusion sweeps leave cells below
+// zero in a sound run, too: deep on the way (in a transient the substance
+// below zero may come near that above it) and a trace once the field has
+// settled, which is no rounding but undershoot that stays; a field that
+// grows or swings holds a large share below zero, however shallow its
+// deepest cell. A sweep of dispersion runs ended at every step
+// (bench/dispersion_share_sweep.cpp) put the largest share of a settled end
+// at 1.45 %; kBelowZeroShare lies above it. A field that grows or swings
+// passes while its growth or swing has only begun (its first steps look as
+// a settled field does) and is refused from a share of 2 % on; the step
+// rules end a field that keeps growing.
+// A field whose substance below zero is no more than the smallest normal
+// single-precision concentration (deposit per area) over all its computed
+// cells (columns) holds nothing that matters and is not refused, whatever its
+// share: that is rounding.
+inline constexpr double kBelowZeroShare = 0.02;
+inline constexpr StoredRange kComputedConcentrationRange{-kMaxStoredConcentration, kMaxStoredConcentration, "kg/kg"};
+inline constexpr StoredRange kEdgeConcentrationRange{0.0f, kMaxStoredConcentration, "kg/kg"};
+inline constexpr StoredRange kComputedDepositRange{kAnyFinite.low, kAnyFinite.high, "kg"};
+inline constexpr StoredRange kEdgeDepositRange{0.0f, kAnyFinite.high, "kg"};
+
+// The grid of a stored field: ni x nj x nk grid lines, x, y and z pointing to
+// grid lines 1..ni, 1..nj, 1..nk (ModelState's x.data(), ResultHeader's
+// x.data()).
+struct FieldGrid {
+    int ni = 0, nj = 0, nk = 0;
+    const float *x = nullptr, *y = nullptr, *z = nullptr;
+    // Width of cell i between grid lines i and i + 1, in double.
+    static double width(const float* lines, int i) {
+        return static_cast<double>(lines[i]) - static_cast<double>(lines[i - 1]);
+    }
+    bool computed(int i, int j) const { return i >= 2 && i <= ni - 2 && j >= 2 && j <= nj - 2; }
+    bool computed(int i, int j, int k) const { return computed(i, j) && k >= 2 && k <= nk - 2; }
 };
 
-// The cells i = 1..ni-1, j = 1..nj-1, k = 1..nk-1 held to the range
-// range_of(m), where m is the largest of their values value(i, j, k) as
-// largest(m, v) takes it: the first cell outside it in the order a result
-// stores the cells (i fastest, then j, then k).
-template <typename Largest, typename RangeOf, typename Value>
-FieldCheck check_field_cells(int ni, int nj, int nk, Largest largest, RangeOf range_of, Value value) {
-    float field_max = 0.0f;
-    for (int k = 1; k <= nk - 1; ++k)
-        for (int j = 1; j <= nj - 1; ++j)
-            for (int i = 1; i <= ni - 1; ++i) field_max = largest(field_max, value(i, j, k));
-    FieldCheck r{range_of(field_max)};
-    for (int k = 1; k <= nk - 1; ++k)
-        for (int j = 1; j <= nj - 1; ++j)
-            for (int i = 1; i <= ni - 1; ++i) {
-                const float v = value(i, j, k);
-                if (!in_range(v, r.range)) {
-                    r.sound = false;
-                    r.i = i;
-                    r.j = j;
-                    r.k = k;
-                    r.value = v;
-                    return r;
-                }
-            }
-    return r;
+// The outcome of judging a field by the rule above.
+struct FieldJudgement {
+    bool sound = true;
+    // The first value outside its range in the stored order (i fastest, then
+    // j, then k), if any: its place (k is 0 for a deposit), value and range.
+    bool outside = false;
+    int i = 0, j = 0, k = 0;
+    float value = 0.0f;
+    StoredRange range = kAnyFinite;
+    // The substance of the computed cells below and above zero, both 0 or
+    // more: kg of substance (concentration times air mass; deposits as
+    // stored). Summed only when every value lies in its range.
+    double below = 0.0, above = 0.0;
+    // below over above; infinite when nothing lies above zero.
+    double share() const { return above > 0.0 ? below / above : (below > 0.0 ? HUGE_VAL : 0.0); }
+};
+
+// The substance of a concentration (kg/kg) in a cell of `volume` m^3, in kg.
+inline double substance_kg(float c, double volume) { return static_cast<double>(c) * volume * kAirDensity; }
+
+// The judgement once the values are in range: sound when the substance below
+// zero lies within kBelowZeroShare of that above it or within `rounding`.
+inline void judge_share(FieldJudgement& r, double rounding) {
+    r.sound = r.below <= kBelowZeroShare * r.above || r.below <= rounding;
 }
 
-// The one check of a stored concentration field, for the end of a run, the
-// follow-up run's reader and cslice32: value(i, j, k) gives every cell of a
-// field on ni x nj x nk grid lines; the floor comes from the field's largest
-// concentration (largest_concentration, concentration_range).
+// The one judgement of a stored concentration field, for the end of a run,
+// the follow-up run's reader and cslice32: value(i, j, k) gives every cell
+// i = 1..ni-1, j = 1..nj-1, k = 1..nk-1 of a field on grid g.
 template <typename Value>
-FieldCheck check_concentration_cells(int ni, int nj, int nk, Value value) {
-    return check_field_cells(ni, nj, nk, largest_concentration, concentration_range, value);
+FieldJudgement judge_concentration_field(const FieldGrid& g, Value value) {
+    FieldJudgement r;
+    double volume = 0.0;  // of the computed cells, m^3
+    for (int k = 1; k <= g.nk - 1; ++k)
+        for (int j = 1; j <= g.nj - 1; ++j)
+            for (int i = 1; i <= g.ni - 1; ++i) {
+                const float c = value(i, j, k);
+                const bool computed = g.computed(i, j, k);
+                const StoredRange& range = computed ? kComputedConcentrationRange : kEdgeConcentrationRange;
+                if (!in_range(c, range)) {
+                    r = FieldJudgement{false, true, i, j, k, c, range};
+                    return r;
+                }
+                if (!computed) continue;
+                const double v = FieldGrid::width(g.x, i) * FieldGrid::width(g.y, j) * FieldGrid::width(g.z, k);
+                volume += v;
+                if (c < 0.0f)
+                    r.below -= substance_kg(c, v);
+                else
+                    r.above += substance_kg(c, v);
+            }
+    judge_share(r, substance_kg(std::numeric_limits<float>::min(), volume));
+    return r;
 }
 
 // The same for the deposits: value(i, j) gives every column i = 1..ni-1,
-// j = 1..nj-1; the floor comes from the largest deposit (largest_deposit,
-// deposit_range).
+// j = 1..nj-1 (kg).
 template <typename Value>
-FieldCheck check_deposit_columns(int ni, int nj, Value value) {
-    FieldCheck r = check_field_cells(ni, nj, 2, largest_deposit, deposit_range,
-                                     [&value](int i, int j, int) { return value(i, j); });
-    r.k = 0;
+FieldJudgement judge_deposit_columns(const FieldGrid& g, Value value) {
+    FieldJudgement r;
+    double area = 0.0;  // of the computed columns, m^2
+    for (int j = 1; j <= g.nj - 1; ++j)
+        for (int i = 1; i <= g.ni - 1; ++i) {
+            const float d = value(i, j);
+            const bool computed = g.computed(i, j);
+            const StoredRange& range = computed ? kComputedDepositRange : kEdgeDepositRange;
+            if (!in_range(d, range)) {
+                r = FieldJudgement{false, true, i, j, 0, d, range};
+                return r;
+            }
+            if (!computed) continue;
+            area += FieldGrid::width(g.x, i) * FieldGrid::width(g.y, j);
+            if (d < 0.0f)
+                r.below -= static_cast<double>(d);
+            else
+                r.above += static_cast<double>(d);
+        }
+    judge_share(r, static_cast<double>(std::numeric_limits<float>::min()) * area);
     return r;
 }
+
+// The text of a field refused for its substance below zero, for the model and
+// the readers alike: "the concentration field holds 0.1234E-05 kg of substance
+// below zero, 39.1 % of the 0.3156E-05 kg above zero; a result holds at most
+// 1 %". `field` names the field ("the concentration field").
+std::string below_zero_text(const FieldJudgement& r, const char* field);
 
 // Emission of source term s with type code `type` (record 8) in a cell of
 // widths dx, dy, dz (m): the configuration's emission restored, in mg/s for a

@@ -75,6 +75,11 @@ void check_value(const ModelState& s, float v, const char* name, const char* uni
     if (!in_range(v, range)) refuse(step_only(s), name, v, unit, range);
 }
 
+// What a run refused for its substance below zero may try instead.
+constexpr const char* kLaterEnd =
+    ". The corrective advection passes leave more below zero on the way than once the field has settled: a later "
+    "end of the run or fewer corrective passes (nik) may give a sound result";
+
 double mg(float c) { return static_cast<double>(c) * kMixingRatioToMgM3; }
 std::string mg_m3(float c) { return number(mg(c)); }
 
@@ -149,9 +154,9 @@ void check_concentration_field(const ModelState& s, float m_new) {
     // Values below zero are not judged here: the corrective advection passes
     // may leave a cell below zero for some steps before the field settles.
     // A field that grows without bound outgrows the held mass above, drives
-    // the airborne mass below zero or leaves the finite numbers; what stays
-    // below the floor is refused at the end of the run
-    // (check_concentration_result).
+    // the airborne mass below zero or leaves the finite numbers; a field that
+    // holds more than a small share of its substance below zero is refused at
+    // the end of the run (check_concentration_result).
     if (!(m_new >= 0.0f))
         throw RunFailure(step_and_cell(s, li, lj, lk) + ": concentration " + mg_m3(c(li, lj, lk)) +
                          " mg/m**3, airborne mass " + number(m_new) + " kg is negative");
@@ -189,20 +194,23 @@ void check_concentration_result(const ModelState& s) {
                          " mg/m**3");
     }
     // Every cell and every deposit by the rule of the result's readers.
-    const FieldCheck c = check_concentration_cells(s.ni, s.nj, s.nk, [&](int i, int j, int k) { return s.c(i, j, k); });
-    if (!c.sound) {
+    const FieldGrid grid{s.ni, s.nj, s.nk, s.x.data(), s.y.data(), s.z.data()};
+    const FieldJudgement c = judge_concentration_field(grid, [&](int i, int j, int k) { return s.c(i, j, k); });
+    if (c.outside) {
         const RangeTexts t = range_texts(mg(c.value), mg(c.range.low), mg(c.range.high));
         throw RunFailure(step_and_cell(s, c.i, c.j, c.k) + ": concentration " + t.value +
                          " mg/m**3 lies outside the range the result file holds, " + t.low + " to " + t.high +
                          " mg/m**3");
     }
-    const FieldCheck d = check_deposit_columns(s.ni, s.nj, [&](int i, int j) { return s.dep(i, j); });
-    if (!d.sound) {
+    if (!c.sound) throw RunFailure(step_only(s) + ": " + below_zero_text(c, "the concentration field") + kLaterEnd);
+    const FieldJudgement d = judge_deposit_columns(grid, [&](int i, int j) { return s.dep(i, j); });
+    if (d.outside) {
         const int decimals = e_decimals_apart(d.value, {d.range.low});
         throw RunFailure(step_and_column(s, d.i, d.j) + ": deposit " + number(d.value, decimals) +
                          " kg lies outside the range the result file holds, " + number(d.range.low, decimals) +
                          " kg or more");
     }
+    if (!d.sound) throw RunFailure(step_only(s) + ": " + below_zero_text(d, "the deposition") + kLaterEnd);
 }
 
 }  // namespace zephlo

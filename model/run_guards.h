@@ -24,12 +24,14 @@
 // below zero for some steps, at times deeper than the step's largest
 // concentration, in runs that settle with none. A field that grows without
 // bound leaves one of the limits above. At the end of the run,
-// check_concentration_result holds the whole field, computed cells or not,
-// and the deposits to the rule of the concentration result's readers
-// (check_concentration_cells and check_deposit_columns of
-// model/result_files.h), so that a run ending with exit status 0 writes a
-// result that its follow-up run and cslice32 read, and a run that keeps a
-// pocket below their floor ends without one. At the end of every run,
+// check_concentration_result judges the whole field, computed cells or not,
+// and the deposits by the rule of the concentration result's readers
+// (judge_concentration_field and judge_deposit_columns of
+// model/result_files.h): every value in its range and no more than a small
+// share of the substance below zero. A run ending with exit status 0 so
+// writes a result that its follow-up run and cslice32 read, and a run that
+// ends in a transient deep below zero, or in a field that grows or swings,
+// ends without one. At the end of every run,
 // check_model_time holds the model time to the range of the results.
 #include <stdexcept>
 #include <string>

@@ -293,32 +293,75 @@ TEST(Concentration, StepValuesThatAreNotFiniteEndTheRun) {
 }
 
 // At the end of a run the whole field, computed cells or not, and the
-// deposits are held to the rule of the concentration result's readers
-// (model/result_files.h): the run ends with its message instead of writing
-// a result that its follow-up run or cslice32 refuses.
-TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
+// deposits are judged by the rule of the concentration result's readers
+// (model/result_files.h): every value in its range, and the substance below
+// zero within 2 % of the substance above zero. The run ends with its message
+// instead of writing a result that its follow-up run or cslice32 refuses.
+TEST(Concentration, EndOfRunJudgesTheFieldByItsSubstanceBelowZero) {
+    // A box of 6 x 4 x 2 computed cells of 8 m^3 (i = 2..7, j = 2..5, k = 2..3)
+    // with 1e-6 kg/kg in one cell: 0.1032E-04 kg of substance.
+    constexpr const char* kLaterEnd =
+        ". The corrective advection passes leave more below zero on the way than once the field has settled: a "
+        "later end of the run or fewer corrective passes (nik) may give a sound result";
     struct Case {
         const char* name;
-        std::function<void(ModelState&)> damage;
-        const char* message;  // the whole message
+        std::function<void(ModelState&)> change;
+        std::string message;  // the whole message; empty: the field passes
+    };
+    auto all_computed = [](ModelState& s, float c) {
+        for (int k = 2; k <= 3; ++k)
+            for (int j = 2; j <= 5; ++j)
+                for (int i = 2; i <= 7; ++i)
+                    if (!(i == 3 && j == 2 && k == 2)) s.c(i, j, k) = c;
     };
     const Case cases[] = {
-        {"boundary cell below zero", [](ModelState& s) { s.c(1, 3, 3) = -1000.0f; },
-         "step 4, cell (1, 3, 3): concentration -0.1290E+10 mg/m**3 lies outside the range the result file holds, "
-         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
-        {"layer below the ground", [](ModelState& s) { s.c(3, 2, 1) = -1.0e-5f; },
-         "step 4, cell (3, 2, 1): concentration -0.1290E+02 mg/m**3 lies outside the range the result file holds, "
-         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
-        {"top layer beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = 2.0e15f; },
-         "step 4, cell (3, 2, 4): concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
-         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
-        // The floor comes from the field, not from the step's largest value.
+        {"as it is", [](ModelState&) {}, ""},
+        // A cell deeper below zero than the old floor of 1/1000 of the largest
+        // value, but 1.9 % of the substance: sound.
+        {"one cell 1.9 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -1.9e-8f; }, ""},
+        // Just beyond the bound, the share is given with the digits that set
+        // it apart.
+        {"one cell 2.0001 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -2.0001e-8f; },
+         std::string("step 4: the concentration field holds 0.2064E-06 kg of substance below zero, 2.0001 % of the "
+                     "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
+        {"one cell 2.1 % below zero", [](ModelState& s) { s.c(4, 2, 2) = -2.1e-8f; },
+         std::string("step 4: the concentration field holds 0.2167E-06 kg of substance below zero, 2.1 % of the "
+                     "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
+        // No cell below the old floor, but 4.7 % of the substance below zero.
+        {"every other computed cell 1/1000 of the largest value below zero",
+         [&](ModelState& s) { all_computed(s, -1.0e-9f); },
+         std::string("step 4: the concentration field holds 0.4850E-06 kg of substance below zero, 4.7 % of the "
+                     "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
+        // The largest concentration of the step is no measure of the field.
         {"largest concentration of the step far above the field", [](ModelState& s) {
              s.c_max = 1.0e15f;
-             s.c(1, 3, 3) = -1.0e12f;
+             s.c(4, 2, 2) = -1.0e-7f;
          },
-         "step 4, cell (1, 3, 3): concentration -0.1290E+19 mg/m**3 lies outside the range the result file holds, "
-         "-0.1290E-02 to 0.1290E+22 mg/m**3"},
+         std::string("step 4: the concentration field holds 0.1032E-05 kg of substance below zero, 10 % of the "
+                     "0.1032E-04 kg above zero; a result holds at most 2 %") + kLaterEnd},
+        // A field that holds nothing above zero and no more than the smallest
+        // normal concentration below it in every cell is rounding.
+        {"nothing above zero, a denormal below", [&](ModelState& s) {
+             s.c(3, 2, 2) = 0.0f;
+             all_computed(s, -1.0e-39f);
+         },
+         ""},
+        {"nothing above zero, 1e-30 below", [](ModelState& s) {
+             s.c(3, 2, 2) = 0.0f;
+             s.c(4, 2, 2) = -1.0e-30f;
+         },
+         std::string("step 4: the concentration field holds 0.1032E-28 kg of substance below zero, and none above "
+                     "zero; a result holds at most 2 %") + kLaterEnd},
+        // Cells outside the computed ones are never set below zero.
+        {"boundary cell below zero", [](ModelState& s) { s.c(1, 3, 3) = -1.0e-12f; },
+         "step 4, cell (1, 3, 3): concentration -0.1290E-05 mg/m**3 lies outside the range the result file holds, "
+         "0.0000E+00 to 0.1290E+22 mg/m**3"},
+        {"layer below the ground", [](ModelState& s) { s.c(3, 2, 1) = -1.0e-5f; },
+         "step 4, cell (3, 2, 1): concentration -0.1290E+02 mg/m**3 lies outside the range the result file holds, "
+         "0.0000E+00 to 0.1290E+22 mg/m**3"},
+        {"top layer beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = 2.0e15f; },
+         "step 4, cell (3, 2, 4): concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
+         "0.0000E+00 to 0.1290E+22 mg/m**3"},
         {"largest concentration beyond the bound", [](ModelState& s) { s.c_max = 2.0e15f; },
          "step 4: largest concentration 0.2580E+22 mg/m**3 lies outside the range the result file holds, "
          "0.0000E+00 to 0.1290E+22 mg/m**3"},
@@ -327,38 +370,39 @@ TEST(Concentration, EndOfRunHoldsEveryCellToTheStoredRule) {
          [](ModelState& s) { s.c_max = std::nextafter(1.0e15f, 2.0e15f); },
          "step 4: largest concentration 0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
          "0.00000000E+00 to 0.12900000E+22 mg/m**3"},
-        {"concentration a step beyond the bound", [](ModelState& s) { s.c(3, 2, 4) = std::nextafter(1.0e15f, 2.0e15f); },
-         "step 4, cell (3, 2, 4): concentration 0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
-         "-0.12900001E-02 to 0.12900000E+22 mg/m**3"},
-        // One step below the floor: the value reads apart from the floor.
-        {"concentration a step below the floor",
-         [](ModelState& s) { s.c(4, 2, 2) = std::nextafter(0.0f - kNegativeShare * 1.0e-6f, -1.0f); },
-         "step 4, cell (4, 2, 2): concentration -0.12900002E-02 mg/m**3 lies outside the range the result file holds, "
-         "-0.12900001E-02 to 0.12900000E+22 mg/m**3"},
-        {"negative deposit", [](ModelState& s) { s.dep(2, 3) = -1.0f; },
-         "step 4, column (2, 3): deposit -0.1000E+01 kg lies outside the range the result file holds, "
+        {"computed cell a step below the bound", [](ModelState& s) { s.c(4, 2, 2) = std::nextafter(-1.0e15f, -2.0e15f); },
+         "step 4, cell (4, 2, 2): concentration -0.12900001E+22 mg/m**3 lies outside the range the result file holds, "
+         "-0.12900000E+22 to 0.12900000E+22 mg/m**3"},
+        // Deposits: outside the computed columns never below zero, within
+        // them judged by their substance below zero.
+        {"negative deposit outside the computed columns", [](ModelState& s) { s.dep(1, 3) = -1.0f; },
+         "step 4, column (1, 3): deposit -0.1000E+01 kg lies outside the range the result file holds, "
          "0.0000E+00 kg or more"},
-        {"deposit below the rounding floor", [](ModelState& s) {
+        {"deposit 1.9 % below zero", [](ModelState& s) {
              s.dep(2, 2) = 1.0f;
-             s.dep(2, 3) = -0.0011f;
+             s.dep(2, 3) = -0.019f;
          },
-         "step 4, column (2, 3): deposit -0.1100E-02 kg lies outside the range the result file holds, "
-         "-0.1000E-02 kg or more"},
+         ""},
+        {"deposit 3 % below zero", [](ModelState& s) {
+             s.dep(2, 2) = 1.0f;
+             s.dep(2, 3) = -0.03f;
+         },
+         std::string("step 4: the deposition holds 0.3000E-01 kg of substance below zero, 3 % of the 0.1000E+01 kg "
+                     "above zero; a result holds at most 2 %") + kLaterEnd},
     };
     ModelState sound = test::make_uniform_box(6, 4, 3, 2.0f);
     sound.run.step = 4;
     sound.c.fill(0.0f);
     sound.c(3, 2, 2) = 1.0e-6f;
-    sound.c(4, 2, 2) = -0.5e-9f;  // rounding of the step, above the floor
+    sound.c(4, 2, 2) = -0.5e-9f;
     sound.c_max = 1.0e-6f;
-    EXPECT_NO_THROW(check_concentration_result(sound));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelState s = sound;
-        c.damage(s);
+        c.change(s);
         try {
             check_concentration_result(s);
-            ADD_FAILURE() << "not caught";
+            EXPECT_EQ(c.message, "") << "not caught";
         } catch (const RunFailure& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }

@@ -462,11 +462,17 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
         {Concentration, 9, 3, false, 1e33, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found 1e+33"},
         {Concentration, 9, 3, false, -1e-9, "9: expected a largest concentration from 0 to 1e+15 kg/kg, found -1e-09"},
         {Concentration, 9, 4, true, 99, "9: expected a highest source layer from 0 to 3, found 99"},
-        {Concentration, 10, 1, false, nan, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found NaN at (1, 1, 1)"},
-        {Concentration, 10, 1, false, -1000.0, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found -1000 at (1, 1, 1)"},
-        {Concentration, 10, 8, false, 1e33, "10: expected values of the concentration from -1e-12 to 1e+15 kg/kg, found 1e+33 at (3, 2, 1)"},
+        // Cells outside the computed ones (i = 2..4, j = 2..3, k = 2) are
+        // never below zero; a computed cell is judged with the field.
+        {Concentration, 10, 1, false, nan, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found NaN at (1, 1, 1)"},
+        {Concentration, 10, 1, false, -1000.0, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found -1000 at (1, 1, 1)"},
+        {Concentration, 10, 8, false, 1e33, "10: expected values of the concentration from 0 to 1e+15 kg/kg, found 1e+33 at (3, 2, 1)"},
+        {Concentration, 10, 27, false, -1e33, "10: expected values of the concentration from -1e+15 to 1e+15 kg/kg, found -1e+33 at (2, 2, 2)"},
+        {Concentration, 10, 27, false, -1e-9, "10: the concentration holds 0.3096E-07 kg of substance below zero, 15.4 % of the 0.2012E-06 kg above zero; a result holds at most 2 %"},
         {Concentration, 11, 1, false, inf, "11: expected finite values of the deposition of 0 kg or more, found Infinity at (1, 1)"},
         {Concentration, 11, 2, false, -1.0, "11: expected finite values of the deposition of 0 kg or more, found -1 at (2, 1)"},
+        {Concentration, 11, 7, false, inf, "11: expected finite values of the deposition, found Infinity at (2, 2)"},
+        {Concentration, 11, 7, false, -1.0, "11: the deposition holds 0.1000E+01 kg of substance below zero, and none above zero; a result holds at most 2 %"},
     };
     const char* source[] = {"w.zwu", "t.zwt", "c.zwk"};
     const char* damaged[] = {"bad.zwu", "bad.zwt", "bad.zwk"};

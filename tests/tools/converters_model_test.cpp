@@ -414,13 +414,23 @@ TEST_F(ConvertersOnExampleData, DispersionRunRefusesWhatItsConverterWouldRefuse)
         {"concentration of 1e33", nullptr, 10, cell(14, 11, 2), 1.0e33f, "found 1e+33 at (14, 11, 2)"},
         {"west boundary cell below zero", nullptr, 10, cell(1, 13, 15), -1000.0f, "found -1000 at (1, 13, 15)"},
         {"below-ground cell below zero", nullptr, 10, cell(21, 7, 1), -1000.0f, "found -1000 at (21, 7, 1)"},
-        {"interior cell below zero", nullptr, 10, cell(2, 13, 15), -1000.0f, "found -1000 at (2, 13, 15)"},
-        // The floor below zero is that of the field as stored, however large
-        // the largest concentration that record 9 claims.
+        // A computed cell is judged with the field: its substance below zero
+        // against the substance above zero.
+        {"interior cell below zero", nullptr, 10, cell(2, 13, 15), -1000.0f,
+         "AUS/damaged.zwk, record 10: the concentration holds 0.2890E+06 kg of substance below zero, 1.94e+10 % of "
+         "the 0.1487E-02 kg above zero; a result holds at most 2 %"},
+        // However large the largest concentration that record 9 claims: the
+        // field is judged as stored.
         {"cell below zero under a largest concentration of 1e15", nullptr, 10, cell(1, 13, 15), -1.0e12f,
          "to 1e+15 kg/kg, found -1e+12 at (1, 13, 15)", false, 1.0e15f},
+        {"computed cell of -1e10 under a largest concentration of 1e14", nullptr, 10, cell(2, 13, 15), -1.0e10f,
+         "AUS/damaged.zwk, record 10: the concentration holds 0.2890E+13 kg of substance below zero, 1.94e+17 % of "
+         "the 0.1487E-02 kg above zero; a result holds at most 2 %", false, 1.0e14f},
         {"negative deposit", nullptr, 11, cell(3, 4, 1), -1.0f,
-         "AUS/damaged.zwk, record 11: expected finite values of the deposition of 0 kg or more, found -1 at (3, 4)"},
+         "AUS/damaged.zwk, record 11: the deposition holds 0.1000E+01 kg of substance below zero, and none above "
+         "zero; a result holds at most 2 %"},
+        {"negative deposit outside the computed columns", nullptr, 11, cell(1, 4, 1), -1.0f,
+         "AUS/damaged.zwk, record 11: expected finite values of the deposition of 0 kg or more, found -1 at (1, 4)"},
         // Record 9 holds the model time (item 0) and the time limit (item 1).
         {"model time 3.4e38", nullptr, 9, 0, 3.4e38f,
          "AUS/damaged.zwk, record 9: expected a model time from 0 to 1e+07 s, found 3.4e+38"},

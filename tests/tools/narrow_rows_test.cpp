@@ -1,15 +1,18 @@
-// Dispersion runs on small grids where a narrow row or column (1 to 5 m)
-// lies beside 10 m ones. The corrective advection passes undershoot there:
-// for some steps cells lie below zero, at times by more than the step's
-// largest concentration, before the field settles. Such a run still ends
-// with exit status 0 and a result that its follow-up run and cslice32 read.
-// A field that grows, or keeps a pocket below the readers' floor, ends with
-// exit status 1 and writes no result.
+// Dispersion runs on small grids where a narrow row or column (0.5 to 5 m)
+// lies beside 10 m or 100 m ones. The corrective advection passes undershoot
+// there: for some steps cells lie below zero, at times by more than the
+// step's largest concentration, before the field settles. A run that ends
+// with a trace of its substance below zero ends with exit status 0 and a
+// result that its follow-up run and cslice32 read. A field that grows or
+// swings, or a run ended deep in a transient, holds much of its substance
+// below zero and ends with exit status 1, its share in the message, and no
+// result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,32 @@ std::string configuration(double width, Narrow narrow) {
            "lx   1   1   1 3.00000000000000E-0002 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
 }
 
+// Configuration A: 7 x 6 x 4 cells of 10 m with a row of 1 m, two buildings,
+// a point, a line and an area source.
+std::string configuration_a() {
+    return "   7   6   4  90.0        0.0        0.0\n" + grid_lines({0, 10, 20, 30, 40, 50, 60, 70}) +
+           grid_lines({0, 10, 20, 21, 31, 41, 51}) + grid_lines({0, 2, 5, 10, 20}) +
+           "  0  0  0  0  0  0  0\n  0  0  0  0  0  0  0\n  0  0  0  0  0  0  0\n"
+           "  0  0  2  0  0  0  0\n  0  0  0  0  1  0  0\n  0  0  0  0  0  0  0\nj\n"
+           " 1.00000000000000E+0001 1.00000000000000E+0000\n"
+           "NOx    1.00    0.00    0.00\n"
+           "pq   4   3   1 1.50000000000000E+0002 Punktquelle\n"
+           "lx   1   1   1 3.00000000000000E-0002 Linienquelle\n"
+           "fq   7   6   1 1.00000000000000E-0003 Flaechenquelle\n";
+}
+
+// 4 x 4 x 3 cells of 100 m with a column of 0.5 m as the third, the
+// buildings and sources of configuration().
+std::string configuration_wide() {
+    return "   4   4   3  90.0        0.0        0.0\n" + grid_lines({0, 100, 200, 200.5, 300.5}) +
+           grid_lines({0, 100, 200, 300, 400}) + grid_lines({0, 2, 5, 10}) +
+           "  0  0  0  0\n  0  2  0  0\n  0  0  0  0\n  0  0  0  0\n"
+           "j\n 1.00000000000000E+0001 1.00000000000000E+0000\n"
+           "NOx    1.00    0.00    0.00\n"
+           "pq   3   3   1 1.50000000000000E+0002 Punktquelle. Einheit: [mg/s]\n"
+           "lx   1   1   1 3.00000000000000E-0002 Linienquelle in x-Richtung. Einheit: [mg/(ms)]\n";
+}
+
 struct Inflow {
     const char* direction;  // winku, degrees
     const char* speed;      // uv0, m/s
@@ -86,14 +115,25 @@ std::string flow_control(const Inflow& in) {
     return t;
 }
 
+// How a dispersion run ends: at stationarity ("s"), or after `steps` steps,
+// or at a time limit of `seconds`.
+struct End {
+    int steps = 500;
+    const char* criterion = "s";
+};
+constexpr End kStationary{};
+End steps(int n) { return {n, "99999"}; }
+End time_limit(const char* seconds) { return {500, seconds}; }
+
 // A new dispersion run ("konz"), or a follow-up run of it ("folge", 5 steps).
-std::string dispersion_control(int nik, bool follow_up) {
+std::string dispersion_control(int nik, bool follow_up, End end = kStationary) {
     std::string t = "Steuerparameterdatei fuer Modell ZEPHLO\nErzeugt am: 01.02.2026 10:00:00\n";
     t += value_line("Steuerparameter (s: Stroemungsmodell, a: Ausbreitungsmodell)", "a");
     t += value_line("Konfigurationsdatei (prefix)", "schmal");
     t += value_line("istart (1: Neustart, 0: Folgelauf)", follow_up ? "0" : "1");
-    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)", follow_up ? "5" : "500");
-    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", "s");
+    t += value_line("isteps (Anzahl Zeitschritte bis Zwischenspeicherung)",
+                    follow_up ? "5" : std::to_string(end.steps));
+    t += value_line("abbr   (Abbruchkriterium, s fuer Stationaritaet oder Sekundenzahl)", follow_up ? "s" : end.criterion);
     t += value_line("nik    (Anzahl Korrekturschritte fuer Advektion, max 2, 0:upstream)", std::to_string(nik));
     t += value_line("Ausgabedateien      (prefix)", follow_up ? "folge" : "konz");
     t += value_line("Binaer-Eingabedatei Windfeld (prefix)", "wind");
@@ -101,6 +141,41 @@ std::string dispersion_control(int nik, bool follow_up) {
     t += " \n \nBei Aenderung der Voreinstellungen darauf achten,\n";
     t += "dass die einzelnen Werte immer in der 70. Spalte beginnen!           ^\n";
     return t;
+}
+
+// Whether the run ends sound, and otherwise the text of its refusal: a cell
+// beyond the held mass in the step it shows, or a field that holds more than
+// 2 % of its substance below zero at the end of the run.
+constexpr const char* kSound = nullptr;
+constexpr const char* kHeldMass = " times the substance the domain has ever held (";
+constexpr const char* kBelowZero = " kg above zero; a result holds at most 2 %. The corrective advection passes leave "
+                                   "more below zero on the way than once the field has settled: a later end of the "
+                                   "run or fewer corrective passes (nik) may give a sound result";
+
+struct RunCase {
+    std::string name;
+    std::string configuration;
+    Inflow inflow;
+    int nik;
+    End end;
+    const char* refusal;  // kSound, kHeldMass or kBelowZero
+    std::string share;    // with kBelowZero: the share below zero as the message gives it ("24.3 %")
+    int last_step = 0;    // when not 0, the step the run ends at
+};
+
+// The number of the last step line of a run log, 0 without one.
+int last_step_line(const std::string& log) {
+    int last = 0;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int step = 0;
+        double time = 0.0;
+        std::string peak;
+        if (fields >> step >> time >> peak && peak.find("E") != std::string::npos) last = step;
+    }
+    return last;
 }
 
 class NarrowRows : public ::testing::Test {
@@ -119,20 +194,51 @@ protected:
         return run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
     }
 
+    // Runs the flow and the dispersion run of c in a fresh folder: a sound
+    // end has exit status 0, and its follow-up run and cslice32 read its
+    // result; a refused one has exit status 1, its reason on the console and
+    // in the run log, and no result.
+    void check_run(const RunCase& c) {
+        SCOPED_TRACE(c.name + ", direction " + c.inflow.direction + ", " + c.inflow.speed + " m/s, " + c.inflow.dtdz +
+                     " K/100 m, closure " + c.inflow.closure + ", nik " + std::to_string(c.nik) + ", isteps " +
+                     std::to_string(c.end.steps) + ", abbr " + c.end.criterion);
+        fresh_folder();
+        write_text(path("EIN/schmal.inp"), c.configuration);
+        const auto flow = model(flow_control(c.inflow));
+        ASSERT_EQ(flow.status, 0) << flow.output;
+        const auto run = model(dispersion_control(c.nik, false, c.end));
+        EXPECT_EQ(run.output.find("Infinity"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("NaN"), std::string::npos) << run.output;
+        if (c.last_step) EXPECT_EQ(last_step_line(read_text(path("AUS/konz.pra"))), c.last_step);
+        if (c.refusal) {
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
+            EXPECT_NE(read_text(path("AUS/konz.pra")).find(c.refusal), std::string::npos);
+            if (!c.share.empty())
+                EXPECT_NE(run.output.find(" kg of substance below zero, " + c.share + " of the "), std::string::npos)
+                    << run.output;
+            EXPECT_FALSE(exists(path("AUS/konz.zwk")));
+            EXPECT_FALSE(exists(path("AUS/konz.kon")));
+            return;
+        }
+        ASSERT_EQ(run.status, 0) << run.output;
+        // Its follow-up run and cslice32 read the result.
+        const auto follow = model(dispersion_control(c.nik, true));
+        EXPECT_EQ(follow.status, 0) << follow.output;
+        write_text(path("~CSLICEO.~IN"), "AUS/konz.zwk\nAUS/~K000001.skw\nAUS\n~K000001\n-1\n");
+        const auto slice = run_program(tooltest::tool("cslice32"), dir_->path());
+        EXPECT_EQ(slice.status, 0) << slice.output;
+        EXPECT_TRUE(exists(path("AUS/~K000001.~01")));
+    }
+
     std::unique_ptr<tooltest::TempDir> dir_;
 };
-
-// Whether the run ends sound, and otherwise the text of its refusal: a cell
-// beyond the held mass in the step it shows, or a field whose pocket below
-// zero stays below the readers' floor at the end of the run.
-constexpr const char* kSound = nullptr;
-constexpr const char* kHeldMass = " times the substance the domain has ever held (";
-constexpr const char* kBelowFloor = " mg/m**3 lies outside the range the result file holds, -";
 
 // The cases were picked from a sweep over these grids (rows of 1, 2, 3 and
 // 5 m in four places, nik 0 to 2, six directions, three speeds, three
 // stratifications, both closures); the comment gives the largest share below
 // zero of a step (the lowest cell over the step's largest concentration).
+// Each of them ends at stationarity.
 TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
     const struct Case {
         double width;
@@ -140,9 +246,9 @@ TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
         Inflow inflow;
         int nik;
         const char* refusal;
+        const char* share = "";
     } cases[] = {
-        // 0.18 % below zero in step 2, refused at that step before.
-        {3, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 2, kSound},
+        {3, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 2, kSound},       // 0.18 % in step 2
         {3, Narrow::SouthRow, {"225.00", "5.00", "-1.00", 'k'}, 2, kSound},     // 21 % in step 5
         {2, Narrow::SouthRow, {"45.00", "0.50", "1.00", 'e'}, 2, kSound},       // 1.2 % in step 6
         {2, Narrow::WestColumn, {"45.00", "2.00", "1.00", 'k'}, 2, kSound},     // 50 % in step 10
@@ -154,37 +260,47 @@ TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
         // Growing: a cell jumps beyond ten times the held mass.
         {1, Narrow::SouthRow, {"180.00", "0.50", "-1.00", 'k'}, 2, kHeldMass},  // step 7
         {3, Narrow::WestColumn, {"45.00", "2.00", "0.00", 'k'}, 2, kHeldMass},  // step 6
-        // A pocket that stays 4 % below zero at stationarity.
-        {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, kBelowFloor},
+        // Meets the stationarity criterion at step 95, two steps into a swing,
+        // with 24 % of its substance below zero (went on, the held mass ends
+        // it at step 103).
+        {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, kBelowZero, "24.3 %"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " m, narrow " + std::to_string(static_cast<int>(c.narrow)) +
-                     ", direction " + c.inflow.direction + ", " + c.inflow.speed + " m/s, " + c.inflow.dtdz +
-                     " K/100 m, closure " + c.inflow.closure + ", nik " + std::to_string(c.nik));
-        fresh_folder();
-        write_text(path("EIN/schmal.inp"), configuration(c.width, c.narrow));
-        const auto flow = model(flow_control(c.inflow));
-        ASSERT_EQ(flow.status, 0) << flow.output;
-        const auto run = model(dispersion_control(c.nik, false));
-        EXPECT_EQ(run.output.find("Infinity"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("NaN"), std::string::npos) << run.output;
-        if (c.refusal) {
-            EXPECT_EQ(run.status, 1) << run.output;
-            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
-            EXPECT_FALSE(exists(path("AUS/konz.zwk")));
-            EXPECT_FALSE(exists(path("AUS/konz.kon")));
-            continue;
-        }
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(read_text(path("AUS/konz.pra")).find(" ---> Stationaritaetskriterium erreicht !"), std::string::npos);
-        // Its follow-up run and cslice32 read the result.
-        const auto follow = model(dispersion_control(c.nik, true));
-        EXPECT_EQ(follow.status, 0) << follow.output;
-        write_text(path("~CSLICEO.~IN"), "AUS/konz.zwk\nAUS/~K000001.skw\nAUS\n~K000001\n-1\n");
-        const auto slice = run_program(tooltest::tool("cslice32"), dir_->path());
-        EXPECT_EQ(slice.status, 0) << slice.output;
-        EXPECT_TRUE(exists(path("AUS/~K000001.~01")));
-    }
+    for (const Case& c : cases)
+        check_run({std::to_string(c.width) + " m, narrow " + std::to_string(static_cast<int>(c.narrow)),
+                   configuration(c.width, c.narrow), c.inflow, c.nik, kStationary, c.refusal, c.share});
+}
+
+// Runs ended at a step the sweep of bench/dispersion_share_sweep.cpp shows:
+// a field that has settled, or that a run ends early while little lies below
+// zero, passes, though a cell lies deeper below zero than 1/1000 of the
+// largest concentration; an end in a transient, a swing or a growing field
+// holds much of its substance below zero and is refused, though no cell lies
+// that deep.
+TEST_F(NarrowRows, EndsAreJudgedByTheirSubstanceBelowZero) {
+    const std::string b = configuration(1, Narrow::ThirdRow);
+    const Inflow b_inflow{"180.00", "0.50", "1.00", 'k'};
+    const RunCase cases[] = {
+        // Stationary at step 160, one cell -0.0011 of the largest value.
+        {"configuration A", configuration_a(), {"135.00", "5.00", "-1.00", 'k'}, 1, kStationary, kSound, "", 160},
+        // Time limits of 4 to 7 s end at step 2 with a cell -0.0018 of the
+        // largest value, 0.04 % of the substance.
+        {"3 m row", configuration(3, Narrow::SouthRow), {"0.00", "0.50", "-1.00", 'e'}, 2, time_limit("4"), kSound, "", 2},
+        {"3 m row", configuration(3, Narrow::SouthRow), {"0.00", "0.50", "-1.00", 'e'}, 2, time_limit("7"), kSound, "", 2},
+        // Configuration B in its transient, and at stationarity (step 91).
+        {"configuration B", b, b_inflow, 2, steps(48), kBelowZero, "73.4 %", 48},
+        {"configuration B", b, b_inflow, 2, steps(52), kBelowZero, "17.4 %"},
+        {"configuration B", b, b_inflow, 2, kStationary, kSound, "", 91},
+        // A field that grows: the held mass ends the run at step 81.
+        {"configuration B", b, {"180.00", "0.50", "0.00", 'k'}, 2, steps(76), kBelowZero, "36.1 %"},
+        // A 0.5 m column between 100 m cells swings at step 422, when the
+        // run meets the stationarity criterion; two steps later no cell lies
+        // below -1/1000 of the largest value, but 5 % of the substance lies
+        // below zero. It settles again.
+        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, kStationary, kBelowZero, "12.4 %", 422},
+        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, steps(424), kBelowZero, "5.04 %"},
+        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, steps(440), kSound, ""},
+    };
+    for (const RunCase& c : cases) check_run(c);
 }
 
 // The first case above in detail: the undershoot of steps 2 and 3 has passed
