@@ -672,9 +672,7 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
     if (PriDLG) {
         PriDLG->Zuruecksetzen();
         PriDLG->SetzeDrucker(&drucker);
-        PriDLG->show();
-        PriDLG->raise();
-        PriDLG->repaint();
+        PriDLG->ZeigeFuerDruck();
     }
     const QFont schrift = GraphikSchrift(&drucker);
     {
@@ -694,7 +692,7 @@ void TGraphDLG::Drucken(QPrinter& drucker) {
         remove_file(ToPath(drucker.outputFileName()));
     if (PriDLG) {
         PriDLG->SetzeDrucker(nullptr);
-        PriDLG->close();
+        PriDLG->SchliesseNachDruck();
     }
 }
 

@@ -33,6 +33,27 @@ TPriDLG::TPriDLG(QWidget* parent) : QDialog(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded("PriDLG", [this] { BitBtn2Click(); }); });
 }
 
+QWidget* TPriDLG::Hauptfenster() const { return parentWidget() ? parentWidget()->window() : nullptr; }
+
+void TPriDLG::ZeigeFuerDruck() {
+    QWidget* haupt = Hauptfenster();
+    hauptMinimiert_ = haupt && haupt->isMinimized();
+    // The state a window manager gave the window outlives its hiding: shown
+    // as it is, a dialog minimised once would open minimised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    BitBtn2->setFocus(Qt::ActiveWindowFocusReason);
+    repaint();
+}
+
+void TPriDLG::SchliesseNachDruck() {
+    close();
+    QWidget* haupt = Hauptfenster();
+    if (haupt && !hauptMinimiert_ && haupt->isMinimized()) haupt->setWindowState(haupt->windowState() & ~Qt::WindowMinimized);
+}
+
 // QDialog::closeEvent calls reject() and ignores the close when the dialog
 // is still visible afterwards.
 void TPriDLG::reject() {

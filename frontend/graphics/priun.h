@@ -18,6 +18,16 @@ public:
     // The printer whose job the dialog can abort while it is shown (null
     // when no job runs).
     void SetzeDrucker(QPrinter* drucker) { drucker_ = drucker; }
+    // Shows the dialog for a print job: in its normal state even when it was
+    // minimised during an earlier job (a window manager that minimises a
+    // dialog together with its owner would otherwise take the main window
+    // along again), above the other windows, active and with the keyboard
+    // focus on "Abbrechen", its only button, so that Escape cancels at once.
+    void ZeigeFuerDruck();
+    // Closes the dialog after the job. When the main window was minimised
+    // during the job (with the dialog, by the window manager), it is shown
+    // again: no print leaves the program minimised.
+    void SchliesseNachDruck();
     // Cancel: aborts a running print job and tells so; otherwise nothing.
     void BitBtn2Click();
     // Escape, the close box and the window manager's close: while a job
@@ -32,8 +42,10 @@ public:
     QPushButton* BitBtn2;
 
 private:
+    QWidget* Hauptfenster() const;
     QPrinter* drucker_ = nullptr;
     bool abgebrochen_ = false;
+    bool hauptMinimiert_ = false;  // when the job began
 };
 
 extern TPriDLG* PriDLG;

@@ -201,7 +201,7 @@ void TKonsole::closeEvent(QCloseEvent* event) {
 
 void TKonsole::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        if (!laeuft_) close();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -309,12 +309,14 @@ KonsolenLauf RunInConsole(const QString& program, const QString& folder, QWidget
     });
     {
         EingabeNurFuer sperre(konsole.data());
+        konsole->SetzeLaufend(true);
         stapel.start();
         if (process.state() != QProcess::NotRunning) loop.exec();
         stapel.stop();
     }
     QObject::disconnect(ende);
     if (konsole) {
+        konsole->SetzeLaufend(false);
         konsole->Ausgabe(rohr.Lies());
         konsole->Abschliessen();
         lauf.fehlerOderLetzteZeile = konsole->FehlerOderLetzteZeile();

@@ -3,7 +3,9 @@
 // shows the program's standard output and error as they come, in a
 // monospace font, scrolling, with long lines wrapped at its width, titled
 // with the program's name. Closing it while the program runs ends the
-// program.
+// program; Escape closes it only once the program has ended, so that a
+// stray Escape, meant for a menu or a box of the main window, never ends a
+// long run.
 //
 // RunInConsole starts a program, shows its console and waits for its end in
 // a local event loop: the front end's windows keep painting and their timers
@@ -71,6 +73,9 @@ public:
     // shown (one holding ": Fehler: "), else the last line that holds more
     // than blanks; without leading and trailing blanks (empty when none).
     QString FehlerOderLetzteZeile() const { return fehlerZeile_.isEmpty() ? letzteZeile_ : fehlerZeile_; }
+    // Whether the program shown runs (RunInConsole sets it while it waits).
+    void SetzeLaufend(bool laeuft) { laeuft_ = laeuft; }
+    bool Laufend() const { return laeuft_; }
 
     static constexpr int kLeft = 200;
     static constexpr int kTop = 30;
@@ -82,8 +87,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Escape closes the console as its close box does (without a window
-    // manager the window has no close box).
+    // Escape closes the console of a program that has ended (without a
+    // window manager the window has no close box); while the program runs
+    // it does nothing.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -92,6 +98,7 @@ private:
     QByteArray rest_;
     QString letzteZeile_;
     QString fehlerZeile_;
+    bool laeuft_ = false;
 };
 
 // The console of the session (made on first use; null before).

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zephlo {
 
 bool StapelGestartet = false;
@@ -118,7 +120,7 @@ TBatchDLG::TBatchDLG(const QString& jobListe, int modus, bool overwrite, QWidget
     layout->addWidget(Auswahl);
     layout->addWidget(Ueberschreiben);
     knoepfe(this, Starten, Abbrechen, layout);
-    connect(Modus, &TRadioGroup::itemChanged, this, [this](int k) { Auswahl->setVisible(k == 1); });
+    connect(Modus, &TRadioGroup::itemChanged, this, [this](int k) { ModusGewaehlt(k); });
     Modus->SetItemIndex(modus == 1 ? 1 : 0);
     connect(Starten, &QPushButton::clicked, this, [this] { StartenClick(); });
 }
@@ -127,6 +129,19 @@ void TBatchDLG::StartenClick() {
     Auswahl->Speichere();
     StapelGestartet = true;
     accept();
+}
+
+void TBatchDLG::ModusGewaehlt(int k) {
+    const int modus = k == 1 ? 1 : 0;
+    if ((modus == 1) != Auswahl->isHidden()) return;  // shown so already
+    if (isVisible()) groesse_[1 - modus] = size();
+    Auswahl->setVisible(modus == 1);
+    if (!isVisible()) return;  // shown later at its natural size
+    layout()->activate();
+    const QSize gemerkt = groesse_[modus];
+    const QSize hinweis = sizeHint();
+    resize(gemerkt.isValid() ? gemerkt.expandedTo(minimumSizeHint())
+                             : QSize(std::max(width(), hinweis.width()), hinweis.height()));
 }
 
 void TBatchDLG::JobListeDblClick() {

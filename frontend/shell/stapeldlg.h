@@ -57,9 +57,17 @@ public:
     QPushButton *Starten, *Abbrechen;
     void StartenClick();
     void JobListeDblClick();
+    // Shows the directions for "Mehrere Anströmwinkel" only. The dialog
+    // takes the size it had when that mode was shown last (so it shrinks
+    // back for "Einzelsituationen"), or, the first time, the height the mode
+    // needs at no less than its width.
+    void ModusGewaehlt(int k);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSize groesse_[2];  // per mode, when it was left
 };
 
 }  // namespace zephlo

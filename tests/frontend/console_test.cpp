@@ -121,13 +121,12 @@ TEST_F(KonsoleTest, ShowsOutputWhileRunningKeepsPaintingAndTakesNoInput) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
-// Closed by its close box or by Escape (the only way without a window
-// manager): the program ends; a console left open after a run goes the same way.
+// Closed by its close box: the program ends; a console left open after a
+// run closes by Escape as well.
 TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     probe("1 0 20000\n");
     const std::pair<const char*, std::function<void(TKonsole*)>> ways[] = {
         {"close box", [](TKonsole* k) { k->close(); }},
-        {"Escape", [](TKonsole* k) { QTest::keyClick(k->findChild<QWidget*>(QStringLiteral("KonsolenText")), Qt::Key_Escape); }},
     };
     for (const auto& weg : ways) {
         const char* const way = weg.first;
@@ -158,6 +157,38 @@ TEST_F(KonsoleTest, ClosingTheConsoleEndsTheProgram) {
     ASSERT_TRUE(Konsole()->isVisible());  // a failed run leaves it open
     QTest::keyClick(Konsole()->findChild<QWidget*>(QStringLiteral("KonsolenText")), Qt::Key_Escape);
     EXPECT_FALSE(Konsole()->isVisible());
+}
+
+// Escape while the program runs, meant for the main window that a click
+// has just raised the console over, or pressed in the console itself: the
+// program runs on to its end and the console stays until then.
+TEST_F(KonsoleTest, EscapeWhileTheProgramRunsEndsNothing) {
+    TZEPHLOMain* main = startMainWindow();
+    probe("1 0 600\n");
+    QMenuBar* bar = main->menuBar();
+    const QPoint ausfuehren = bar->actionGeometry(main->Ausfuehren1->menuAction()).center();
+    int escapes = 0;
+    bool sichtbarDanach = false;
+    ASSERT_TRUE(runPolling([&] {
+        TKonsole* k = Konsole();
+        if (escapes > 0 || !k || !k->Text().contains("Zeile 1")) return;
+        main->activateWindow();
+        processEvents();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, ausfuehren);  // raises and activates the console
+        processEvents();
+        QWidget* fokus = QApplication::focusWidget();
+        for (QWidget* ziel : std::initializer_list<QWidget*>{fokus ? fokus : k, k->TextFeld(), k}) {
+            QTest::keyClick(ziel, Qt::Key_Escape);
+            ++escapes;
+        }
+        processEvents();
+        sichtbarDanach = k->isVisible();
+    }));
+    EXPECT_EQ(escapes, 3);
+    EXPECT_TRUE(sichtbarDanach);
+    EXPECT_TRUE(env.exists("ran.txt"));  // ran to its end
+    EXPECT_EQ(LastExitStatus(), 0);
+    EXPECT_FALSE(LastRunClosedByUser());
 }
 
 // The filter that lets input through to one window only goes with that

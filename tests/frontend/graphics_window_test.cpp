@@ -1272,6 +1272,64 @@ TEST_F(GraphicsWindowTest, ClosingTheProgressDialogCancelsThePrint) {
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
+// A window manager that minimises a dialog together with its owner (as
+// openbox does with a transient window) takes the main window along when the
+// user minimises the progress dialog. The print still ends whole and gives
+// the main window back; the next print's dialog opens in its normal state
+// and leaves the main window as it was.
+TEST_F(GraphicsWindowTest, AMinimisedProgressDialogLeavesNothingMinimised) {
+    TZEPHLOMain* haupt = startMainWindow();
+    tools();
+    env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
+    ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
+    QPrinter& drucker = mainWindow()->Drucker();
+    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(pdf);
+    drucker.setPrintRange(QPrinter::AllPages);
+    struct ImDruck {
+        bool gesehen = false;
+        Qt::WindowStates dialog, hauptfenster;
+    };
+    // Prints; when the dialog shows, records what it looked like and, with
+    // minimieren, minimises it and the main window as such a window manager
+    // does.
+    auto drucke = [&](bool minimieren) {
+        ImDruck im;
+        QFile::remove(pdf);
+        env.dialogs().confirmPrint(true);
+        QTimer beobachten;
+        QObject::connect(&beobachten, &QTimer::timeout, [&] {
+            if (im.gesehen || !PriDLG->isVisible()) return;
+            im.gesehen = true;
+            im.dialog = PriDLG->windowState();
+            im.hauptfenster = haupt->windowState();
+            if (!minimieren) return;
+            PriDLG->setWindowState(PriDLG->windowState() | Qt::WindowMinimized);
+            haupt->setWindowState(haupt->windowState() | Qt::WindowMinimized);
+        });
+        beobachten.start(0);
+        EXPECT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
+        EXPECT_TRUE(im.gesehen);
+        EXPECT_FALSE(PriDLG->isVisible());
+        EXPECT_FALSE(PriDLG->Abgebrochen());
+        EXPECT_TRUE(QFile::exists(pdf));
+        return im;
+    };
+    ASSERT_FALSE(haupt->isMinimized());
+
+    const ImDruck erster = drucke(true);
+    EXPECT_FALSE(erster.dialog.testFlag(Qt::WindowMinimized));
+    EXPECT_FALSE(haupt->isMinimized());  // given back at the end of the print
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const ImDruck spaeter = drucke(false);
+        EXPECT_FALSE(spaeter.dialog.testFlag(Qt::WindowMinimized));
+        EXPECT_FALSE(spaeter.hauptfenster.testFlag(Qt::WindowMinimized));
+        EXPECT_FALSE(haupt->isMinimized());
+    }
+}
+
 TEST_F(GraphicsWindowTest, BothPrintDialogsPrintToAPdfFileWithoutAPrinter) {
     startMainWindow();
     tools();

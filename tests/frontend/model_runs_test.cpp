@@ -247,6 +247,33 @@ TEST_F(ModelRunTest, IncrementRoundsTheDirectionsDown) {
     EXPECT_EQ(dlg.Auswahl->ErsterWinkelEdit->singleStep(), 30);
 }
 
+// The job-list dialog grows for the directions of "Mehrere Anströmwinkel"
+// and shrinks back to its size for "Einzelsituationen"; a width the user
+// gave it stays.
+TEST_F(ModelRunTest, JobListDialogTakesTheSizeOfItsMode) {
+    for (const int start : {0, 1}) {
+        SCOPED_TRACE(start);
+        TBatchDLG dlg(QStringLiteral("JOB.LST"), start, false);
+        dlg.show();
+        processEvents();
+        const QSize anfang = dlg.size();
+        dlg.Modus->SetItemIndex(1 - start);
+        processEvents();
+        const QSize anders = dlg.size();
+        EXPECT_NE(anders.height(), anfang.height());
+        EXPECT_EQ(dlg.Auswahl->isVisible(), start == 0);
+        dlg.Modus->SetItemIndex(start);
+        processEvents();
+        EXPECT_EQ(dlg.size(), anfang);
+        dlg.resize(anfang.width() + 120, dlg.height());
+        processEvents();
+        dlg.Modus->SetItemIndex(1 - start);
+        dlg.Modus->SetItemIndex(start);
+        processEvents();
+        EXPECT_EQ(dlg.size(), QSize(anfang.width() + 120, anfang.height()));
+    }
+}
+
 TEST_F(ModelRunTest, AbbrechenDuringASeriesStopsIt) {
     setParameters("s", "quellen", "stroem", "stroem", 3);
     // "&Abbrechen" chosen between two runs: the first run's end line is the moment.
