@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -423,6 +424,8 @@ void write_files_atomic(const std::vector<std::pair<std::string, std::string>>& 
     }
     write_set(paths, contents);
 }
+
+void fail_writes_beyond_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string read_file(const std::string& path) {
     const std::string real = resolve_path(path);

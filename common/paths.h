@@ -28,6 +28,13 @@ bool remove_file(const std::string& path);       // true when a file was removed
 // write_files_atomic.
 void write_file_atomic(const std::string& path, const std::string& content);
 
+// Lets a write beyond the file size limit of the process ("ulimit -f") fail
+// with EFBIG, as a write to a full disk fails, instead of ending the program
+// by SIGXFSZ halfway through a file: the program then names the file that
+// cannot be written and removes its temporary file. Called once at the start
+// of each program.
+void fail_writes_beyond_size_limit();
+
 // Checks the targets of files about to be written, as write_files_atomic
 // does before it writes anything: each must have a name, must be a regular
 // file or a symbolic link (that is replaced, not written through) where the

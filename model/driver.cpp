@@ -123,6 +123,7 @@ bool run_time_loop(ModelState& s, StepTimer* timer) {
 }
 
 int run_model() {
+    fail_writes_beyond_size_limit();
     write_banner();
     if (!name_exists("zephlo.ini")) {
         write_missing_control_hint();

@@ -260,7 +260,7 @@ FieldJudgement judge_deposit_columns(const FieldGrid& g, Value value) {
 // The text of a field refused for its substance below zero, for the model and
 // the readers alike: "the concentration field holds 0.1234E-05 kg of substance
 // below zero, 39.1 % of the 0.3156E-05 kg above zero; a result holds at most
-// 1 %". `field` names the field ("the concentration field").
+// 2 %". `field` names the field ("the concentration field").
 std::string below_zero_text(const FieldJudgement& r, const char* field);
 
 // Emission of source term s with type code `type` (record 8) in a cell of

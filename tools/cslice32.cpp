@@ -1,6 +1,7 @@
 #include "tools/cslice32.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/fixed_format.h"
@@ -46,11 +47,11 @@ ConcentrationResult read_concentration_result(const std::string& path) {
 
     // Records 9 to 11 under the rule the model holds its results to, so that
     // every concentration and emission converts to a finite value.
-    const StoredConcentration stored = read_concentration_records(in, h);
+    StoredConcentration stored = read_concentration_records(in, h);
     r.time = stored.time;
     r.time_limit = stored.time_limit;
     r.c_max = stored.c_max;
-    r.c = stored.c;
+    r.c = std::move(stored.c);
     return r;
 }
 

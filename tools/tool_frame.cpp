@@ -85,6 +85,7 @@ float ControlLines::real(int line, const char* what) const {
 }
 
 int run_tool(const char* program, void (*body)()) {
+    fail_writes_beyond_size_limit();
     try {
         body();
         return 0;

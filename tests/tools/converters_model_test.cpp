@@ -806,10 +806,43 @@ TEST_F(ConvertersOnExampleData, RunThatCannotWriteItsResultsSaysSoInItsLog) {
         if (c.table_written) EXPECT_EQ(log[last_step + 1], " ");
         EXPECT_EQ(read_text(path("AUS/voll.zwk")), "earlier result\n");
         EXPECT_EQ(read_text(path("AUS/voll.kon")) != "earlier table\n", c.table_written);
+        // No temporary file is left (a hidden name beside its target).
         for (const std::string& n : tooltest::list_dir(path("AUS")))
-            if (n.rfind("voll", 0) == 0) EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
+            if (n.find("voll") != std::string::npos)
+                EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
     }
     for (const char* ext : {".pra", ".kon", ".zwk"}) ::unlink(path(std::string("AUS/voll") + ext).c_str());
+}
+
+// The tools under a file size limit (as "ulimit -f" sets it) that their
+// files exceed: each ends with exit status 1 and the file named, writes
+// nothing and leaves no temporary file; the exchange file of vprof32 keeps
+// its lines.
+TEST_F(ConvertersOnExampleData, ToolsThatCannotWriteTheirFilesSaySoAndLeaveNothing) {
+    const struct {
+        const char* program;
+        const char* control_file;
+        const char* control;
+        rlim_t limit;
+        const char* failed;
+    } cases[] = {
+        {"cslice32", "~CSLICEO.~IN", "AUS/ausbr.zwk\nAUS/~K140000.skw\nAUS\n~K140000\n-1\n", 1000, "AUS/~K140000."},
+        {"wslice32", "~WSLICEV.~IN", "AUS/quellen.zwu\nAUS\n~U140000\n", 1000, "AUS/~U140000."},
+        {"vprof32", "~vprof.~in", "    3.00\n   10.00\n    0.00\n   10.00\n    2.75\n", 64, "~vprof.~in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        write_text(path(c.control_file), c.control);
+        const std::vector<std::string> before = tooltest::list_dir(path("AUS")), top = tooltest::list_dir(path(""));
+        const auto r = run_program(tooltest::tool(c.program), dir_->path(), 60, c.limit);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string(c.program) + ": " + c.failed), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(": cannot be written (File too large)"), std::string::npos) << r.output;
+        EXPECT_EQ(tooltest::list_dir(path("AUS")), before);
+        EXPECT_EQ(tooltest::list_dir(path("")), top);
+        EXPECT_EQ(read_text(path(c.control_file)), c.control);
+        ::unlink(path(c.control_file).c_str());
+    }
 }
 
 TEST_F(ConvertersOnExampleData, VprofMatchesTheInflowSpeed) {

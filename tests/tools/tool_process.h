@@ -97,9 +97,11 @@ struct RunResult {
 // Runs a program without arguments with `folder` as working folder. With
 // `timeout_s` the program is ended when it has not finished after that many
 // seconds (a program that waits for ever fails its test instead of hanging
-// it); with `file_size` every file it writes ends at that many bytes, and a
-// write beyond fails (as on a full disk) instead of raising SIGXFSZ. Its
-// console output goes to a file in the folder, which the limit holds too.
+// it); with `file_size` every file it writes ends at that many bytes, as
+// "ulimit -f" sets it: SIGXFSZ keeps its default action, so the program must
+// itself make a write beyond fail (as on a full disk) rather than end by the
+// signal. Its console output goes to a file in the folder, which the limit
+// holds too.
 inline RunResult run_program(const std::string& program, const std::string& folder, int timeout_s = 0,
                              rlim_t file_size = 0) {
     const std::string out_path = folder + "/.run_output";
@@ -113,7 +115,7 @@ inline RunResult run_program(const std::string& program, const std::string& fold
             ::close(fd);
         }
         if (file_size > 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             struct rlimit limit;
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = file_size;
