@@ -78,6 +78,23 @@ QStringList QtNameFilters(const QString& filter) {
     return result;
 }
 
+QString Umbrechbar(const QString& text) {
+    constexpr int kLauf = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kLauf);
+    int lauf = 0;
+    for (const QChar c : text) {
+        out += c;
+        if (c.isSpace() || c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            lauf = 0;
+        } else if (++lauf == kLauf) {
+            out += QChar(0x200B);  // zero-width space: a place to wrap that shows nothing
+            lauf = 0;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 QPointer<QWidget> g_parent;
@@ -109,7 +126,7 @@ public:
             box.setWindowTitle(QStringLiteral("Bestätigen"));
             break;
         }
-        box.setText(text);
+        box.setText(Umbrechbar(text));
         struct B { int id; QMessageBox::StandardButton sb; const char* caption; };
         const B all[] = {{Yes, QMessageBox::Yes, "&Ja"}, {No, QMessageBox::No, "&Nein"},
                          {Ok, QMessageBox::Ok, "OK"}, {Cancel, QMessageBox::Cancel, "Abbrechen"}};

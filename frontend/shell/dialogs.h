@@ -75,6 +75,11 @@ QWidget* DialogParent();
 // would open beneath it), otherwise DialogParent().
 QWidget* MessageParent();
 
+// The text of a message box with a place to wrap (a zero-width space) after
+// every 40 characters that hold none (no blank, no / or \): a box wraps its
+// text only between words, and a long file name would run past its edge.
+QString Umbrechbar(const QString& text);
+
 // Converts a filter of the form "A (*.a)|*.a|B|*.b;*.c" into Qt's name
 // filters ("A (*.a)", "B (*.b *.c)"); "*.*" becomes "*".
 QStringList QtNameFilters(const QString& filter);

@@ -86,6 +86,10 @@ void TZEPHLOMain::InfoClick() {
     AboutBox->Copyright->setText(QStringLiteral("Oberfläche für Konfiguration, Modellläufe, Grafik und Statistik"));
     AboutBox->show();
     AboutBox->raise();
+    // With the keyboard as well: without a window manager nothing else gives
+    // it the focus, and a box left open behind the main window is raised
+    // without it.
+    AboutBox->activateWindow();
 }
 
 }  // namespace zephlo

@@ -9,6 +9,7 @@
 #include "shell/statusun.h"
 #include "shell/zroutines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zephlo {
@@ -176,8 +177,17 @@ public:
         while (!value.isEmpty() && value.back().unicode() < 33) value.chop(1);
         return value;
     }
-    // The trimmed value of the next line (columns 70 to 79).
-    QString wert(const Erwartet& e) { return TrimBlanks(rest(e).left(10)); }
+    // The trimmed value of the next line: columns 70 to 79, and a word that
+    // runs on past column 79 taken whole, so that a number is never read cut
+    // short ("1.5000000000e1" is 15, not 1.5).
+    QString wert(const Erwartet& e) {
+        const QString r = rest(e);
+        qsizetype ende = std::min<qsizetype>(r.size(), kWertBreite);
+        if (ende == kWertBreite && r[ende - 1].unicode() > 32)
+            while (ende < r.size() && r[ende].unicode() > 32) ++ende;
+        zuletzt_ = TrimBlanks(r.left(ende));
+        return zuletzt_;
+    }
     int32_t ganz(const Erwartet& e, long double von, long double bis) {
         const QString text = wert(e);
         int32_t value = 0;
@@ -201,10 +211,12 @@ public:
                         name_ + ", Zeile " + zeile + ": " + e.was + " erwartet, " + gefunden);
     }
     // The last value read, as the message quotes it.
-    QString zuletzt() const { return TrimBlanks(lines_[next_ - 1].mid(kLabelBreite, 10)); }
+    QString zuletzt() const { return zuletzt_; }
 
 private:
+    static constexpr qsizetype kWertBreite = 10;  // columns 70 to 79
     const QStringList& lines_;
+    QString zuletzt_;
     std::string name_;
     qsizetype next_ = 2;  // title and date are skipped
 };

@@ -97,7 +97,8 @@ void SchreibeSteuerparameterdatei(const TSteuerParameter& p, const QString& file
 bool AnemometerUeberRauhigkeit(const TSteuerParameter& p);
 
 // Reads a control file into the record: the first two lines are skipped, each
-// further line gives the 10 characters from column 70, taken in the writer's
+// further line gives the 10 characters from column 70 (a word that runs on
+// past column 79 whole: a number is not read cut short), taken in the writer's
 // order and only where the record read so far says the line exists. Fields
 // whose lines the record does not have keep their values. Every value is held
 // to what the dialog's field and the model take, and refused otherwise: a run

@@ -1,6 +1,7 @@
-// The real file dialogs of the front end (not the scripted ones), opened
-// through the menus as the user opens them: every detail column within the
-// view, and a typed save name taken without trailing blanks.
+// The real file dialogs and message boxes of the front end (not the scripted
+// ones), opened through the menus as the user opens them: every detail column
+// within the view, a typed save name taken without trailing blanks, and a
+// message naming a long file wrapped inside its box.
 #include "editor/konf_dialogs.h"
 #include "editor/konfdlg.h"
 #include "harness/gui_harness.h"
@@ -9,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -107,6 +110,31 @@ TEST_F(RealFileDialogs, SaveNameTypedWithTrailingBlanksIsTakenWithoutThem) {
     EXPECT_FALSE(env.exists("EIN/Blank.inp "));
     EXPECT_FALSE(env.exists("EIN/Blank.inp  "));
     EXPECT_EQ(konf->GetKonfName(), env.prgDir() + QStringLiteral("/EIN/Blank.inp"));
+}
+
+// A message that names a file of 240 characters wraps inside its box: the
+// label shows the whole text, no line of it runs past the label's edge, and
+// the box fits on the screen.
+TEST_F(RealFileDialogs, MessageNamingALongFileWrapsInsideItsBox) {
+    const QString name = env.path(QStringLiteral("EIN/Mein Ordner, Umläute/") + QString(236, QLatin1Char('B')) +
+                                  QStringLiteral(".ini"));
+    const QString text = name + QStringLiteral(", Zeile 13: s oder ganze Zahl von 60 bis 10800 für abbr "
+                                               "(Abbruchkriterium in s) erwartet, gefunden '123456'");
+    bool geprueft = false;
+    whenModal([&](QWidget* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), text);
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1 << 20),
+                                                                  Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), label->width());
+            EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+            geprueft = true;
+        }
+        static_cast<QDialog*>(box)->accept();
+    });
+    dialogs().error(text);
+    EXPECT_TRUE(geprueft);
 }
 
 }  // namespace

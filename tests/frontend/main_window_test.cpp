@@ -546,6 +546,14 @@ TEST_F(MainWindowTest, SessionFormsAboutBoxAndWindowCommands) {
     EXPECT_EQ(AboutBox->minimumSize(), AboutBox->maximumSize());
     EXPECT_EQ(AboutBox->Version->text(), QStringLiteral("Version 1.36 32bit"));
     EXPECT_EQ(AboutBox->ProductName->text(), QStringLiteral("WinZephlo"));
+    // Left open behind the main window, "Info" brings it back with the
+    // keyboard's focus, so that Escape or Return closes it.
+    mainWindow()->activateWindow();
+    processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), mainWindow());
+    ASSERT_TRUE(trigger("&Info", "&Info"));
+    processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), AboutBox);
     AboutBox->close();
 
     auto* child = new QWidget;

@@ -177,6 +177,23 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
         LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", c.value)).split('\n'), p, QStringLiteral("a.ini"));
         EXPECT_EQ(p.abbr, QString::fromLatin1(c.abbr)) << c.value;
     }
+    // A number that runs on past column 79 is read whole, not cut there.
+    const struct {
+        const char* label;
+        const char* value;
+        long double TSteuerParameter::*field;
+        long double expected;
+    } whole[] = {{"uv0", "1.5000000000e1", &TSteuerParameter::uv0, 15},
+                 {"winku", "2.7050000000e2", &TSteuerParameter::winku, 270.5L},
+                 {"zanem", "0000000000150", &TSteuerParameter::zanem, 150}};
+    for (const auto& c : whole) {
+        p = sentinel();
+        LeseSteuerparameter(L1(test::WithValue(stroem, c.label, c.value)).split('\n'), p, QStringLiteral("a.ini"));
+        EXPECT_EQ(p.*c.field, c.expected) << c.label << " = " << c.value;
+    }
+    p = sentinel();
+    LeseSteuerparameter(L1(test::WithValue(stroem, "isteps", "00000000009999")).split('\n'), p, QStringLiteral("a.ini"));
+    EXPECT_EQ(p.isteps, 9999);
     // Values at the bounds of their fields read.
     std::string grenzen = stroem;
     for (const auto& [label, value] : std::initializer_list<std::pair<const char*, const char*>>{

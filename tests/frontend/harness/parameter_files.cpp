@@ -71,10 +71,10 @@ std::vector<RefusedParameterFile> RefusedParameterFiles() {
     } ranges[] = {
         {"stroem.ini", "Steuerparameter", 3, "Simulationsart (s oder a)", {"x", "k"}},
         {"stroem.ini", "istart", 5, istartWas, {"2", "-1"}},
-        {"stroem.ini", "isteps", 6, istepsWas, {"0", "10000", "123456"}},
+        {"stroem.ini", "isteps", 6, istepsWas, {"0", "10000", "123456", "00000000010000"}},
         {"stroem.ini", "z0ein", 7, z0einWas, {"501", "1e999"}},
-        {"stroem.ini", "zanem", 8, zanemWas, {"1.9", "200.01", "1e999", "-1e999"}},
-        {"stroem.ini", "uv0", 9, uv0Was, {"0.09", "20.01", "1e999", "-3.00"}},
+        {"stroem.ini", "zanem", 8, zanemWas, {"1.9", "200.01", "1e999", "-1e999", "10.0000000e2"}},
+        {"stroem.ini", "uv0", 9, uv0Was, {"0.09", "20.01", "1e999", "-3.00", "1.0000000000e3"}},
         {"stroem.ini", "winku", 10, winkuWas, {"-0.01", "360.01", "1e999"}},
         {"stroem.ini", "dtdz", 11, dtdzWas, {"-10.01", "10.01", "1e999"}},
         {"stroem.ini", "abbr", 13, abbrWas,
