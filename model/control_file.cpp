@@ -48,8 +48,25 @@ std::string trim(const std::string& text) {
                     expected + " in columns from 70, found " + console_text(quote_found(found)));
 }
 
+// A value must end within its field: text after it would be a number or a
+// name read cut short (a wind speed of "1.5000000000e1" read as 1.5).
+[[noreturn]] void refuse_run_on(const ListReader& control, const std::string& line, int first, int last,
+                                const std::string& expected) {
+    throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + expected +
+                    " in columns " + std::to_string(first) + " to " + std::to_string(last) +
+                    " and nothing after them, found " +
+                    console_text(quote_found(trim_right(column_text(line, first, static_cast<int>(line.size()))))));
+}
+
+void check_nothing_after(const ListReader& control, const std::string& line, int first, int last,
+                         const std::string& expected) {
+    if (!trim(column_text(line, last + 1, static_cast<int>(line.size()))).empty())
+        refuse_run_on(control, line, first, last, expected);
+}
+
 // Integer read from a fixed field: blanks are ignored, an empty field is 0.
 int32_t field_int(const ListReader& control, const std::string& line, int first, int last, const char* expected) {
+    check_nothing_after(control, line, first, last, expected);
     const std::string text = trim(column_text(line, first, last));
     if (text.empty()) return 0;
     long long v = 0;
@@ -58,6 +75,7 @@ int32_t field_int(const ListReader& control, const std::string& line, int first,
 }
 
 float field_real(const ListReader& control, const std::string& line, int first, int last, const char* expected) {
+    check_nothing_after(control, line, first, last, expected);
     const std::string text = trim(column_text(line, first, last));
     if (text.empty()) return 0.0f;
     float v = 0.0f;  // parsed straight to single precision: rounded once
@@ -70,6 +88,7 @@ float field_real(const ListReader& control, const std::string& line, int first, 
 // paths. Control characters cannot be part of a file name the front end
 // writes and would only garble messages, so they are refused.
 std::string field_prefix(const ListReader& control, const std::string& line, const char* what) {
+    check_nothing_after(control, line, kValueColumn, kValueColumn + 7, std::string(what) + " of at most 8 characters");
     const std::string prefix = trim_right(column_text(line, kValueColumn, kValueColumn + 7));
     for (size_t n = 0; n < prefix.size(); ++n) {
         const unsigned char c = static_cast<unsigned char>(prefix[n]);
@@ -187,9 +206,7 @@ void read_run_parameters(ModelState& s, ListReader& control) {
     case StopCriterionRead::NoNumber:
         bad_value(control, "'s' or a whole number of seconds", column_text(line, kCriterionFirst, kCriterionLast));
     case StopCriterionRead::RunsOn:
-        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
-                        kTimeLimitExpected + " in columns 70 to 74 and nothing after them, found " +
-                        console_text(quote_found(column_text(line, kCriterionFirst, static_cast<int>(line.size())))));
+        refuse_run_on(control, line, kCriterionFirst, kCriterionLast, kTimeLimitExpected);
     case StopCriterionRead::OutOfRange:
         bad_value(control, kTimeLimitExpected, trim(column_text(line, kValueColumn, kCriterionLast)));
     case StopCriterionRead::TimeLimit:

@@ -160,17 +160,49 @@ TEST(ControlFile, InflowValuesClosureAndCriterion) {
     EXPECT_THROW(read_control(control_text(v)), FileError);
 }
 
-TEST(ControlFile, ValuesAreCutAtTheEndOfTheirColumns) {
+// A value that runs on past its columns is refused, not read cut short; what
+// stands within them is read, and blanks after them are no value.
+TEST(ControlFile, ValuesThatRunOnPastTheirColumnsAreRefused) {
+    const struct {
+        std::function<void(Values&)> set;
+        std::string message;
+    } cases[] = {
+        {[](Values& v) { v.uv0 = "1.5000000000e1"; },
+         "zephlo.ini, line 9: expected the wind speed in columns 70 to 76 and nothing after them, found '1.5000000000e1'"},
+        {[](Values& v) { v.uv0 = "3.123456789"; }, "line 9: expected the wind speed in columns 70 to 76"},
+        {[](Values& v) { v.zanem = "10.0   x"; }, "line 8: expected the anemometer height in columns 70 to 76"},
+        {[](Values& v) { v.isteps = "1234567"; },
+         "line 6: expected the number of time steps in columns 70 to 74 and nothing after them, found '1234567'"},
+        {[](Values& v) { v.konf = "abcdefghij"; },
+         "line 4: expected the configuration prefix of at most 8 characters in columns 70 to 77 and nothing after "
+         "them, found 'abcdefghij'"},
+        {[](Values& v) { v.aus = "ausgabe  x"; }, "line 14: expected the output prefix of at most 8 characters"},
+        {[](Values& v) { v.abbr = "60   junk"; },
+         "line 13: expected 's' or a time limit from 0 to 99999 s in columns 70 to 74 and nothing after them, found "
+         "'60   junk'"},
+    };
+    for (const auto& c : cases) {
+        Values v;
+        c.set(v);
+        try {
+            read_control(control_text(v));
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
     Values v;
-    v.uv0 = "3.123456789";  // columns 70-76 hold "3.12345"
-    v.konf = "abcdefghij";  // columns 70-77 hold 8 characters
-    v.isteps = "1234567";   // columns 70-74 hold "12345"
+    v.uv0 = "3.12345      ";
+    v.konf = "abcdefgh   ";
+    v.isteps = "12345  ";
+    v.abbr = "60      ";
     v.modell = "S";
     const ModelState s = read_control(control_text(v));
     EXPECT_TRUE(s.run.flow);
     EXPECT_FLOAT_EQ(s.run.uv0, 3.12345f);
     EXPECT_EQ(s.run.files.configuration, "EIN/abcdefgh.inp");
     EXPECT_EQ(s.run.steps, 12345);
+    EXPECT_EQ(s.run.time_limit, 60.0f);
     // A leading blank of a prefix stays, trailing blanks go.
     v.aus = " x";
     EXPECT_EQ(read_control(control_text(v)).run.files.run_log, "AUS/ x.prs");
