@@ -228,16 +228,18 @@ long double reellImBereich(Leser& in, const Erwartet& e, const Wertebereich& b) 
     return value;
 }
 
-// A prefix: the trimmed value cut to its field. The dialog refuses an empty
-// one; the model refuses control characters, and path separators in the
-// prefixes of result files (they name files in "AUS").
+// A prefix: the trimmed value. The dialog refuses an empty one and one
+// longer than its field (which would name other files if it were cut); the
+// model refuses control characters, and path separators in the prefixes of
+// result files (they name files in "AUS").
 QString prefix(Leser& in, const Erwartet& e, bool ergebnis) {
-    const QString text = in.wert(e);
-    const QString value = FeldGetrimmt(text, kPrefixLaenge);
+    const QString value = in.wert(e);
+    if (value.size() > kPrefixLaenge)
+        in.falsch({e.was + " von höchstens 8 Zeichen", e.what + " of at most 8 characters"}, value);
     bool gut = !value.isEmpty();
     for (const QChar c : value)
         if (c.unicode() < 32 || (ergebnis && (c == QLatin1Char('/') || c == QLatin1Char('\\')))) gut = false;
-    if (!gut) in.falsch(e, text);
+    if (!gut) in.falsch(e, value);
     return value;
 }
 

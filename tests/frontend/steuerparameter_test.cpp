@@ -153,13 +153,12 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_EQ(p.KonzentrationsPrefix, QStringLiteral("konz"));
     EXPECT_EQ(p.uv0, -7);
 
-    // Prefixes longer than the 10 columns are cut to 8 characters, and a
-    // blank at the cut is dropped.
+    // A prefix is read trimmed; one of 8 characters is whole.
     const struct {
         const char* value;
         const char* prefix;
-    } cuts[] = {{"abcdefghijklmn", "abcdefgh"}, {"abcdefg xy", "abcdefg"}, {"  abc", "abc"}, {"abcdefg   ", "abcdefg"}};
-    for (const auto& c : cuts) {
+    } prefixes[] = {{"abcdefgh", "abcdefgh"}, {"  abc", "abc"}, {"abcdefg   ", "abcdefg"}};
+    for (const auto& c : prefixes) {
         p = sentinel();
         LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p, QStringLiteral("a.ini"));
         EXPECT_EQ(p.AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;

@@ -111,6 +111,11 @@ std::vector<RefusedParameterFile> RefusedParameterFiles() {
         {"ausbr.ini", "Binaer-Eingabedatei Windfeld", 10, "Binär-Eingabedatei Windfeld (Präfix)", "a\\b",
          "gefunden 'a\\b'"},
         {"ausbr.ini", "Ausgabedateien", 9, "Ausgabedateien (Präfix)", "a\tb", "gefunden 'a\\x09b'"},
+        // Longer than the dialog's field: cut, it would name other files.
+        {"stroem.ini", "Konfigurationsdatei", 4, "Konfigurationsdatei (Präfix) von höchstens 8 Zeichen",
+         "abcdefghijklmn", "gefunden 'abcdefghijklmn'"},
+        {"ausbr.ini", "Ausgabedateien", 9, "Ausgabedateien (Präfix) von höchstens 8 Zeichen", "abcdefg xy",
+         "gefunden 'abcdefg xy'"},
     };
     for (const auto& f : prefixes)
         cases.push_back({std::string(f.label) + " = '" + f.value + "'", WithValue(Delivered(f.file), f.label, f.value),
