@@ -24,12 +24,21 @@ std::string FehltText() { return ToL1(QStringLiteral("§ § § § ")); }
 void KopiereAnstroemung(const QString& vonLog, const QString& nachLog) {
     const IniFile von(ToPath(vonLog));
     if (!von.read_error().empty()) throw FileError(ToPath(vonLog) + ": cannot be read", von.read_error());
-    IniFile nach(ToPath(nachLog));
-    nach.set_deferred(true);
-    const std::string fehlt = FehltText();
     const std::pair<const char*, const char*> keys[] = {
         {"Anstroemung", "Anemometerhoehe"}, {"Anstroemung", "Geschwindigkeit"}, {"Anstroemung", "Stabilitaet"},
         {"Anstroemung", "z0ein"},           {"Konfiguration", "x0"},           {"Konfiguration", "y0"}};
+    // A value the series would refuse is refused in the log it stands in,
+    // before the new log is made, so that no copy of it is left behind.
+    for (const auto& [section, key] : keys) {
+        long double value = 0;
+        QString meldung;
+        if (LeseLogZahl(von, vonLog, section, key, value, meldung) == LogWert::KeineZahl)
+            throw FileError(ToPath(vonLog) + ": a value of [" + section + "] " + key + " cannot be used",
+                            meldung.toStdString());
+    }
+    IniFile nach(ToPath(nachLog));
+    nach.set_deferred(true);
+    const std::string fehlt = FehltText();
     for (const auto& [section, key] : keys) nach.write_string(section, key, von.read_string(section, key, fehlt));
     nach.update_file();
 }

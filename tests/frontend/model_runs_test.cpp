@@ -452,7 +452,8 @@ TEST_F(ModelRunTest, JobListStopsAtARefusedParameterFile) {
 // The run log of a dispersion series (its own, or the wind field's it is
 // copied from) that cannot be read or holds no number where the series needs
 // one: the message names the log and the reason, or the line and the text
-// found; a key that is missing keeps its own message. Nothing runs.
+// found (in the wind field's log, before anything is copied from it); a key
+// that is missing keeps its own message. Nothing runs.
 TEST_F(ModelRunTest, SeriesRefusesRunLogsItCannotRead) {
     for (const char* endung : {".zwu", ".zwt"}) env.writeFile(QStringLiteral("AUS/stroe0") + endung, "x");
     const std::string gut =
@@ -473,7 +474,9 @@ TEST_F(ModelRunTest, SeriesRefusesRunLogsItCannotRead) {
         {"own log with a wind speed out of range", [&] { env.writeFile(konz, ersetzt("3.00", "1e999")); },
          konz + QStringLiteral(", Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '1e999'")},
         {"copied log with text", [&] { env.writeFile(stroem, ersetzt("10.00\r\nGesch", "abc\r\nGesch")); },
-         konz + QStringLiteral(", Zeile 2: Zahl von 2.00 bis 200.00 für Anemometerhoehe in [Anstroemung] erwartet, gefunden 'abc'")},
+         stroem + QStringLiteral(", Zeile 2: Zahl von 2.00 bis 200.00 für Anemometerhoehe in [Anstroemung] erwartet, gefunden 'abc'")},
+        {"copied log with a map origin out of range", [&] { env.writeFile(stroem, ersetzt("x0=0.00", "x0=1e999")); },
+         stroem + QStringLiteral(", Zeile 7: Zahl von -1000000000.00 bis 1000000000.00 für x0 in [Konfiguration] erwartet, gefunden '1e999'")},
         {"copied log without wind speed", [&] { env.writeFile(stroem, ersetzt("Geschwindigkeit=3.00\r\n", "")); },
          QStringLiteral("Kein gültiger Wert für Windgeschwindigkeit in Anemometerhöhe in LOG-Datei")},
         {"own log is a folder", [&] { QDir(env.prgDir()).mkdir("konz.LOG"); },
@@ -497,9 +500,11 @@ TEST_F(ModelRunTest, SeriesRefusesRunLogsItCannotRead) {
         EXPECT_TRUE(logLines(QStringLiteral("ZEPHLO-Lauf für")).isEmpty());
         EXPECT_FALSE(env.exists("AUS/konz_0.zwk"));
         EXPECT_TRUE(runsUnlocked());
+        // A wind-field log that cannot be read or used is not copied.
+        if (c.message.contains(stroem)) {
+            EXPECT_FALSE(env.exists("konz.LOG"));
+        }
     }
-    // The wind-field log that cannot be read is not copied.
-    EXPECT_FALSE(env.exists("konz.LOG"));
 }
 
 TEST_F(ModelRunTest, FaultsDoNotLeaveTheRunsLockedOrReportedAsFinished) {
