@@ -1,18 +1,12 @@
 #include "common/control_values.h"
 
 #include "common/list_reader.h"
+#include "common/text.h"
 
 namespace zephlo {
 
 namespace {
 constexpr int kFieldWidth = kCriterionLastColumn - kCriterionFirstColumn + 1;
-
-std::string trim(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-    return text.substr(b, e - b);
-}
 }  // namespace
 
 StopCriterionRead read_stop_criterion(const std::string& value) {
@@ -24,7 +18,7 @@ StopCriterionRead read_stop_criterion(const std::string& value) {
         r.result = StopCriterionRead::Stationary;
         return r;
     }
-    const std::string text = trim(field);
+    const std::string text = trim_blanks(field);
     if (text.empty() || !parse_int(text, r.seconds)) {
         r.result = StopCriterionRead::NoNumber;
         return r;
