@@ -142,6 +142,17 @@ protected:
         return "\"" + ToPath(kBuild) + "/tools/wslice32\" || exit $?\n" + befehle;
     }
 
+    // The main window's printer, set to print every page into AUS/druck.pdf
+    // (pdfPath()).
+    QPrinter& pdfDrucker() {
+        QPrinter& drucker = mainWindow()->Drucker();
+        drucker.setOutputFormat(QPrinter::PdfFormat);
+        drucker.setOutputFileName(pdfPath());
+        drucker.setPrintRange(QPrinter::AllPages);
+        return drucker;
+    }
+    QString pdfPath() { return env.path(QStringLiteral("AUS/druck.pdf")); }
+
     // Opens a file through the menu command; the window, or null when none
     // stayed open.
     TGraphDLG* open(const QString& relative) {
@@ -776,13 +787,9 @@ TEST_F(GraphicsWindowTest, PrintsToPdfWholeGridOrChosenRange) {
     env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
     TGraphDLG* w = open(QStringLiteral("AUS/konz.zwk"));
     ASSERT_NE(w, nullptr);
-    QPrinter& drucker = mainWindow()->Drucker();
-    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(pdf);
-
     // Any print range but the selection: the whole grid, no range dialog.
-    drucker.setPrintRange(QPrinter::AllPages);
+    QPrinter& drucker = pdfDrucker();
+    const QString pdf = pdfPath();
     env.dialogs().confirmPrint(true);
     ASSERT_TRUE(trigger(QStringLiteral("&Grafik"), QStringLiteral("&Drucken ...")));
     EXPECT_EQ(env.dialogs().calls().last().kind, ScriptedDialogs::Kind::Print);
@@ -1150,11 +1157,8 @@ TEST_F(GraphicsWindowTest, TheCancelBoxOfAPrintTakesItsInputAndTheFileIsGone) {
     env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
     ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
     EchteDruckdialoge::Einsetzen(true);
-    QPrinter& drucker = mainWindow()->Drucker();
-    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(pdf);
-    drucker.setPrintRange(QPrinter::AllPages);
+    pdfDrucker();
+    const QString pdf = pdfPath();
     const std::pair<const char*, std::function<void(QMessageBox*)>> antworten[] = {
         {"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
         {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
@@ -1210,11 +1214,8 @@ TEST_F(GraphicsWindowTest, ClosingTheProgressDialogCancelsThePrint) {
     tools();
     env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
     ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
-    QPrinter& drucker = mainWindow()->Drucker();
-    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(pdf);
-    drucker.setPrintRange(QPrinter::AllPages);
+    pdfDrucker();
+    const QString pdf = pdfPath();
     // A window of the program outside the print: it takes clicks unless the
     // print loop's filter holds them back.
     QPushButton anderes(QStringLiteral("anderes"));
@@ -1282,11 +1283,8 @@ TEST_F(GraphicsWindowTest, AMinimisedProgressDialogLeavesNothingMinimised) {
     tools();
     env.writeFile(QStringLiteral("AUS/konz.zwu"), env.readFile(QStringLiteral("AUS/wind.zwu")));
     ASSERT_NE(open(QStringLiteral("AUS/konz.zwk")), nullptr);
-    QPrinter& drucker = mainWindow()->Drucker();
-    const QString pdf = env.path(QStringLiteral("AUS/druck.pdf"));
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(pdf);
-    drucker.setPrintRange(QPrinter::AllPages);
+    pdfDrucker();
+    const QString pdf = pdfPath();
     struct ImDruck {
         bool gesehen = false;
         Qt::WindowStates dialog, hauptfenster;
