@@ -106,8 +106,9 @@ bool AnemometerUeberRauhigkeit(const TSteuerParameter& p);
 // range (the table above; istart 0 or 1), an anemometer that does not stand
 // above the roughness length, a stop criterion that the model would not read
 // ("s" or a whole number of seconds in columns 70 to 74 and nothing after
-// them) or that lies outside its range, an empty prefix and a prefix with a
-// control character or, for the prefixes of result files, a path separator;
+// them) or that lies outside its range, an empty prefix, one longer than its
+// 8 characters and one with a control character or, for the prefixes of
+// result files, a path separator;
 // a file that ends before a value the record needs is refused too. The
 // refusal is a FileError naming the file (name), the line and the text found
 // there, and the record is left as it was. Throws FileError as well when the
