@@ -1,6 +1,8 @@
 #include "launcher/registry.h"
 
-#include <fstream>
+#include "common/errors.h"
+#include "common/paths.h"
+
 #include <sstream>
 
 namespace zephlo {
@@ -81,11 +83,15 @@ void Registry::add_key(const std::string& key) {
 }
 
 Registry Registry::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Registry();
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(to_utf8(ss.str()));
+    // Through the programs' one reader, which refuses a FIFO, socket or
+    // device at once instead of waiting for a writer.
+    std::string text;
+    try {
+        text = read_file(path);
+    } catch (const FileError&) {
+        return Registry();
+    }
+    return parse(to_utf8(text));
 }
 
 Registry Registry::parse(const std::string& text) {

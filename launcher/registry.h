@@ -12,7 +12,9 @@ namespace zephlo {
 class Registry {
 public:
     Registry() = default;
-    // Loads a .reg file; a missing or unreadable file gives an empty registry.
+    // Loads a .reg file; a missing or unreadable file (a folder, a FIFO, a
+    // socket or a device among them, refused without waiting) gives an empty
+    // registry.
     static Registry load(const std::string& path);
     // Parses the text of a .reg file (UTF-8 after any conversion).
     static Registry parse(const std::string& text);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ TEST(Launcher, ReadsRegeditTextWithEscapesAndUtf16) {
         utf16 += '\0';
     }
     const std::string file = ::testing::TempDir() + "/docstart_registry.reg";
+    std::remove(file.c_str());  // a FIFO left by a run that was ended would hold up the fopen
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(utf16.data(), 1, utf16.size(), f);
@@ -90,4 +92,8 @@ TEST(Launcher, ReadsRegeditTextWithEscapesAndUtf16) {
     EXPECT_TRUE(IsSearchPluginInstalled(loaded));
     std::remove(file.c_str());
     EXPECT_FALSE(IsSearchPluginInstalled(Registry::load(file)));  // a missing file is an empty registry
+    // So is one that cannot be read as a file; a FIFO is not waited on.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(Registry::load(file).key_exists("HKEY_CLASSES_ROOT"));
+    std::remove(file.c_str());
 }
