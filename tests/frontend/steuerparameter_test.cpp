@@ -10,6 +10,10 @@
 #include "shell/steuerparameter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <functional>
 
 namespace zephlo {
 namespace {
@@ -289,6 +293,86 @@ TEST(Steuerparameter, PrefixesAreWrittenAsLatin1) {
     p.AusgabePrefix = QStringLiteral("čas");
     EXPECT_THROW(SchreibeSteuerparameterdatei(p, file), FileError);
     EXPECT_EQ(env.readFile(file), bytes);
+}
+
+}  // namespace
+}  // namespace zephlo
+
+namespace zephlo {
+namespace {
+
+// Runs the model on the control file the writer makes of the record, in a
+// program folder without the transfer table and without results: a control
+// file the model reads to its end stops at the first of those instead, so
+// the run says whether the model took every line.
+std::string modelOn(const test::FrontEndEnvironment& env, const TSteuerParameter& p) {
+    SchreibeSteuerparameterdatei(p, env.path(QStringLiteral("zephlo.ini")));
+    QProcess run;
+    run.setWorkingDirectory(env.prgDir());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(env.prgDir() + QStringLiteral("/zephlo32"), {});
+    run.waitForFinished(60000);
+    return run.readAll().toStdString();
+}
+
+// Every value the dialog allows, at the bounds of its field and rounded to
+// what the writer writes, with prefixes of 8 characters that are one byte
+// each in the file, and the prefixes of a series, is read by the model.
+TEST(Steuerparameter, EveryRecordTheWriterWritesIsReadByTheModel) {
+    test::FrontEndEnvironment env;
+    env.installModel();
+    QFile::remove(env.path(QStringLiteral("EIN/qurel.tab")));
+    const QString umlaute = QStringLiteral("ÄÖÜäöüßé");
+    QFile::copy(env.path(QStringLiteral("EIN/quellen.inp")), env.path(QStringLiteral("EIN/") + umlaute + ".inp"));
+
+    struct Case {
+        const char* what;
+        std::function<void(TSteuerParameter&)> set;
+    };
+    auto flow = [](int istart) {
+        TSteuerParameter p = DefaultStroemungsWerte();
+        p.KonfigurationsPrefix = QStringLiteral("quellen");
+        p.istart = istart;
+        return p;
+    };
+    const Case cases[] = {
+        {"upper bounds",
+         [](TSteuerParameter& p) {
+             p.isteps = 9999, p.z0ein = 500, p.zanem = 200, p.uv0 = 20, p.winku = 360, p.dtdz = 10;
+             p.abbr = QStringLiteral("10800");
+         }},
+        {"lower bounds",
+         [](TSteuerParameter& p) {
+             p.isteps = 1, p.z0ein = 1, p.zanem = 2, p.uv0 = 0.1L, p.winku = 0, p.dtdz = -10;
+             p.abbr = QStringLiteral("60");
+         }},
+        {"rounded to the bounds",
+         [](TSteuerParameter& p) {
+             p.z0ein = 499.6L, p.zanem = 199.99L, p.uv0 = 19.999L, p.winku = 359.999L, p.dtdz = -9.999L;
+         }},
+        {"rounded to zero", [](TSteuerParameter& p) { p.winku = 0.001L, p.dtdz = -0.001L; }},
+        {"prefixes of 8 characters",
+         [&](TSteuerParameter& p) { p.KonfigurationsPrefix = p.AusgabePrefix = p.WindfeldPrefix = umlaute; }},
+        {"a series' last direction",
+         [&](TSteuerParameter& p) {
+             p.winku = 350;
+             p.AusgabePrefix = RichtungsPrefix(umlaute, 350);
+             p.WindfeldPrefix = RichtungsPrefix(umlaute, 350);
+             p.KonzentrationsPrefix = RichtungsPrefix(umlaute, 350);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [modell, istart] : {std::pair{"s", 1}, std::pair{"s", 0}, std::pair{"a", 1}, std::pair{"a", 0}}) {
+            TSteuerParameter p = flow(istart);
+            p.Modell = QString::fromLatin1(modell);
+            p.nik = 2;
+            c.set(p);
+            const std::string out = modelOn(env, p);
+            SCOPED_TRACE(std::string(c.what) + ", " + modell + std::to_string(istart) + "\n" + out);
+            EXPECT_EQ(out.find("zephlo.ini"), std::string::npos); 
+            EXPECT_TRUE(out.find("qurel.tab") != std::string::npos || out.find(".zwu") != std::string::npos);
+        }
+    }
 }
 
 }  // namespace
