@@ -375,5 +375,60 @@ TEST(Steuerparameter, EveryRecordTheWriterWritesIsReadByTheModel) {
     }
 }
 
+
+// What the reader takes from a file it reads more freely than the model (a
+// value away from column 70, a number past column 79, blanks and text after
+// the value) is what the writer writes back for the model: the record read
+// gives a control file the model reads to its end, with the same values.
+TEST(Steuerparameter, WhatTheReaderTakesTheModelReadsWhenWrittenBack) {
+    test::FrontEndEnvironment env;
+    env.installModel();
+    QFile::remove(env.path(QStringLiteral("EIN/qurel.tab")));
+    QFile::copy(env.path(QStringLiteral("EIN/quellen.inp")), env.path(QStringLiteral("EIN/\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00e9.inp")));
+    const std::string stroem = test::WithValue(env.readFile(QStringLiteral("EIN/stroem.ini")), "Konfig", "quellen");
+    const struct {
+        const char* label;
+        std::string value;
+        const char* model;  // the model's line for the value, from column 70
+    } cases[] = {
+        {"Konfig", " quellen", "quellen"},
+        {"Konfig", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9"},
+        {"Konfig", "  quellen", "quellen"},
+        {"Konfig", "quellen   more", "quellen"},
+        {"Ausgabe", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9"},
+        {"Ausgabe", "  abcdefgh", "abcdefgh"},
+        {"isteps", "     12", "12"},
+        {"isteps", "00000000009999", "9999"},
+        {"isteps", "12        34", "12"},
+        {"z0ein", "0.5", "1"},
+        {"z0ein", "499.6", "500"},
+        {"zanem", "       2.0", "2.0"},
+        {"zanem", "199.99", "200.0"},
+        {"uv0", "1.5000000000e1", "15.00"},
+        {"uv0", "       1.5", "1.50"},
+        {"uv0", "1.5       9", "1.50"},
+        {"winku", "359.999", "360.00"},
+        {"dtdz", "   -0.001", "0.00"},
+        {"dtdz", "-9.9999999999", "-10.00"},
+        {"eeps", "E", "e"},
+        {"abbr", "S", "s"},
+        {"abbr", " 10800", "10800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = '" + c.value + "'");
+        TSteuerParameter p = DefaultStroemungsWerte();
+        LeseSteuerparameter(L1(test::WithValue(stroem, c.label, c.value)).split('\n'), p, QStringLiteral("a.ini"));
+        bool written = false;
+        for (const QString& line : SteuerparameterZeilen(p, QString()))
+            if (line.startsWith(QLatin1String(c.label))) {
+                EXPECT_EQ(ToL1(line.mid(69)), c.model);
+                written = true;
+            }
+        EXPECT_TRUE(written);
+        const std::string out = modelOn(env, p);
+        EXPECT_NE(out.find("qurel.tab"), std::string::npos) << out;
+    }
+}
+
 }  // namespace
 }  // namespace zephlo
