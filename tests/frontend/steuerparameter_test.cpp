@@ -10,6 +10,10 @@
 #include "shell/steuerparameter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <functional>
 
 namespace zephlo {
 namespace {
@@ -289,6 +293,141 @@ TEST(Steuerparameter, PrefixesAreWrittenAsLatin1) {
     p.AusgabePrefix = QStringLiteral("čas");
     EXPECT_THROW(SchreibeSteuerparameterdatei(p, file), FileError);
     EXPECT_EQ(env.readFile(file), bytes);
+}
+
+}  // namespace
+}  // namespace zephlo
+
+namespace zephlo {
+namespace {
+
+// Runs the model on the control file the writer makes of the record, in a
+// program folder without the transfer table and without results: a control
+// file the model reads to its end stops at the first of those instead, so
+// the run says whether the model took every line.
+std::string modelOn(const test::FrontEndEnvironment& env, const TSteuerParameter& p) {
+    SchreibeSteuerparameterdatei(p, env.path(QStringLiteral("zephlo.ini")));
+    QProcess run;
+    run.setWorkingDirectory(env.prgDir());
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(env.prgDir() + QStringLiteral("/zephlo32"), {});
+    run.waitForFinished(60000);
+    return run.readAll().toStdString();
+}
+
+// Every value the dialog allows, at the bounds of its field and rounded to
+// what the writer writes, with prefixes of 8 characters that are one byte
+// each in the file, and the prefixes of a series, is read by the model.
+TEST(Steuerparameter, EveryRecordTheWriterWritesIsReadByTheModel) {
+    test::FrontEndEnvironment env;
+    env.installModel();
+    QFile::remove(env.path(QStringLiteral("EIN/qurel.tab")));
+    const QString umlaute = QStringLiteral("ÄÖÜäöüßé");
+    QFile::copy(env.path(QStringLiteral("EIN/quellen.inp")), env.path(QStringLiteral("EIN/") + umlaute + ".inp"));
+
+    struct Case {
+        const char* what;
+        std::function<void(TSteuerParameter&)> set;
+    };
+    auto flow = [](int istart) {
+        TSteuerParameter p = DefaultStroemungsWerte();
+        p.KonfigurationsPrefix = QStringLiteral("quellen");
+        p.istart = istart;
+        return p;
+    };
+    const Case cases[] = {
+        {"upper bounds",
+         [](TSteuerParameter& p) {
+             p.isteps = 9999, p.z0ein = 500, p.zanem = 200, p.uv0 = 20, p.winku = 360, p.dtdz = 10;
+             p.abbr = QStringLiteral("10800");
+         }},
+        {"lower bounds",
+         [](TSteuerParameter& p) {
+             p.isteps = 1, p.z0ein = 1, p.zanem = 2, p.uv0 = 0.1L, p.winku = 0, p.dtdz = -10;
+             p.abbr = QStringLiteral("60");
+         }},
+        {"rounded to the bounds",
+         [](TSteuerParameter& p) {
+             p.z0ein = 499.6L, p.zanem = 199.99L, p.uv0 = 19.999L, p.winku = 359.999L, p.dtdz = -9.999L;
+         }},
+        {"rounded to zero", [](TSteuerParameter& p) { p.winku = 0.001L, p.dtdz = -0.001L; }},
+        {"prefixes of 8 characters",
+         [&](TSteuerParameter& p) { p.KonfigurationsPrefix = p.AusgabePrefix = p.WindfeldPrefix = umlaute; }},
+        {"a series' last direction",
+         [&](TSteuerParameter& p) {
+             p.winku = 350;
+             p.AusgabePrefix = RichtungsPrefix(umlaute, 350);
+             p.WindfeldPrefix = RichtungsPrefix(umlaute, 350);
+             p.KonzentrationsPrefix = RichtungsPrefix(umlaute, 350);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [modell, istart] : {std::pair{"s", 1}, std::pair{"s", 0}, std::pair{"a", 1}, std::pair{"a", 0}}) {
+            TSteuerParameter p = flow(istart);
+            p.Modell = QString::fromLatin1(modell);
+            p.nik = 2;
+            c.set(p);
+            const std::string out = modelOn(env, p);
+            SCOPED_TRACE(std::string(c.what) + ", " + modell + std::to_string(istart) + "\n" + out);
+            EXPECT_EQ(out.find("zephlo.ini"), std::string::npos); 
+            EXPECT_TRUE(out.find("qurel.tab") != std::string::npos || out.find(".zwu") != std::string::npos);
+        }
+    }
+}
+
+
+// What the reader takes from a file it reads more freely than the model (a
+// value away from column 70, a number past column 79, blanks and text after
+// the value) is what the writer writes back for the model: the record read
+// gives a control file the model reads to its end, with the same values.
+TEST(Steuerparameter, WhatTheReaderTakesTheModelReadsWhenWrittenBack) {
+    test::FrontEndEnvironment env;
+    env.installModel();
+    QFile::remove(env.path(QStringLiteral("EIN/qurel.tab")));
+    QFile::copy(env.path(QStringLiteral("EIN/quellen.inp")), env.path(QStringLiteral("EIN/\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00e9.inp")));
+    const std::string stroem = test::WithValue(env.readFile(QStringLiteral("EIN/stroem.ini")), "Konfig", "quellen");
+    const struct {
+        const char* label;
+        std::string value;
+        const char* model;  // the model's line for the value, from column 70
+    } cases[] = {
+        {"Konfig", " quellen", "quellen"},
+        {"Konfig", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9"},
+        {"Konfig", "  quellen", "quellen"},
+        {"Konfig", "quellen   more", "quellen"},
+        {"Ausgabe", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9", "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9"},
+        {"Ausgabe", "  abcdefgh", "abcdefgh"},
+        {"isteps", "     12", "12"},
+        {"isteps", "00000000009999", "9999"},
+        {"isteps", "12        34", "12"},
+        {"z0ein", "0.5", "1"},
+        {"z0ein", "499.6", "500"},
+        {"zanem", "       2.0", "2.0"},
+        {"zanem", "199.99", "200.0"},
+        {"uv0", "1.5000000000e1", "15.00"},
+        {"uv0", "       1.5", "1.50"},
+        {"uv0", "1.5       9", "1.50"},
+        {"winku", "359.999", "360.00"},
+        {"dtdz", "   -0.001", "0.00"},
+        {"dtdz", "-9.9999999999", "-10.00"},
+        {"eeps", "E", "e"},
+        {"abbr", "S", "s"},
+        {"abbr", " 10800", "10800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = '" + c.value + "'");
+        TSteuerParameter p = DefaultStroemungsWerte();
+        LeseSteuerparameter(L1(test::WithValue(stroem, c.label, c.value)).split('\n'), p, QStringLiteral("a.ini"));
+        bool written = false;
+        for (const QString& line : SteuerparameterZeilen(p, QString()))
+            if (line.startsWith(QLatin1String(c.label))) {
+                EXPECT_EQ(ToL1(line.mid(69)), c.model);
+                written = true;
+            }
+        EXPECT_TRUE(written);
+        const std::string out = modelOn(env, p);
+        EXPECT_NE(out.find("qurel.tab"), std::string::npos) << out;
+    }
 }
 
 }  // namespace
