@@ -190,6 +190,13 @@ QString fehler(const TParameterDlg& d, QLineEdit* edit) {
         if (text.isEmpty()) return QStringLiteral("Leereingabe unzulässig !");
         if (text.size() > kPrefixLaenge) return QStringLiteral("Dateipräfix länger als 8 unzulässig !");
         if (!PasstInDatei(text)) return kNichtLatin1;
+        // As the model holds them: no control characters, and no path
+        // separator in the prefixes of result files, which name files in AUS.
+        for (const QChar c : text) {
+            if (c.unicode() < 32) return QStringLiteral("Dateipräfix mit Steuerzeichen unzulässig !");
+            if (edit != d.Edit6 && (c == QLatin1Char('/') || c == QLatin1Char('\\')))
+                return QStringLiteral("Dateipräfix mit / oder \\ unzulässig !");
+        }
         return {};
     }
     Wertebereich b{};

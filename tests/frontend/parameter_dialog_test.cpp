@@ -134,6 +134,12 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
         {dlg.Edit7, "   ", ""},
         {dlg.Edit6, "Straße", ""},
         {dlg.Edit7, "čas", "Dateipräfix mit Zeichen außerhalb von Latin-1 unzulässig !"},
+        // What the model refuses in a prefix: a path separator in a result
+        // prefix (not in the configuration's), a control character in any.
+        {dlg.Edit7, "../x", "Dateipräfix mit / oder \\ unzulässig !"},
+        {dlg.Edit7, "a\\b", "Dateipräfix mit / oder \\ unzulässig !"},
+        {dlg.Edit6, "a/b", ""},
+        {dlg.Edit6, "a\tb", "Dateipräfix mit Steuerzeichen unzulässig !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
