@@ -157,16 +157,19 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     EXPECT_EQ(p.KonzentrationsPrefix, QStringLiteral("konz"));
     EXPECT_EQ(p.uv0, -7);
 
+    // The delivered file with one value replaced, read into a fresh record.
+    auto mitWert = [&stroem](const char* label, const char* value) {
+        TSteuerParameter r = sentinel();
+        LeseSteuerparameter(L1(test::WithValue(stroem, label, value)).split('\n'), r, QStringLiteral("a.ini"));
+        return r;
+    };
     // A prefix is read trimmed; one of 8 characters is whole.
     const struct {
         const char* value;
         const char* prefix;
     } prefixes[] = {{"abcdefgh", "abcdefgh"}, {"  abc", "abc"}, {"abcdefg   ", "abcdefg"}};
-    for (const auto& c : prefixes) {
-        p = sentinel();
-        LeseSteuerparameter(L1(test::WithValue(stroem, "Ausgabedateien", c.value)).split('\n'), p, QStringLiteral("a.ini"));
-        EXPECT_EQ(p.AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;
-    }
+    for (const auto& c : prefixes)
+        EXPECT_EQ(mitWert("Ausgabedateien", c.value).AusgabePrefix, QString::fromLatin1(c.prefix)) << c.value;
     // The stop criterion as the model reads what the writer makes of it: "s"
     // in any case and with blanks around it, or a time limit within the
     // dialog's range, and nothing else on the line after column 74.
@@ -175,11 +178,7 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
         const char* abbr;
     } criteria[] = {{"S", "s"}, {" s", "s"}, {"s    ", "s"}, {"s    and more", "s"}, {"60", "60"},
                     {"10800", "10800"}, {" 3600  ", "3600"}};
-    for (const auto& c : criteria) {
-        p = sentinel();
-        LeseSteuerparameter(L1(test::WithValue(stroem, "abbr", c.value)).split('\n'), p, QStringLiteral("a.ini"));
-        EXPECT_EQ(p.abbr, QString::fromLatin1(c.abbr)) << c.value;
-    }
+    for (const auto& c : criteria) EXPECT_EQ(mitWert("abbr", c.value).abbr, QString::fromLatin1(c.abbr)) << c.value;
     // A number that runs on past column 79 is read whole, not cut there.
     const struct {
         const char* label;
@@ -189,14 +188,9 @@ TEST(Steuerparameter, ReaderOfDeliveredAndPartialFiles) {
     } whole[] = {{"uv0", "1.5000000000e1", &TSteuerParameter::uv0, 15},
                  {"winku", "2.7050000000e2", &TSteuerParameter::winku, 270.5L},
                  {"zanem", "0000000000150", &TSteuerParameter::zanem, 150}};
-    for (const auto& c : whole) {
-        p = sentinel();
-        LeseSteuerparameter(L1(test::WithValue(stroem, c.label, c.value)).split('\n'), p, QStringLiteral("a.ini"));
-        EXPECT_EQ(p.*c.field, c.expected) << c.label << " = " << c.value;
-    }
-    p = sentinel();
-    LeseSteuerparameter(L1(test::WithValue(stroem, "isteps", "00000000009999")).split('\n'), p, QStringLiteral("a.ini"));
-    EXPECT_EQ(p.isteps, 9999);
+    for (const auto& c : whole)
+        EXPECT_EQ(mitWert(c.label, c.value).*c.field, c.expected) << c.label << " = " << c.value;
+    EXPECT_EQ(mitWert("isteps", "00000000009999").isteps, 9999);
     // Values at the bounds of their fields read.
     std::string grenzen = stroem;
     for (const auto& [label, value] : std::initializer_list<std::pair<const char*, const char*>>{

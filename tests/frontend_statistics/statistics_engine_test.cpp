@@ -393,22 +393,20 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
         QString logZeile;
     };
     const QString zwk = prg + "/aus/konz_150.ZWK";
+    // Writes one value of the run log.
+    auto logWert = [](const char* section, const char* key, const char* value) {
+        return [=](EngineTest& t) { IniFile(ToPath(t.prg + "/konz.LOG")).write_string(section, key, value); };
+    };
     const Fall faelle[] = {
         {"no run log", [](EngineTest& t) { remove_file(ToPath(t.prg + "/konz.LOG")); },
          "StatKennDLG: LOG-Datei " + prg + "/konz.LOG existiert nicht !", "FEHLER: LOG-Datei " + prg + "/konz.LOG existiert nicht !"},
         {"no anemometer height", [](EngineTest& t) { write_file_atomic(ToPath(t.prg + "/konz.LOG"), "[Anstroemung]\nGeschwindigkeit=3\n"); },
          "StatKennDLG: Kein gültiger Wert für Anemometerhöhe in LOG-Datei",
          "FEHLER: Kein gültiger Wert für Anemometerhöhe in LOG-Datei"},
-        {"wind speed that is no number", [](EngineTest& t) {
-             IniFile ini(ToPath(t.prg + "/konz.LOG"));
-             ini.write_string("Anstroemung", "Geschwindigkeit", "3,00");
-         },
+        {"wind speed that is no number", logWert("Anstroemung", "Geschwindigkeit", "3,00"),
          "StatKennDLG: " + prg + "/konz.LOG, Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'",
          "FEHLER: " + prg + "/konz.LOG, Zeile 3: Zahl von 0.10 bis 20.00 für Geschwindigkeit in [Anstroemung] erwartet, gefunden '3,00'"},
-        {"empty stratification", [](EngineTest& t) {
-             IniFile ini(ToPath(t.prg + "/konz.LOG"));
-             ini.write_string("Anstroemung", "Stabilitaet", "");
-         },
+        {"empty stratification", logWert("Anstroemung", "Stabilitaet", ""),
          "StatKennDLG: " + prg + "/konz.LOG, Zeile 4: Zahl von -10.00 bis 10.00 für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer",
          "FEHLER: " + prg + "/konz.LOG, Zeile 4: Zahl von -10.00 bis 10.00 für Stabilitaet in [Anstroemung] erwartet, der Wert ist leer"},
         {"run log is a folder", [](EngineTest& t) {
@@ -417,22 +415,13 @@ TEST_F(EngineTest, ErrorsStopBeforeAnyOutput) {
          },
          "StatKennDLG: Die Datei " + prg + "/konz.LOG kann nicht gelesen werden: es ist ein Ordner.",
          "FEHLER: Die Datei " + prg + "/konz.LOG kann nicht gelesen werden: es ist ein Ordner."},
-        {"reference height 0", [](EngineTest& t) {
-             IniFile ini(ToPath(t.prg + "/konz.LOG"));
-             ini.write_string("Anstroemung", "Referenzhoehe", "0");
-         },
+        {"reference height 0", logWert("Anstroemung", "Referenzhoehe", "0"),
          "StatKennDLG: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '0'",
          "FEHLER: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '0'"},
-        {"reference height 1e999", [](EngineTest& t) {
-             IniFile ini(ToPath(t.prg + "/konz.LOG"));
-             ini.write_string("Anstroemung", "Referenzhoehe", "1e999");
-         },
+        {"reference height 1e999", logWert("Anstroemung", "Referenzhoehe", "1e999"),
          "StatKennDLG: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '1e999'",
          "FEHLER: " + prg + "/konz.LOG, Zeile 6: Zahl von 0.10 bis 2010.00 für Referenzhoehe in [Anstroemung] erwartet, gefunden '1e999'"},
-        {"empty prefix of a direction", [](EngineTest& t) {
-             IniFile ini(ToPath(t.prg + "/konz.LOG"));
-             ini.write_string("Ausgabedatei", "Winkel150", "");
-         },
+        {"empty prefix of a direction", logWert("Ausgabedatei", "Winkel150", ""),
          "Eingabekonzentrationsdatei " + prg + "/aus/.ZWK existiert nicht !",
          "FEHLER: Eingabekonzentrationsdatei " + prg + "/aus/.ZWK existiert nicht !"},
         {"missing direction", [](EngineTest& t) {
