@@ -64,12 +64,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "model/result_files.h"
 #include "model/routines.h"
 #include "model/run_guards.h"
@@ -79,17 +78,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+void write_text(const fs::path& path, const std::string& text) { zephlo::write_file_atomic(path.string(), text); }
 
 std::string value_line(const std::string& label, const std::string& value) {
     std::string line = label;
@@ -213,7 +202,7 @@ int run_model(const std::string& model, const fs::path& folder, std::string* out
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (out) *out = read_text(log);
+    if (out) *out = fs::exists(log) ? zephlo::read_file(log.string()) : std::string();
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
