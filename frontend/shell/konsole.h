@@ -75,7 +75,6 @@ public:
     QString FehlerOderLetzteZeile() const { return fehlerZeile_.isEmpty() ? letzteZeile_ : fehlerZeile_; }
     // Whether the program shown runs (RunInConsole sets it while it waits).
     void SetzeLaufend(bool laeuft) { laeuft_ = laeuft; }
-    bool Laufend() const { return laeuft_; }
 
     static constexpr int kLeft = 200;
     static constexpr int kTop = 30;

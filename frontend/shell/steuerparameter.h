@@ -45,7 +45,8 @@ constexpr int kPrefixLaenge = 8;
 constexpr int kAbbrLaenge = 5;
 inline QString Feld(const QString& text, int length) { return text.left(length); }
 // A value read from a file: cut to its field, then trimmed, so that a blank
-// at the cut does not stay in the field ("abcdefg xy" gives "abcdefg").
+// at the cut does not stay in the field (the stop criterion "s    and more",
+// which the model reads as "s", gives "s").
 QString FeldGetrimmt(const QString& text, int length);
 
 // The range of a value of the control parameters, bounds included: what the
