@@ -803,13 +803,17 @@ TEST_F(ConvertersOnExampleData, RunThatCannotWriteItsResultsSaysSoInItsLog) {
         // between the last step line and the error when the tables were written.
         const size_t last_step = log.size() - (c.table_written ? 4 : 3);
         EXPECT_EQ(log[last_step].substr(0, 10), "         5") << "the last step line";
-        if (c.table_written) EXPECT_EQ(log[last_step + 1], " ");
+        if (c.table_written) {
+            EXPECT_EQ(log[last_step + 1], " ");
+        }
         EXPECT_EQ(read_text(path("AUS/voll.zwk")), "earlier result\n");
         EXPECT_EQ(read_text(path("AUS/voll.kon")) != "earlier table\n", c.table_written);
         // No temporary file is left (a hidden name beside its target).
-        for (const std::string& n : tooltest::list_dir(path("AUS")))
-            if (n.find("voll") != std::string::npos)
+        for (const std::string& n : tooltest::list_dir(path("AUS"))) {
+            if (n.find("voll") != std::string::npos) {
                 EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
+            }
+        }
     }
     for (const char* ext : {".pra", ".kon", ".zwk"}) ::unlink(path(std::string("AUS/voll") + ext).c_str());
 }

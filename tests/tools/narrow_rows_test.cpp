@@ -209,14 +209,17 @@ protected:
         const auto run = model(dispersion_control(c.nik, false, c.end));
         EXPECT_EQ(run.output.find("Infinity"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("NaN"), std::string::npos) << run.output;
-        if (c.last_step) EXPECT_EQ(last_step_line(read_text(path("AUS/konz.pra"))), c.last_step);
+        if (c.last_step) {
+            EXPECT_EQ(last_step_line(read_text(path("AUS/konz.pra"))), c.last_step);
+        }
         if (c.refusal) {
             EXPECT_EQ(run.status, 1) << run.output;
             EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
             EXPECT_NE(read_text(path("AUS/konz.pra")).find(c.refusal), std::string::npos);
-            if (!c.share.empty())
+            if (!c.share.empty()) {
                 EXPECT_NE(run.output.find(" kg of substance below zero, " + c.share + " of the "), std::string::npos)
                     << run.output;
+            }
             EXPECT_FALSE(exists(path("AUS/konz.zwk")));
             EXPECT_FALSE(exists(path("AUS/konz.kon")));
             return;
