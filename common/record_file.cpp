@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/paths.h"
@@ -83,6 +84,14 @@ void RecordWriter::end_record() {
 void RecordWriter::commit() {
     if (open_) end_record();
     write_file_atomic(path_, data_);
+}
+
+std::string RecordWriter::take() {
+    if (open_) end_record();
+    std::string data = std::move(data_);
+    data_.clear();
+    record_start_ = 0;
+    return data;
 }
 
 // ---------------------------------------------------------------- reader

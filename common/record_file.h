@@ -23,6 +23,10 @@ public:
     void put_reals(const float* v, size_t n);
     void end_record();
     void commit();  // throws FileError; the old file stays on failure
+    // Ends an open record and hands over the bytes collected, moved, not
+    // copied, for a caller that writes them with other files as one set
+    // (write_files_atomic); the writer is empty afterwards.
+    std::string take();
 
 private:
     std::string path_;

@@ -37,10 +37,11 @@ void write_missing_control_hint() {
 bool stop_requested() { return file_exists("KILL.ME"); }
 
 // Every file the run writes, in the order it writes them: the run log, the
-// tables, the binary results. Each is checked before the first of them is
-// written, by the rule the converters' file sets follow, so that a target
-// that cannot be written ends the run before anything is replaced, not after
-// the run has replaced the files before it.
+// tables, the binary results. Each is checked before the run log is made, by
+// the rule the converters' file sets follow, so that a target that cannot be
+// written ends the run before anything is replaced, the earlier run log
+// included (the set of tables and binary results is checked once more when
+// it is written).
 void check_run_targets(const ModelState& s) {
     const FileNames& f = s.run.files;
     if (s.run.flow)
@@ -140,24 +141,30 @@ int run_model() {
             return 0;
         }
         check_model_time(s);
+        // The tables and the binary results are one set: each is made
+        // complete in memory, in the order of the run, and written together
+        // after the end message, whole or not at all.
+        ResultSet results;
+        results.reserve(4);
         if (s.run.flow) {
-            write_wind_tables(s);
-            write_turbulence_tables(s);
+            write_wind_tables(s, results);
+            write_turbulence_tables(s, results);
         } else {
             check_concentration_result(s);
-            write_concentration_tables(s);
+            write_concentration_tables(s, results);
         }
         write_end_message(s);
-        write_result_files(s);
+        write_result_files(s, results);
+        write_files_atomic(results);
         close_run_log(s);
     } catch (const std::exception& e) {
         // Every error that ends the run ends it here, and goes into the run
         // log once that is open, after the lines written so far. A field that
         // can no longer give a sound result (RunFailure) leaves no tables and
         // no result files, and earlier results of the same names stay as they
-        // are. A file that cannot be written leaves what its name held (each
-        // file is replaced whole or not at all); the files completed before
-        // it stay.
+        // are. A result file that cannot be written leaves every result file
+        // of the run (tables and binary results) as it was, and the message
+        // names that file.
         write_run_failure(s, e.what(), dynamic_cast<const RunFailure*>(&e) != nullptr);
         if (s.log) std::fclose(s.log);
         s.log = nullptr;

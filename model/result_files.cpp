@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/limits.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "model/routines.h"
 
@@ -450,7 +451,7 @@ ResultHeader read_binary_header(RecordReader& f, ModelState& s, bool with_substa
     return h;
 }
 
-void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit) {
+std::string wind_file_content(const ModelState& s, const std::string& path, float time, float time_limit) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
     RecordWriter f(path);
     f.reserve(file_bytes(s, false, 4, 0));
@@ -484,10 +485,11 @@ void write_wind_file(const ModelState& s, const std::string& path, float time, f
     f.begin_record();
     f.put_real(s.ref_speed);
     f.end_record();
-    f.commit();
+    return f.take();
 }
 
-void write_turbulence_file(const ModelState& s, const std::string& path, float time, float time_limit, bool eeps) {
+std::string turbulence_file_content(const ModelState& s, const std::string& path, float time, float time_limit,
+                                    bool eeps) {
     const int ni = s.ni, nj = s.nj;
     RecordWriter f(path);
     f.reserve(file_bytes(s, false, eeps ? 6 : 2, 5));
@@ -519,10 +521,10 @@ void write_turbulence_file(const ModelState& s, const std::string& path, float t
         put_cell_field(f, s, s.s2);
         put_cell_field(f, s, s.n2);
     }
-    f.commit();
+    return f.take();
 }
 
-void write_concentration_file(const ModelState& s, const std::string& path, float time, float time_limit) {
+std::string concentration_file_content(const ModelState& s, const std::string& path, float time, float time_limit) {
     RecordWriter f(path);
     f.reserve(file_bytes(s, true, 1, 1));
     write_binary_header(f, s, true);
@@ -539,15 +541,29 @@ void write_concentration_file(const ModelState& s, const std::string& path, floa
     f.begin_record();
     put_range(f, s.dep, s.ni - 1, s.nj - 1);
     f.end_record();
-    f.commit();
+    return f.take();
 }
 
-void write_result_files(ModelState& s) {
-    if (s.run.flow) {
-        write_wind_file(s, s.run.files.wind_out, s.run.time, s.run.time_limit);
-        write_turbulence_file(s, s.run.files.turbulence_out, s.run.time, s.run.time_limit, s.run.eeps);
+void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit) {
+    write_file_atomic(path, wind_file_content(s, path, time, time_limit));
+}
+
+void write_turbulence_file(const ModelState& s, const std::string& path, float time, float time_limit, bool eeps) {
+    write_file_atomic(path, turbulence_file_content(s, path, time, time_limit, eeps));
+}
+
+void write_concentration_file(const ModelState& s, const std::string& path, float time, float time_limit) {
+    write_file_atomic(path, concentration_file_content(s, path, time, time_limit));
+}
+
+void write_result_files(const ModelState& s, ResultSet& set) {
+    const FileNames& f = s.run.files;
+    const RunState& r = s.run;
+    if (r.flow) {
+        set.emplace_back(f.wind_out, wind_file_content(s, f.wind_out, r.time, r.time_limit));
+        set.emplace_back(f.turbulence_out, turbulence_file_content(s, f.turbulence_out, r.time, r.time_limit, r.eeps));
     } else {
-        write_concentration_file(s, s.run.files.concentration_out, s.run.time, s.run.time_limit);
+        set.emplace_back(f.concentration_out, concentration_file_content(s, f.concentration_out, r.time, r.time_limit));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The binary result files of the model: wind (.zwu), turbulence (.zwt) and
 // concentration (.zwk). Each is a sequence of framed records (see
-// common/record_file.h) starting with a common header; every file is written
-// under a temporary name and renamed over the target only when complete.
+// common/record_file.h) starting with a common header. A run gathers them
+// complete in memory with its tables and writes them all as one set
+// (write_files_atomic, common/paths.h).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,9 +16,10 @@
 
 namespace zephlo {
 
-// write_result_files(ModelState&) is declared in model/routines.h: after a
-// flow run it writes s.run.files.wind_out and turbulence_out, after a
-// dispersion run concentration_out, with s.run.time and s.run.time_limit.
+// write_result_files(const ModelState&, ResultSet&) is declared in
+// model/routines.h: after a flow run it adds s.run.files.wind_out and
+// turbulence_out to the run's set, after a dispersion run concentration_out,
+// with s.run.time and s.run.time_limit.
 
 // Records 1 to 5 (configuration name, grid sizes and rotation, grid lines,
 // roof indices, ground and wall roughness), and with the substance records
@@ -356,8 +358,16 @@ StoredConcentration read_concentration_records(RecordReader& file, const ResultH
 // limit, largest concentration (s.c_max), highest source layer, c and dep.
 void read_concentration_file(ModelState& s, float& time, float& time_limit);
 
-// The three writers that write_result_files calls; each writes one complete
-// file at path with the given model time and time limit.
+// The contents of the three result files that write_result_files gathers:
+// each complete, with the given model time and time limit; path names the
+// file in messages.
+std::string wind_file_content(const ModelState& s, const std::string& path, float time, float time_limit);
+std::string turbulence_file_content(const ModelState& s, const std::string& path, float time, float time_limit,
+                                    bool eeps);
+std::string concentration_file_content(const ModelState& s, const std::string& path, float time, float time_limit);
+
+// One result file on its own, written at path (write_file_atomic), for the
+// tests and the fuzz harness that build inputs of the readers.
 void write_wind_file(const ModelState& s, const std::string& path, float time, float time_limit);
 void write_turbulence_file(const ModelState& s, const std::string& path, float time, float time_limit, bool eeps);
 void write_concentration_file(const ModelState& s, const std::string& path, float time, float time_limit);

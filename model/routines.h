@@ -3,6 +3,8 @@
 // the shared model state; values that change from step to step (model time,
 // time step, step number) are taken from s.run.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/state.h"
 
@@ -69,12 +71,17 @@ void swap_velocity_levels(ModelState& s);
 void lateral_velocity_bc(ModelState& s);
 // concentration.cpp
 void concentration_step(ModelState& s);
-// tables.cpp
-void write_wind_tables(ModelState& s);
-void write_turbulence_tables(ModelState& s);
-void write_concentration_tables(ModelState& s);
-// result_files.cpp
-void write_result_files(ModelState& s);
+// The result files of a run (tables and binary results), gathered complete
+// in memory, name and content, in the order the run writes them; the driver
+// writes them as one set (write_files_atomic, common/paths.h), so that a file
+// that cannot be written leaves every result file of the run as it was.
+using ResultSet = std::vector<std::pair<std::string, std::string>>;
+// tables.cpp: each adds its table file to the set.
+void write_wind_tables(const ModelState& s, ResultSet& set);
+void write_turbulence_tables(const ModelState& s, ResultSet& set);
+void write_concentration_tables(const ModelState& s, ResultSet& set);
+// result_files.cpp: adds the binary result files of the run to the set.
+void write_result_files(const ModelState& s, ResultSet& set);
 
 // driver.cpp: the set-up of a run from "zephlo.ini" in the working folder
 // (control file, configuration, masks, metrics, initial state), without the

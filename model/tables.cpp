@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "common/fixed_format.h"
-#include "common/paths.h"
 #include "model/routines.h"
 
 namespace zephlo {
@@ -108,11 +108,10 @@ void scaled_cell_table(std::string& out, const ModelState& s, const std::string&
 
 }  // namespace
 
-void write_wind_tables(ModelState& s) {
+void write_wind_tables(const ModelState& s, ResultSet& set) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
     const float time = s.run.time;
-    AtomicFile file(s.run.files.wind_table);
-    std::string& out = file.buffer();
+    std::string out;
     reserve_layers(out, s, 5 * nk);
 
     title_line(out, "   U (mm/s) nach", time);
@@ -149,14 +148,13 @@ void write_wind_tables(ModelState& s) {
     }
 
     scaled_cell_table(out, s, "   Stoerdruck (Pa) *", s.p, field_max(s, s.p, 2, nk - 1), 2, nk - 2, time);
-    file.commit();
+    set.emplace_back(s.run.files.wind_table, std::move(out));
 }
 
-void write_turbulence_tables(ModelState& s) {
+void write_turbulence_tables(const ModelState& s, ResultSet& set) {
     const int nk = s.nk;
     const float time = s.run.time;
-    AtomicFile file(s.run.files.turbulence_table);
-    std::string& out = file.buffer();
+    std::string out;
     reserve_layers(out, s, (s.run.eeps ? 3 : 1) * nk);
     scaled_cell_table(out, s, "   Austauschkoeffizient (m**2/s) *", s.km, field_max(s, s.km, 2, nk - 1), 2, nk - 1,
                       time);
@@ -166,14 +164,13 @@ void write_turbulence_tables(ModelState& s) {
         scaled_cell_table(out, s, "   Dissipation (m**2/s**3) *", s.eps, field_max(s, s.eps, 2, nk - 1), 2, nk - 1,
                           time);
     }
-    file.commit();
+    set.emplace_back(s.run.files.turbulence_table, std::move(out));
 }
 
-void write_concentration_tables(ModelState& s) {
+void write_concentration_tables(const ModelState& s, ResultSet& set) {
     const int ni = s.ni, nj = s.nj, nk = s.nk;
     const float time = s.run.time;
-    AtomicFile file(s.run.files.concentration_table);
-    std::string& out = file.buffer();
+    std::string out;
     reserve_layers(out, s, nk + 1);
     const TableLayout t{2, ni - 2, 2, nj - 2};
 
@@ -191,7 +188,7 @@ void write_concentration_tables(ModelState& s) {
     scaled_title(out, "   Massenkonzentration (mg/m**3) *", f / 1.0e6f, time);
     for (int k = 2; k <= nk - 1; ++k)
         layer(out, s, t, true, cell_centre_z(s, k), false, [&](int i, int j) { return f * kAirDensity * s.c(i, j, k); });
-    file.commit();
+    set.emplace_back(s.run.files.concentration_table, std::move(out));
 }
 
 }  // namespace zephlo

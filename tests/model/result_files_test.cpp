@@ -163,7 +163,12 @@ TEST(ResultFiles, FlowRunRoundTripIsBitExact) {
         a.run.time_limit = 3600.0f;
         a.run.files.wind_out = dir.file("run.zwu");
         a.run.files.turbulence_out = dir.file("run.zwt");
-        write_result_files(a);
+        ResultSet set;
+        write_result_files(a, set);
+        ASSERT_EQ(set.size(), 2u);
+        EXPECT_EQ(set[0].first, a.run.files.wind_out);
+        EXPECT_EQ(set[1].first, a.run.files.turbulence_out);
+        write_files_atomic(set);
         EXPECT_EQ(count_records(a.run.files.wind_out), 13);
         EXPECT_EQ(count_records(a.run.files.turbulence_out), eeps ? 14 : 10);
         EXPECT_FALSE(file_exists(dir.file("run.zwk")));
@@ -215,7 +220,11 @@ TEST(ResultFiles, DispersionRunRoundTripKeepsSubstanceAndSources) {
     a.run.time = 600.0f;
     a.run.time_limit = 900.0f;
     a.run.files.concentration_out = dir.file("disp.zwk");
-    write_result_files(a);
+    ResultSet set;
+    write_result_files(a, set);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].first, a.run.files.concentration_out);
+    write_files_atomic(set);
     EXPECT_EQ(count_records(a.run.files.concentration_out), 11);
     EXPECT_FALSE(file_exists(dir.file("disp.zwu")));
 
@@ -702,14 +711,17 @@ TEST(ResultFiles, FailedWriteLeavesEarlierFileUnchanged) {
     ModelState a = filled_state();
     write_wind_file(a, dir.file("keep.zwu"), 1.0f, 2.0f);
     const std::string before = read_file(dir.file("keep.zwu"));
-    // The turbulence file cannot be created (its folder does not exist); the
-    // wind file written before it is complete, an older one elsewhere untouched.
+    // The turbulence file cannot be created (its folder does not exist): the
+    // wind file of the same set is not written either, and the earlier wind
+    // file of its name keeps its bytes.
     a.run.flow = true;
-    a.run.files.wind_out = dir.file("new.zwu");
+    a.run.files.wind_out = dir.file("keep.zwu");
     a.run.files.turbulence_out = dir.file("missing/new.zwt");
-    EXPECT_THROW(write_result_files(a), FileError);
+    ResultSet set;
+    write_result_files(a, set);
+    ASSERT_NE(set.at(0).second, before);
+    EXPECT_THROW(write_files_atomic(set), FileError);
     EXPECT_EQ(read_file(dir.file("keep.zwu")), before);
-    EXPECT_EQ(count_records(dir.file("new.zwu")), 13);
 }
 
 }  // namespace

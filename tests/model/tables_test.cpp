@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "common/paths.h"
 #include "dispersion_grid.h"
 #include "model/routines.h"
 #include "model/tables.h"
@@ -23,6 +22,18 @@ ModelState small_state(const TempDir& dir, int layers = 2) {
     s.run.files.turbulence_table = dir.file("t.tur");
     s.run.files.concentration_table = dir.file("t.kon");
     return s;
+}
+
+// The table file a writer adds to the run's set: its content, the name
+// checked to be the one given.
+template <typename Writer>
+std::string table_of(const ModelState& s, Writer writer, const std::string& name) {
+    ResultSet set;
+    writer(s, set);
+    EXPECT_EQ(set.size(), 1u);
+    if (set.empty()) return {};
+    EXPECT_EQ(set.front().first, name);
+    return std::move(set.front().second);
 }
 
 TEST(Tables, ScaleFactor) {
@@ -52,7 +63,6 @@ TEST(Tables, TurbulenceTableLayout) {
     s.km.fill(1.2345f);
     s.km(3, 2, 3) = 2.5004f;
     s.km(4, 2, 2) = 50.0f;  // boundary column: neither shown nor part of the maximum
-    write_turbulence_tables(s);
     const std::string expected =
         "\n"
         "   Austauschkoeffizient (m**2/s) * 1.E+03 nach 1234.5 sec Simulationszeit\n"
@@ -71,13 +81,12 @@ TEST(Tables, TurbulenceTableLayout) {
         "   150  1234  2500\n"
         "     y\n"
         "     x   150   250\n";
-    EXPECT_EQ(read_file(s.run.files.turbulence_table), expected);
+    EXPECT_EQ(table_of(s, write_turbulence_tables, s.run.files.turbulence_table), expected);
 
     s.run.eeps = true;
     s.e.fill(0.5f);
     s.eps.fill(0.01f);
-    write_turbulence_tables(s);
-    const std::string text = read_file(s.run.files.turbulence_table);
+    const std::string text = table_of(s, write_turbulence_tables, s.run.files.turbulence_table);
     EXPECT_EQ(text.substr(0, expected.size()), expected);
     EXPECT_NE(text.find("   Turbulenzenergie (m**2/s**2) * 1.E+04 nach 1234.5"), std::string::npos);
     EXPECT_NE(text.find("   Dissipation (m**2/s**3) * 1.E+05 nach 1234.5"), std::string::npos);
@@ -89,16 +98,15 @@ TEST(Tables, WindTables) {
     s.u(3, 2, 2) = 0.0123f;
     s.u(4, 2, 2) = -0.0129f;
     s.p(2, 2, 2) = 3.2f;
-    write_wind_tables(s);
-    const std::string text = read_file(s.run.files.wind_table);
+    const std::string text = table_of(s, write_wind_tables, s.run.files.wind_table);
     // U: columns at the u faces x(2..4), rows at cell centres, first layer.
     const std::string u_head = "\n   U (mm/s) nach 1234.5 sec Simulationszeit\n\n   z =   5.00 m\n\n   250     0     0     0\n";
     EXPECT_EQ(text.substr(0, u_head.size()), u_head);
     // The time of a stationary run (1e6 s) is wider than its field: it keeps
     // a blank before it, apart from the title's last word.
     s.run.time = 1.0e6f;
-    write_wind_tables(s);
-    EXPECT_NE(read_file(s.run.files.wind_table).find("   U (mm/s) nach 1000000.0 sec Simulationszeit\n"),
+    EXPECT_NE(table_of(s, write_wind_tables, s.run.files.wind_table)
+                  .find("   U (mm/s) nach 1000000.0 sec Simulationszeit\n"),
               std::string::npos);
     EXPECT_NE(text.find("   150     0    12   -12\n     y\n     x   100   200   300\n"), std::string::npos);
     // V rows at the v faces y(4) .. y(2); W only on the faces k = 3 .. nk - 2 (z = 10 m).
@@ -131,15 +139,13 @@ TEST(Tables, ScaledTitlesKeepABlankBeforeAWideModelTime) {
     s.run.time = 1.0e6f;
     s.run.eeps = false;
     s.km.fill(1.0f);
-    write_turbulence_tables(s);
-    EXPECT_NE(read_file(s.run.files.turbulence_table)
+    EXPECT_NE(table_of(s, write_turbulence_tables, s.run.files.turbulence_table)
                   .find("   Austauschkoeffizient (m**2/s) * 1.E+03 nach 1000000.0 sec Simulationszeit\n"),
               std::string::npos);
     s.c.fill(1.0e-6f);
     s.c_max = 1.0e-6f;
     s.dep(3, 2) = 2.0e-3f;
-    write_concentration_tables(s);
-    const std::string text = read_file(s.run.files.concentration_table);
+    const std::string text = table_of(s, write_concentration_tables, s.run.files.concentration_table);
     EXPECT_NE(text.find("   An der Oberflaeche deponierte Masse (mg) * 1.E+00 nach 1000000.0 sec Simulationszeit\n"),
               std::string::npos);
     EXPECT_NE(text.find("   Massenkonzentration (mg/m**3) * 1.E+03 nach 1000000.0 sec Simulationszeit\n"),
@@ -151,8 +157,7 @@ TEST(Tables, ConcentrationTablesWithAndWithoutDeposition) {
     ModelState s = small_state(dir);
     s.c.fill(1.0e-6f);
     s.c_max = 1.0e-6f;
-    write_concentration_tables(s);
-    std::string text = read_file(s.run.files.concentration_table);
+    std::string text = table_of(s, write_concentration_tables, s.run.files.concentration_table);
     const std::string head = "\n   Massenkonzentration (mg/m**3) * 1.E+03 nach 1234.5 sec Simulationszeit\n\n"
                              "\n   z =   5.00 m\n   250";
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -161,8 +166,7 @@ TEST(Tables, ConcentrationTablesWithAndWithoutDeposition) {
     EXPECT_NE(text.find("   150" + v + v + "\n"), std::string::npos) << text;
 
     s.dep(3, 2) = 2.0e-3f;  // kg
-    write_concentration_tables(s);
-    text = read_file(s.run.files.concentration_table);
+    text = table_of(s, write_concentration_tables, s.run.files.concentration_table);
     const std::string dep_head =
         "\n   An der Oberflaeche deponierte Masse (mg) * 1.E+00 nach 1234.5 sec Simulationszeit\n\n"
         "\n\n   250     0     0\n   150     0";
