@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "common/paths.h"
 #include "common/record_file.h"
 #include "dispersion_grid.h"
+#include "flow_case.h"
 #include "model/result_files.h"
 #include "model/routines.h"
 
@@ -372,6 +375,116 @@ TEST_F(ExampleRuns, AFolderInTheWayOfTheLastResultEndsTheRunBeforeAnythingIsWrit
         for (size_t n = 0; n + 1 < c.files.size(); ++n)
             EXPECT_TRUE(read_file(file("AUS/" + c.files[n])) == before[n]) << c.files[n] << " was replaced";
         EXPECT_TRUE(fs::is_directory(file("AUS/" + c.files.back())));
+    }
+}
+
+
+// The target whose rename fails (once, with EIO) in the set a run writes; a
+// rename onto any other name, and the later one that puts the earlier file
+// back, goes through.
+std::string failing_target;
+int failing_renames = 0;
+int rename_failing_once(const char* from, const char* to) {
+    if (failing_renames > 0 && failing_target == to) {
+        --failing_renames;
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+int link_refused(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+
+// The result files of a run are one set: when one of them cannot be put in
+// place, the tables and binary results written before it in the set give way
+// again, so that every result file of the prefix keeps what an earlier run
+// left (a follow-up run would otherwise read a wind and a turbulence result
+// of two runs), no temporary file stays, the exit status is 1, and the run
+// log and standard error name the file. Without hard links the earlier files
+// are renamed aside while the set is renamed, and come back as well. The
+// same run without the fault then replaces every file of the set.
+TEST(ResultSet, AFileThatCannotBePutInPlaceLeavesEveryEarlierResultOfThePrefix) {
+    Control flow;
+    flow.model = 's';
+    flow.isteps = 2;
+    flow.out = "weg";
+    Control dispersion;
+    dispersion.isteps = 2;
+    dispersion.out = "weg";
+    const struct {
+        const char* name;
+        Control control;
+        std::vector<std::string> results;  // in the order of the set
+        std::string log;
+        std::string failing;
+        bool links = true;
+    } cases[] = {
+        {"flow, the second table", flow, {"weg.uvw", "weg.tur", "weg.zwu", "weg.zwt"}, "weg.prs", "weg.tur"},
+        {"flow, the last binary result", flow, {"weg.uvw", "weg.tur", "weg.zwu", "weg.zwt"}, "weg.prs", "weg.zwt"},
+        {"flow without hard links", flow, {"weg.uvw", "weg.tur", "weg.zwu", "weg.zwt"}, "weg.prs", "weg.zwt",
+         false},
+        {"dispersion, the binary result", dispersion, {"weg.kon", "weg.zwk"}, "weg.pra", "weg.zwk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::copy(fs::path(ZEPHLO_SOURCE_DIR) / "data" / "EIN", fs::path(dir.path()) / "EIN");
+        fs::create_directory(fs::path(dir.path()) / "AUS");
+        auto run = [&dir](const Control& control, std::string* errors = nullptr) {
+            write_file_atomic(dir.file("zephlo.ini"), control_text(control));
+            int status = -1;
+            test::in_folder(dir.path(), [&] {
+                testing::internal::CaptureStdout();
+                testing::internal::CaptureStderr();
+                status = run_model();
+                testing::internal::GetCapturedStdout();
+                const std::string err = testing::internal::GetCapturedStderr();
+                if (errors) *errors = err;
+            });
+            return status;
+        };
+        auto names = [&dir] {
+            std::set<std::string> found;
+            for (const auto& e : fs::directory_iterator(dir.file("AUS"))) found.insert(e.path().filename().string());
+            return found;
+        };
+        if (c.control.model != 's') {
+            Control wind = flow;
+            wind.out = "quellen";
+            ASSERT_EQ(run(wind), 0);
+        }
+        ASSERT_EQ(run(c.control), 0);
+        std::vector<std::string> before;
+        for (const std::string& name : c.results) before.push_back(read_file(dir.file("AUS/" + name)));
+        const std::set<std::string> present = names();
+
+        Control again = c.control;
+        again.isteps = 3;
+        failing_target = "AUS/" + c.failing;
+        failing_renames = 1;
+        set_rename_for_tests(rename_failing_once);
+        if (!c.links) set_link_for_tests(link_refused);
+        std::string errors;
+        const int status = run(again, &errors);
+        set_rename_for_tests(nullptr);
+        set_link_for_tests(nullptr);
+        EXPECT_EQ(failing_renames, 0) << "the rename was not tried";
+
+        EXPECT_EQ(status, 1);
+        const std::string message = " zephlo32: Fehler: AUS/" + c.failing + ": cannot be replaced (Input/output error)";
+        EXPECT_EQ(errors, message + "\n");
+        const std::string log = read_file(dir.file("AUS/" + c.log));
+        EXPECT_EQ(log.substr(log.size() - message.size() - 1), message + "\n") << log;
+        for (size_t n = 0; n < c.results.size(); ++n)
+            EXPECT_TRUE(read_file(dir.file("AUS/" + c.results[n])) == before[n]) << c.results[n] << " was replaced";
+        EXPECT_EQ(names(), present) << "a temporary file or a second name stays";
+
+        ASSERT_EQ(run(again), 0);
+        for (size_t n = 0; n < c.results.size(); ++n)
+            EXPECT_FALSE(read_file(dir.file("AUS/" + c.results[n])) == before[n]) << c.results[n] << " kept";
+        EXPECT_EQ(names(), present);
     }
 }
 
