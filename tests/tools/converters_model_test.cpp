@@ -773,49 +773,53 @@ TEST_F(ConvertersOnExampleData, FifoAtAnyInputIsRefusedAtOnce) {
 }
 
 // A dispersion run whose files do not fit on the disk (a file size limit
-// makes every write beyond it fail): the error ends the run with exit status
-// 1 and goes into its run log after the last step line, and the files it
-// could not write keep what an earlier run left under their names. The
-// concentration table (53 kB) fails under a limit of 20 kB; under 100 kB the
-// table is written and the binary result (129 kB) fails after the end message.
+// makes every write beyond it fail, as a full disk does): the error ends the
+// run with exit status 1 and goes into its run log after the last step line
+// and the end message (a blank line: the run ends by its step count). The
+// tables and the binary result are one set: every result file of the prefix
+// keeps what the earlier run left, whether the concentration table (53 kB)
+// exceeds the limit or only the binary result (129 kB) does, and no temporary
+// file stays. Without the limit the run replaces both.
 TEST_F(ConvertersOnExampleData, RunThatCannotWriteItsResultsSaysSoInItsLog) {
     const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    const std::string model = std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32";
+    tooltest::TempDir dir;
+    ::mkdir((dir / "EIN").c_str(), 0755);
+    ::mkdir((dir / "AUS").c_str(), 0755);
+    for (const char* name : {"qurel.tab", "quellen.inp"})
+        write_text(dir / (std::string("EIN/") + name), read_text(data + name));
+    write_text(dir / "zephlo.ini", edited(read_text(data + "stroemq.ini"), {{"isteps", "3"}}));
+    ASSERT_EQ(run_program(model, dir.path(), 60).status, 0);
+    const std::string dispersion = read_text(data + "ausbr.ini");
+    write_text(dir / "zephlo.ini", edited(dispersion, {{"isteps", "8"}, {"Ausgabedateien", "voll"}}));
+    ASSERT_EQ(run_program(model, dir.path(), 60).status, 0);
+    const std::string table = read_text(dir / "AUS/voll.kon"), result = read_text(dir / "AUS/voll.zwk");
+    const std::vector<std::string> names = tooltest::list_dir(dir / "AUS");
+
+    write_text(dir / "zephlo.ini", edited(dispersion, {{"isteps", "5"}, {"Ausgabedateien", "voll"}}));
     const struct {
         rlim_t limit;
         const char* failed;
-        bool table_written;
-    } cases[] = {{20000, "AUS/voll.kon", false}, {100000, "AUS/voll.zwk", true}};
+    } cases[] = {{20000, "AUS/voll.kon"}, {65536, "AUS/voll.zwk"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failed);
-        write_text(path("zephlo.ini"),
-                   edited(read_text(data + "ausbr.ini"), {{"isteps", "5"}, {"Ausgabedateien", "voll"}}));
-        write_text(path("AUS/voll.kon"), "earlier table\n");
-        write_text(path("AUS/voll.zwk"), "earlier result\n");
-        const auto r = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path(), 60, c.limit);
+        const auto r = run_program(model, dir.path(), 60, c.limit);
         EXPECT_EQ(r.status, 1) << r.output;
-        const std::string error = std::string(" zephlo32: Fehler: ") + c.failed + ": cannot be written (";
-        EXPECT_NE(r.output.find(error), std::string::npos) << r.output;
-        const std::vector<std::string> log = lines_of(read_text(path("AUS/voll.pra")));
+        const std::string error = std::string(" zephlo32: Fehler: ") + c.failed + ": cannot be written (File too large)";
+        EXPECT_NE(r.output.find(error + "\n"), std::string::npos) << r.output;
+        const std::vector<std::string> log = lines_of(read_text(dir / "AUS/voll.pra"));
         ASSERT_GE(log.size(), 8u);
+        EXPECT_EQ(log.back(), error);
         EXPECT_EQ(log[log.size() - 2], " ");
-        EXPECT_EQ(log.back().rfind(error, 0), 0u) << log.back();
-        // The end message (a blank line: the run ends by its step count) stands
-        // between the last step line and the error when the tables were written.
-        const size_t last_step = log.size() - (c.table_written ? 4 : 3);
-        EXPECT_EQ(log[last_step].substr(0, 10), "         5") << "the last step line";
-        if (c.table_written) {
-            EXPECT_EQ(log[last_step + 1], " ");
-        }
-        EXPECT_EQ(read_text(path("AUS/voll.zwk")), "earlier result\n");
-        EXPECT_EQ(read_text(path("AUS/voll.kon")) != "earlier table\n", c.table_written);
-        // No temporary file is left (a hidden name beside its target).
-        for (const std::string& n : tooltest::list_dir(path("AUS"))) {
-            if (n.find("voll") != std::string::npos) {
-                EXPECT_TRUE(n == "voll.pra" || n == "voll.kon" || n == "voll.zwk") << n << " left";
-            }
-        }
+        EXPECT_EQ(log[log.size() - 3], " ") << "the end message";
+        EXPECT_EQ(log[log.size() - 4].substr(0, 10), "         5") << "the last step line";
+        EXPECT_TRUE(read_text(dir / "AUS/voll.kon") == table) << "the table was replaced";
+        EXPECT_TRUE(read_text(dir / "AUS/voll.zwk") == result) << "the binary result was replaced";
+        EXPECT_EQ(tooltest::list_dir(dir / "AUS"), names) << "a temporary file stays";
     }
-    for (const char* ext : {".pra", ".kon", ".zwk"}) ::unlink(path(std::string("AUS/voll") + ext).c_str());
+    ASSERT_EQ(run_program(model, dir.path(), 60).status, 0);
+    EXPECT_FALSE(read_text(dir / "AUS/voll.kon") == table);
+    EXPECT_FALSE(read_text(dir / "AUS/voll.zwk") == result);
 }
 
 // The tools under a file size limit (as "ulimit -f" sets it) that their
