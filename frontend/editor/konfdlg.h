@@ -159,6 +159,10 @@ protected:
 
 private:
     void LoadBitmap();
+    // Reads a bitmap file through the file layer and decodes it. False when
+    // it cannot be read or decoded; a name that holds no regular file (a FIFO,
+    // a socket, a device) is also reported with the file layer's message.
+    static bool ReadBitmap(const std::string& path, QImage& image);
     QPolygon CellPolygon(int c, int r) const;  // column from the west, row from the north (0-based)
     void DrawMapLines(QPainter& p);
     void DrawXLines(QPainter& p);
