@@ -119,7 +119,9 @@ public:
     int CheckBorderRows();
 
     // Georeference and background bitmap.
-    void LoadBackgroundBitmap(const QString& name);  // an unreadable bitmap is ignored
+    // A bitmap that cannot be read or decoded is ignored; a name that holds no
+    // regular file is reported (ReadBitmap).
+    void LoadBackgroundBitmap(const QString& name);
     void RemoveBitmap();
     void StartGeoref();
     void ResetGeorefCommand();  // the shell's "Georeferenzierung zurücksetzen"
