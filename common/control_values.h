@@ -1,11 +1,12 @@
 #pragma once
 // Values of the model's control file ("zephlo.ini", and the parameter files of
 // the same layout) that the model and the front end read by one rule: the
-// ranges in which the model takes the inflow values of a new flow run, and the
-// reading of the stop criterion. The front end holds its own fields within
+// ranges in which the model takes the inflow values of a new flow run, the
+// reading of the stop criterion and the rule of the file prefixes. The front end holds its own fields within
 // these ranges (shell/steuerparameter.h).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/limits.h"
 
@@ -32,6 +33,38 @@ inline constexpr int32_t kMaxCorrectionSteps = 2;
 inline constexpr int kCriterionFirstColumn = 70, kCriterionLastColumn = 74;
 inline constexpr long long kMaxTimeLimitField = 99999;
 static_assert(kMaxTimeLimitField <= static_cast<long long>(kMaxModelTime));
+
+// The prefixes of the files a run reads and writes, in columns 70 to 77:
+// at most kMaxPrefixLength characters of Latin-1 text (one byte each),
+// without control characters (0x00 to 0x1f), which no file name the front
+// end writes holds and which would only garble messages. The prefixes of
+// result files (output, wind-field input, concentration input) name files in
+// "AUS": they may be neither empty (a hidden ".zwu") nor hold a path
+// separator, "/" or "\" (a file outside "AUS"). The configuration prefix
+// names "EIN/" + prefix + ".inp" and is held to the first rule only (it may
+// name a configuration in a folder below "EIN"). The front end, whose fields
+// always hold a name, refuses an empty prefix of either kind before it asks.
+inline constexpr int kMaxPrefixLength = 8;
+inline constexpr int kPrefixFirstColumn = 70, kPrefixLastColumn = kPrefixFirstColumn + kMaxPrefixLength - 1;
+
+enum class PrefixKind { Configuration, Result };
+
+struct PrefixCheck {
+    enum Result {
+        Ok,
+        TooLong,           // more than kMaxPrefixLength characters
+        ControlCharacter,  // the first one at `position`
+        Empty,             // a result prefix without any character
+        PathSeparator,     // in a result prefix, the first one at `position`
+    } result = Ok;
+    size_t position = 0;  // 0-based, in characters
+    bool ok() const { return result == Ok; }
+};
+
+// Checks a prefix as it stands in the file (Latin-1, trailing blanks
+// removed, leading ones kept) by the rule above; the faults in the order of
+// the enumeration, the first that applies.
+PrefixCheck check_prefix(std::string_view latin1, PrefixKind kind);
 
 struct StopCriterionRead {
     enum Result {

@@ -12,6 +12,7 @@ namespace zephlo {
 namespace {
 
 constexpr int kValueColumn = 70;
+static_assert(kPrefixFirstColumn == kValueColumn);
 
 // Ranges of the inflow values of a new flow run (common/control_values.h).
 constexpr int32_t kZ0Min = kMinInflowRoughnessCm, kZ0Max = kMaxInflowRoughnessCm;  // cm
@@ -19,11 +20,20 @@ constexpr float kZanemMin = kMinAnemometerHeight, kZanemMax = kMaxAnemometerHeig
 constexpr float kUv0Min = kMinInflowSpeed, kUv0Max = kMaxInflowSpeed;                // m/s
 constexpr float kWinkuMin = -kMaxAngle, kWinkuMax = kMaxAngle;                       // degrees
 constexpr float kDtdzMin = -kMaxStratification, kDtdzMax = kMaxStratification;      // K/100 m
-const std::string kZ0Expected = "z0ein from 0 to " + std::to_string(kMaxInflowRoughnessCm) + " cm";
-constexpr const char* kZanemExpected = "the anemometer height from 0.1 to 1000 m";
-constexpr const char* kUv0Expected = "the wind speed from 0.01 to 100 m/s";
-constexpr const char* kWinkuExpected = "the wind direction from -720 to 720 degrees";
-constexpr const char* kDtdzExpected = "the stratification from -50 to 50 K/100 m";
+std::string from_to(float lo, float hi) { return "from " + float_text(lo) + " to " + float_text(hi); }
+const std::string kZ0Expected = "z0ein from " + std::to_string(kZ0Min) + " to " + std::to_string(kZ0Max) + " cm";
+const std::string kZanemExpected = "the anemometer height " + from_to(kZanemMin, kZanemMax) + " m";
+const std::string kUv0Expected = "the wind speed " + from_to(kUv0Min, kUv0Max) + " m/s";
+const std::string kWinkuExpected = "the wind direction " + from_to(kWinkuMin, kWinkuMax) + " degrees";
+const std::string kDtdzExpected = "the stratification " + from_to(kDtdzMin, kDtdzMax) + " K/100 m";
+// "the number of correction steps (0, 1 or 2)"
+std::string correction_steps_expected() {
+    std::string text = "the number of correction steps (0";
+    for (int n = 1; n <= kMaxCorrectionSteps; ++n)
+        text += (n < kMaxCorrectionSteps ? ", " : " or ") + std::to_string(n);
+    return text + ")";
+}
+const std::string kNikExpected = correction_steps_expected();
 // A time limit in whole seconds: what the five columns 70 to 74 hold (the
 // front end offers 60 to 10800 s), well within the model times the results
 // hold (common/limits.h).
@@ -83,39 +93,37 @@ float field_real(const ListReader& control, const std::string& line, int first, 
     return v;
 }
 
-// A prefix: columns 70-77 with trailing blanks removed; leading characters
-// stay. The prefix is Latin-1 text; the result is the UTF-8 form used in
-// paths. Control characters cannot be part of a file name the front end
-// writes and would only garble messages, so they are refused.
-std::string field_prefix(const ListReader& control, const std::string& line, const char* what) {
-    check_nothing_after(control, line, kValueColumn, kValueColumn + 7, std::string(what) + " of at most 8 characters");
-    const std::string prefix = trim_right(column_text(line, kValueColumn, kValueColumn + 7));
-    for (size_t n = 0; n < prefix.size(); ++n) {
-        const unsigned char c = static_cast<unsigned char>(prefix[n]);
-        if (c < 0x20) {
-            static const char* hex = "0123456789abcdef";
-            throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " +
-                            what + " without control characters in columns 70 to 77, found byte 0x" +
-                            hex[c >> 4] + hex[c & 15] + " in column " + std::to_string(kValueColumn + n));
-        }
-    }
-    return path_from_file_text(prefix);
+[[noreturn]] void bad_prefix(const ListReader& control, const char* what, const std::string& text) {
+    throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + what + text);
 }
 
-// A prefix of result files (output, wind-field input, concentration input):
-// it names files in "AUS", so it may be neither empty (a hidden ".zwu") nor
-// hold a path separator (a file outside "AUS").
-std::string result_prefix(const ListReader& control, const std::string& line, const char* what) {
-    const std::string prefix = field_prefix(control, line, what);
-    const std::string text = trim_right(column_text(line, kValueColumn, kValueColumn + 7));
-    if (prefix.empty())
-        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + what +
-                        " in columns 70 to 77, found an empty field");
-    if (prefix.find_first_of("/\\") != std::string::npos)
-        throw FileError(control.name() + ", line " + std::to_string(control.line_number()) + ": expected " + what +
-                        " without a path separator (/ or \\) in columns 70 to 77, found " +
-                        console_text(quote_found(text)));
-    return prefix;
+// A prefix: columns 70-77 with trailing blanks removed; leading characters
+// stay. The prefix is Latin-1 text; the result is the UTF-8 form used in
+// paths. It is held to the rule of the prefixes (common/control_values.h).
+std::string field_prefix(const ListReader& control, const std::string& line, const char* what, PrefixKind kind) {
+    const std::string at_most = " of at most " + std::to_string(kMaxPrefixLength) + " characters";
+    const std::string columns =
+        " in columns " + std::to_string(kPrefixFirstColumn) + " to " + std::to_string(kPrefixLastColumn);
+    check_nothing_after(control, line, kPrefixFirstColumn, kPrefixLastColumn, what + at_most);
+    const std::string prefix = trim_right(column_text(line, kPrefixFirstColumn, kPrefixLastColumn));
+    const PrefixCheck check = check_prefix(prefix, kind);
+    switch (check.result) {
+    case PrefixCheck::Ok: break;
+    case PrefixCheck::TooLong:  // not from these columns
+        bad_prefix(control, what, at_most + columns + ", found " + console_text(quote_found(prefix)));
+    case PrefixCheck::ControlCharacter: {
+        static const char* hex = "0123456789abcdef";
+        const unsigned char c = static_cast<unsigned char>(prefix[check.position]);
+        bad_prefix(control, what,
+                   " without control characters" + columns + ", found byte 0x" + hex[c >> 4] + hex[c & 15] +
+                       " in column " + std::to_string(kPrefixFirstColumn + check.position));
+    }
+    case PrefixCheck::Empty: bad_prefix(control, what, columns + ", found an empty field");
+    case PrefixCheck::PathSeparator:
+        bad_prefix(control, what,
+                   " without a path separator (/ or \\)" + columns + ", found " + console_text(quote_found(prefix)));
+    }
+    return path_from_file_text(prefix);
 }
 
 // A value must lie in lo..hi; the message gives the range and the field text.
@@ -156,7 +164,8 @@ void read_run_kind(ModelState& s, ListReader& control) {
 
 void read_config_name(ModelState& s, ListReader& control) {
     const std::string line = control_line(control, "the configuration prefix");
-    s.run.files.configuration = "EIN/" + field_prefix(control, line, "the configuration prefix") + ".inp";
+    s.run.files.configuration =
+        "EIN/" + field_prefix(control, line, "the configuration prefix", PrefixKind::Configuration) + ".inp";
 }
 
 void read_run_parameters(ModelState& s, ListReader& control) {
@@ -217,8 +226,8 @@ void read_run_parameters(ModelState& s, ListReader& control) {
 
     if (!r.flow) {
         line = control_line(control, "nik");
-        r.nik = field_int(control, line, 70, 74, "the number of correction steps (0, 1 or 2)");
-        check_range(control, line, 74, r.nik, 0, kMaxCorrectionSteps, "the number of correction steps (0, 1 or 2)");
+        r.nik = field_int(control, line, 70, 74, kNikExpected.c_str());
+        check_range(control, line, 74, r.nik, 0, kMaxCorrectionSteps, kNikExpected);
     }
 }
 
@@ -226,7 +235,7 @@ void read_result_names(ModelState& s, ListReader& control) {
     RunState& r = s.run;
     FileNames& f = r.files;
     std::string line = control_line(control, "the output prefix");
-    const std::string out = "AUS/" + result_prefix(control, line, "the output prefix");
+    const std::string out = "AUS/" + field_prefix(control, line, "the output prefix", PrefixKind::Result);
     if (r.flow) {
         f.wind_table = out + ".uvw";
         f.turbulence_table = out + ".tur";
@@ -240,13 +249,14 @@ void read_result_names(ModelState& s, ListReader& control) {
     }
     if (!r.flow || r.follow_up) {
         line = control_line(control, "the wind-field input prefix");
-        const std::string in = "AUS/" + result_prefix(control, line, "the wind-field input prefix");
+        const std::string in = "AUS/" + field_prefix(control, line, "the wind-field input prefix", PrefixKind::Result);
         f.wind_in = in + ".zwu";
         f.turbulence_in = in + ".zwt";
     }
     if (!r.flow && r.follow_up) {
         line = control_line(control, "the concentration input prefix");
-        f.concentration_in = "AUS/" + result_prefix(control, line, "the concentration input prefix") + ".zwk";
+        f.concentration_in =
+            "AUS/" + field_prefix(control, line, "the concentration input prefix", PrefixKind::Result) + ".zwk";
     }
 }
 

@@ -249,11 +249,29 @@ void TKonfDLG::LoadKonf(const QString& name) {
     FitZoom();
 }
 
+bool TKonfDLG::ReadBitmap(const std::string& path, QImage& image) {
+    std::string bytes;
+    try {
+        bytes = read_file(path);
+    } catch (const FileError& e) {
+        // A missing or unreadable bitmap is passed over in silence (its drive
+        // may be back next time); a FIFO or device under its name is named,
+        // since nothing would ever be shown from it.
+        if (name_exists(path) && !file_exists(path) && !directory_exists(path)) {
+            QApplication::restoreOverrideCursor();
+            dialogs().message(MsgType::Error, Meldung(e), OkOnly);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return false;
+    }
+    return image.loadFromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))) && !image.isNull();
+}
+
 void TKonfDLG::LoadBitmap() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage image;
     const std::string path = resolve_path(path_from_file_text(K.BitmapDatei));
-    if (!image.load(FromPath(path))) {
+    if (!ReadBitmap(path, image)) {
         // Not shown, but its name and divisor stay in the reference file
         // (the drive may be back next time).
         K.BitmapVorhanden = false;

@@ -119,7 +119,9 @@ public:
     int CheckBorderRows();
 
     // Georeference and background bitmap.
-    void LoadBackgroundBitmap(const QString& name);  // an unreadable bitmap is ignored
+    // A bitmap that cannot be read or decoded is ignored; a name that holds no
+    // regular file is reported (ReadBitmap).
+    void LoadBackgroundBitmap(const QString& name);
     void RemoveBitmap();
     void StartGeoref();
     void ResetGeorefCommand();  // the shell's "Georeferenzierung zurücksetzen"
@@ -159,6 +161,10 @@ protected:
 
 private:
     void LoadBitmap();
+    // Reads a bitmap file through the file layer and decodes it. False when
+    // it cannot be read or decoded; a name that holds no regular file (a FIFO,
+    // a socket, a device) is also reported with the file layer's message.
+    static bool ReadBitmap(const std::string& path, QImage& image);
     QPolygon CellPolygon(int c, int r) const;  // column from the west, row from the north (0-based)
     void DrawMapLines(QPainter& p);
     void DrawXLines(QPainter& p);

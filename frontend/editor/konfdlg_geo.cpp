@@ -71,7 +71,7 @@ void TKonfDLG::LoadBackgroundBitmap(const QString& name) {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QImage image;
-    const bool ok = image.load(FromPath(resolve_path(ToPath(name)))) && !image.isNull();
+    const bool ok = ReadBitmap(resolve_path(ToPath(name)), image);
     if (ok) {
         textViewSize_ = Memo1->size();
         BitmapGeoref(K, image.width(), image.height(), text);

@@ -188,14 +188,20 @@ QString fehler(const TParameterDlg& d, QLineEdit* edit) {
     const QString text = edit->text();
     if (edit == d.Edit6 || edit == d.Edit7 || edit == d.Edit8 || edit == d.Edit9) {
         if (text.isEmpty()) return QStringLiteral("Leereingabe unzulässig !");
-        if (text.size() > kPrefixLaenge) return QStringLiteral("Dateipräfix länger als 8 unzulässig !");
+        // As the model holds them (common/control_values.h). A character
+        // Latin-1 cannot hold stands as one character in the check.
+        const PrefixCheck check =
+            check_prefix(ToL1(text), edit == d.Edit6 ? PrefixKind::Configuration : PrefixKind::Result);
+        if (check.result == PrefixCheck::TooLong)
+            return QStringLiteral("Dateipräfix länger als ") + QString::number(kMaxPrefixLength) +
+                   QStringLiteral(" unzulässig !");
         if (!PasstInDatei(text)) return kNichtLatin1;
-        // As the model holds them: no control characters, and no path
-        // separator in the prefixes of result files, which name files in AUS.
-        for (const QChar c : text) {
-            if (c.unicode() < 32) return QStringLiteral("Dateipräfix mit Steuerzeichen unzulässig !");
-            if (edit != d.Edit6 && (c == QLatin1Char('/') || c == QLatin1Char('\\')))
-                return QStringLiteral("Dateipräfix mit / oder \\ unzulässig !");
+        switch (check.result) {
+        case PrefixCheck::ControlCharacter: return QStringLiteral("Dateipräfix mit Steuerzeichen unzulässig !");
+        case PrefixCheck::PathSeparator: return QStringLiteral("Dateipräfix mit / oder \\ unzulässig !");
+        case PrefixCheck::Ok:
+        case PrefixCheck::TooLong:
+        case PrefixCheck::Empty: break;
         }
         return {};
     }

@@ -228,18 +228,18 @@ long double reellImBereich(Leser& in, const Erwartet& e, const Wertebereich& b) 
     return value;
 }
 
-// A prefix: the trimmed value. The dialog refuses an empty one and one
-// longer than its field (which would name other files if it were cut); the
-// model refuses control characters, and path separators in the prefixes of
-// result files (they name files in "AUS").
-QString prefix(Leser& in, const Erwartet& e, bool ergebnis) {
+// A prefix: the trimmed value, held to the rule of the prefixes
+// (common/control_values.h). The dialog refuses an empty one, also for the
+// configuration, and one longer than its field (which would name other files
+// if it were cut).
+QString prefix(Leser& in, const Erwartet& e, PrefixKind kind) {
     const QString value = in.wert(e);
-    if (value.size() > kPrefixLaenge)
-        in.falsch({e.was + " von höchstens 8 Zeichen", e.what + " of at most 8 characters"}, value);
-    bool gut = !value.isEmpty();
-    for (const QChar c : value)
-        if (c.unicode() < 32 || (ergebnis && (c == QLatin1Char('/') || c == QLatin1Char('\\')))) gut = false;
-    if (!gut) in.falsch(e, value);
+    const PrefixCheck check = check_prefix(ToL1(value), kind);
+    if (check.result == PrefixCheck::TooLong) {
+        const std::string n = std::to_string(kMaxPrefixLength);
+        in.falsch({e.was + " von höchstens " + n + " Zeichen", e.what + " of at most " + n + " characters"}, value);
+    }
+    if (value.isEmpty() || !check.ok()) in.falsch(e, value);
     return value;
 }
 
@@ -256,7 +256,7 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& ziel, const
     // The writer and the model tell the run kinds by these two letters only.
     if (p.Modell != QLatin1String("s") && p.Modell != QLatin1String("a")) in.falsch(art, modell);
     p.KonfigurationsPrefix =
-        prefix(in, {"Konfigurationsdatei (Präfix)", "the configuration prefix"}, false);
+        prefix(in, {"Konfigurationsdatei (Präfix)", "the configuration prefix"}, PrefixKind::Configuration);
     p.istart = in.ganz({"ganze Zahl für istart (1: Neustart, 0: Folgelauf)", "an integer for istart (1 or 0)"}, 0, 1);
     p.isteps = in.ganz(mitBereich("ganze Zahl", "an integer", kBereichIsteps, "isteps (Anzahl Zeitschritte)",
                                   "isteps (the number of time steps)"),
@@ -309,12 +309,14 @@ void LeseSteuerparameter(const QStringList& lines, TSteuerParameter& ziel, const
         p.nik = in.ganz(mitBereich("ganze Zahl", "an integer", kBereichNik, "nik (Korrekturschritte)",
                                    "nik (correction steps)"),
                         kBereichNik.von, kBereichNik.bis);
-    p.AusgabePrefix = prefix(in, {"Ausgabedateien (Präfix)", "the output prefix"}, true);
+    p.AusgabePrefix = prefix(in, {"Ausgabedateien (Präfix)", "the output prefix"}, PrefixKind::Result);
     if (p.MitWindfeld())
-        p.WindfeldPrefix = prefix(in, {"Binär-Eingabedatei Windfeld (Präfix)", "the wind-field input prefix"}, true);
+        p.WindfeldPrefix = prefix(in, {"Binär-Eingabedatei Windfeld (Präfix)", "the wind-field input prefix"},
+                                  PrefixKind::Result);
     if (p.MitKonzentration())
         p.KonzentrationsPrefix =
-            prefix(in, {"Binär-Eingabedatei Konzentration (Präfix)", "the concentration input prefix"}, true);
+            prefix(in, {"Binär-Eingabedatei Konzentration (Präfix)", "the concentration input prefix"},
+                   PrefixKind::Result);
     ziel = p;
 }
 

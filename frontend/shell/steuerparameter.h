@@ -41,7 +41,7 @@ struct TSteuerParameter {
 };
 
 // Text fields are cut to their length when stored.
-constexpr int kPrefixLaenge = 8;
+constexpr int kPrefixLaenge = kMaxPrefixLength;
 constexpr int kAbbrLaenge = 5;
 inline QString Feld(const QString& text, int length) { return text.left(length); }
 // A value read from a file: cut to its field, then trimmed, so that a blank

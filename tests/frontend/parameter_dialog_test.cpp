@@ -133,6 +133,9 @@ TEST_F(ParameterDialogTest, ChecksWhenAnEditIsLeft) {
         {dlg.Edit7, "abcdefghi", "Dateipräfix länger als 8 unzulässig !"},
         {dlg.Edit7, "   ", ""},
         {dlg.Edit6, "Straße", ""},
+        // Latin-1 letters are one character each.
+        {dlg.Edit7, "äöüßÄÖÜé", ""},
+        {dlg.Edit7, "äöüßÄÖÜéÿ", "Dateipräfix länger als 8 unzulässig !"},
         {dlg.Edit7, "čas", "Dateipräfix mit Zeichen außerhalb von Latin-1 unzulässig !"},
         // What the model refuses in a prefix: a path separator in a result
         // prefix (not in the configuration's), a control character in any.

@@ -32,7 +32,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zephlo::test {
 namespace {
@@ -815,6 +818,94 @@ TEST_F(EditorGeo, ReferenceFileNamesAndAMissingBitmap) {
     EXPECT_TRUE(env.dialogs().messages().front().startsWith(QStringLiteral("Der Name der Bitmap")));
     EXPECT_EQ(w->K.BitmapDatei, utf8_to_latin1(ToPath(env.path(QStringLiteral("EIN/Kärtchen.bmp")))));
     w->Geaendert = false;
+}
+
+// Ends the test program with a message, instead of letting it wait for ever,
+// when a read blocks on a FIFO (a reader that opens one waits for a writer).
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) {
+        std::signal(SIGALRM, &HangGuard::fail);
+        ::alarm(seconds);
+    }
+    ~HangGuard() {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    static void fail(int) {
+        static const char text[] = "the bitmap was read from a FIFO and the read waited for a writer\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+        ::_exit(1);
+    }
+};
+
+// A FIFO under the name of a background bitmap is refused at once with the
+// file layer's message, whether the bitmap is loaded by the bitmap command or
+// named by the reference file of a configuration; an ordinary bitmap under
+// the same name is loaded either way.
+TEST_F(EditorGeo, BitmapNamedByAFifoIsRefusedAtOnce) {
+    env.writeFile(QStringLiteral("EIN/karte.inp"), read_file(ZEPHLO_SOURCE_DIR "/data/EIN/strasse.inp"));
+    const QString bitmap = env.path(QStringLiteral("EIN/karte.bmp"));
+    env.writeFile(QStringLiteral("EIN/karte.REF"),
+                  "Referendaten f\xfcr Datei: alt\n"
+                  " 0.00000000000000E+0000  0.00000000000000E+0000  3.45678000000000E+0006  5.43210000000000E+0006\n"
+                  " 0.00000000000000E+0000  5.00000000000000E+0002  3.45678000000000E+0006  5.43185000000000E+0006\n"
+                  " 5.00000000000000E+0002  0.00000000000000E+0000  3.45703000000000E+0006  5.43210000000000E+0006\n"
+                  "TRUE\n" + utf8_to_latin1(ToPath(bitmap)) + "\n 2.00000000000000E+0000\n");
+    const QString refused = QStringLiteral("Die Datei ") + bitmap +
+                            QStringLiteral(" kann nicht gelesen werden: es ist keine gewöhnliche Datei.");
+    startMainWindow();
+    struct Way {
+        const char* name;
+        std::function<TKonfDLG*()> load;
+    };
+    const Way ways[] = {
+        // What "&Bitmap laden ..." calls with the chosen name (the scripted
+        // file dialog, unlike the platform's, offers regular files only).
+        {"bitmap command",
+         [&]() -> TKonfDLG* {
+             TKonfDLG* w = neu(5, 5, 3, 50, 50, 30);
+             if (!w) return nullptr;
+             env.dialogs().clear();
+             w->LoadBackgroundBitmap(bitmap);
+             return w;
+         }},
+        {"reference file",
+         [&]() -> TKonfDLG* {
+             env.dialogs().clear();
+             env.dialogs().choose(env.path(QStringLiteral("EIN/karte.inp")));
+             trigger("&Konfiguration", "&Öffnen ...");
+             return mainWindow()->ActiveChildAs<TKonfDLG>();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(bitmap);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(bitmap).constData(), 0644), 0);
+        TKonfDLG* w = nullptr;
+        {
+            HangGuard guard(20);
+            w = way.load();
+        }
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(env.dialogs().messages(), QStringList{refused});
+        EXPECT_FALSE(w->K.BitmapVorhanden);
+        EXPECT_TRUE(w->HintergrundBitmap.isNull());
+
+        QFile::remove(bitmap);
+        QImage image(100, 60, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(bitmap, "BMP"));
+        w = way.load();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(env.dialogs().messages().isEmpty()) << env.dialogs().messages().join('|').toStdString();
+        EXPECT_TRUE(w->K.BitmapVorhanden);
+        EXPECT_EQ(w->HintergrundBitmap.size(), QSize(100, 60));
+    }
 }
 
 TEST_F(EditorGeo, CommandsDoNothingWithAnotherWindowActive) {

@@ -116,6 +116,9 @@ std::vector<RefusedParameterFile> RefusedParameterFiles() {
          "abcdefghijklmn", "gefunden 'abcdefghijklmn'"},
         {"ausbr.ini", "Ausgabedateien", 9, "Ausgabedateien (Präfix) von höchstens 8 Zeichen", "abcdefg xy",
          "gefunden 'abcdefg xy'"},
+        // Latin-1 letters are one character each: nine are too many.
+        {"stroem.ini", "Ausgabedateien", 14, "Ausgabedateien (Präfix) von höchstens 8 Zeichen",
+         "\xc4\xd6\xdc\xe4\xf6\xfc\xdf\xe9\xff", "gefunden 'ÄÖÜäöüßéÿ'"},
     };
     for (const auto& f : prefixes)
         cases.push_back({std::string(f.label) + " = '" + f.value + "'", WithValue(Delivered(f.file), f.label, f.value),
