@@ -244,13 +244,15 @@ std::string float_text(float value) {
     return std::string(buf, res.ptr);
 }
 
-bool is_single_word(std::string_view latin1) {
-    if (latin1.empty()) return false;
-    for (const char c : latin1) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b == 0x7f) return false;
-    }
+bool is_name_text(std::string_view latin1) {
+    for (const char c : latin1)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
     return true;
+}
+
+bool is_single_word(std::string_view latin1) {
+    if (latin1.empty() || !is_name_text(latin1)) return false;
+    return latin1.find_first_of(std::string_view(" \x7f", 2)) == std::string_view::npos;
 }
 
 double decimal_value(float value, int shift) {

@@ -63,11 +63,20 @@ std::string console_text(std::string_view text);
 // "-Infinity" for values that are not finite.
 std::string float_text(float value);
 
+// A name that a file carries in a field of its own, such as the
+// configuration name of a result: without control bytes (0x00 to 0x1f: NUL,
+// BEL, tab, line feed, CR, ESC, ...), which would cut a message or log line
+// that shows the name (NUL) or steer the terminal it is printed on. Blanks,
+// DEL and bytes from 0x80 up (Latin-1 letters, 0xff the letter y with
+// diaeresis) may be part of it: a configuration prefix holds whatever the
+// control file carries from the blank up. The empty name passes.
+bool is_name_text(std::string_view latin1);
+
 // A name that a file carries as one word, such as a substance name: not
-// empty, and without blanks, control bytes (0x00 to 0x1f: NUL, tab, line
-// feed, CR, ...) and DEL (0x7f). The readers of the result graphics split
-// lines at blanks and every byte below them, so such a name stays one field
-// of its line. Bytes from 0x80 up (Latin-1 letters) may be part of it.
+// empty, name text (is_name_text), and without blanks and DEL (0x7f). The
+// readers of the result graphics split lines at blanks and every byte below
+// them, so such a name stays one field of its line. Bytes from 0x80 up
+// (Latin-1 letters) may be part of it.
 bool is_single_word(std::string_view latin1);
 
 // The decimal number a single-precision value was read from, with its point

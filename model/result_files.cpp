@@ -135,6 +135,27 @@ std::string trim_right(std::string text) {
     return text;
 }
 
+// A name record's text (the configuration name, the substance name): the
+// field without the blanks the writer pads it with, refused with file,
+// record and the text found where `sound` refuses it, before it reaches a
+// log line, a message or a file of the reader. The quoted text is cut after
+// 40 characters, so the first control byte is also named with its place.
+// `expected` takes its article.
+std::string get_name(RecordReader& f, int length, bool (*sound)(std::string_view), const char* expected) {
+    std::string name = trim_right(f.get_text(length));
+    if (sound(name)) return name;
+    std::string found = quote_found(name);
+    for (size_t n = 0; n < name.size(); ++n) {
+        const auto c = static_cast<unsigned char>(name[n]);
+        if (c >= 0x20) continue;
+        static const char* hex = "0123456789abcdef";
+        found += std::string(" (control byte 0x") + hex[c >> 4] + hex[c & 15] + " at character " +
+                 std::to_string(n + 1) + ")";
+        break;
+    }
+    bad_record(f, std::string("expected ") + expected + ", found " + found);
+}
+
 // About the bytes of a file of the header and the given number of 3-d and
 // 2-d fields (at most a little more), so that its buffer is taken once.
 size_t file_bytes(const ModelState& s, bool with_substance, size_t fields3, size_t fields2) {
@@ -305,7 +326,7 @@ bool read_closure_flag(RecordReader& f, const ResultHeader& h) {
 ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_substance) {
     ResultHeader h;
     next_record_checked(f, kNameLength, "the configuration name", kind);
-    h.config_name = trim_right(f.get_text(kNameLength));
+    h.config_name = get_name(f, kNameLength, is_name_text, "a configuration name without control characters");
 
     next_record_checked(f, 16, "the grid sizes and the rotation", kind);
     h.ni = f.get_int();
@@ -357,10 +378,8 @@ ResultHeader read_result_header(RecordReader& f, const char* kind, bool with_sub
 
     if (!with_substance) return h;
     next_record_checked(f, kSubstanceLength + 12, "the substance", kind);
-    h.substance = trim_right(f.get_text(kSubstanceLength));
-    if (!is_single_word(h.substance))
-        bad_record(f, "expected a substance name of one word without control characters, found " +
-                          quote_found(h.substance));
+    h.substance =
+        get_name(f, kSubstanceLength, is_single_word, "a substance name of one word without control characters");
     h.substance_value = get_single(f, "substance value");
     h.settling = get_single(f, "settling velocity", kSubstanceVelocityRange);
     h.deposition = get_single(f, "deposition velocity", kSubstanceVelocityRange);

@@ -83,11 +83,13 @@ bool read_closure_flag(RecordReader& file, const ResultHeader& h);
 // Reads and checks the header of a result of any configuration, for the
 // model and the converter tools alike. Throws FileError naming the file and
 // the record (and the column or cell) for a missing, short or long record,
+// a configuration name with a control byte (is_name_text, common/text.h),
 // grid sizes outside 4..kMaxI x 4..kMaxJ x 3..kMaxK, a rotation outside
 // kRotationRange, grid lines that are not finite and increasing (z(2), the ground,
 // may equal z(1)), roof indices outside 2..nk, roughness lengths that are not
 // finite or negative (-0 is read as 0), and with the substance a substance
-// value that is not finite, settling and deposition velocities outside
+// name that is not one word (is_single_word), a substance value that is not
+// finite, settling and deposition velocities outside
 // 0..kMaxSubstanceVelocity, source terms that sound_source_term refuses
 // (record 7, named with their cell) and source types outside 0..4.
 ResultHeader read_result_header(RecordReader& file, const char* kind, bool with_substance);

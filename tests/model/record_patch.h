@@ -49,6 +49,27 @@ inline void lengthen_record(const std::string& path, int record, const void* val
     write_file_atomic(path, data);
 }
 
+// Overwrites the text field of `length` bytes at the start of record
+// `record` (1-based) with `text`, padded with `pad` or cut to the field: a
+// name record as another writer could have written it.
+inline void patch_text(const std::string& path, int record, const std::string& text, size_t length, char pad = ' ') {
+    std::string data = read_file(path);
+    size_t pos = 0;
+    for (int r = 1; r < record; ++r) {
+        uint32_t len = 0;
+        std::memcpy(&len, data.data() + pos, 4);
+        pos += 8 + len;
+    }
+    uint32_t len = 0;
+    if (pos + 4 > data.size()) throw std::out_of_range("no such record");
+    std::memcpy(&len, data.data() + pos, 4);
+    if (length > len) throw std::out_of_range("the field is longer than the record");
+    std::string field = text.substr(0, length);
+    field.resize(length, pad);
+    data.replace(pos + 4, length, field);
+    write_file_atomic(path, data);
+}
+
 inline void patch_int(const std::string& path, int record, int item, int32_t v) { patch_record(path, record, item, &v); }
 inline void patch_real(const std::string& path, int record, int item, float v) { patch_record(path, record, item, &v); }
 

@@ -571,6 +571,96 @@ TEST(ResultFiles, DamagedRecordsAreRefusedNamingRecordAndPlace) {
 // appended) is refused naming file and record, and so is a closure flag other
 // than 0 and 1, which would otherwise be taken for the mixing-length closure.
 // Grid of 6 x 5 x 4 lines: 60 cells; u 72, v 75, w 80 values.
+// The configuration name (record 1) reaches the run log, messages and the
+// results of the reading run: a control byte in it is refused by every
+// reader, naming file, record and the text found, as the substance name
+// is. Blanks within, DEL and every byte from 0x80 up (Latin-1 letters,
+// 0xff among them) may be part of a configuration prefix, and so of a name
+// the model writes: those read back as written, less the padding blanks.
+TEST(ResultFiles, ConfigurationNamesWithControlBytesAreRefused) {
+    TempDir dir;
+    auto configuration = [] { return test::make_box({4, 5, 6}, {3, 3}, {2, 3}, {0, 2, 0, 0, 0, 0}); };
+    auto write_all = [&dir, &configuration](const std::string& name) {
+        ModelState a = configuration();
+        a.config_name = name;
+        a.kh.fill(0.5f);
+        a.substance = "NO2";
+        write_wind_file(a, dir.file("w.zwu"), 10.0f, 20.0f);
+        write_turbulence_file(a, dir.file("t.zwt"), 10.0f, 20.0f, false);
+        write_concentration_file(a, dir.file("c.zwk"), 10.0f, 20.0f);
+    };
+    // Each reader as the model uses it: a follow-up flow run reads the wind
+    // result, a dispersion run the turbulence result up to K_h, a follow-up
+    // dispersion run the concentration result.
+    auto read = [&dir](const char* file, ModelState& b) {
+        b.run.files.wind_in = b.run.files.turbulence_in = b.run.files.concentration_in = dir.file(file);
+        float t = 0, tl = 0;
+        bool eeps = false;
+        const std::string f = file;
+        if (f == "w.zwu") read_wind_file(b, t, tl);
+        if (f == "t.zwt") read_turbulence_file(b, t, tl, eeps, false);
+        if (f == "c.zwk") read_concentration_file(b, t, tl);
+    };
+    const struct {
+        const char* what;
+        std::string stored;  // the 80 bytes of the record
+        const char* shown;   // after "found "
+    } refused[] = {
+        {"ESC sequence", "EIN/\x1b[31mrot.inp", "'EIN/\\x1b[31mrot.inp' (control byte 0x1b at character 5)"},
+        {"BEL", "EIN/klang\a.inp", "'EIN/klang\\x07.inp' (control byte 0x07 at character 10)"},
+        {"NUL in the middle", std::string("EIN/ha\0lb.inp", 13), "'EIN/ha\\x00lb.inp' (control byte 0x00 at character 7)"},
+        {"NUL padding", std::string("EIN/voll.inp") + std::string(68, '\0'),
+         "'EIN/voll.inp\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+         "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...' (control byte 0x00 at character 13)"},
+        {"NUL after the padding blanks", std::string("EIN/spaet.inp") + std::string(66, ' ') + '\0',
+         "(control byte 0x00 at character 80)"},
+        {"tab", "EIN/a\tb.inp", "'EIN/a\\x09b.inp' (control byte 0x09 at character 6)"},
+        {"line feed", "EIN/a.inp\nFalsche Zeile", "(control byte 0x0a at character 10)"},
+    };
+    write_all("EIN/beispiel.inp");
+    for (const auto& c : refused) {
+        for (const char* file : {"w.zwu", "t.zwt", "c.zwk"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + file);
+            const std::string path = dir.file(file);
+            const std::string sound = read_file(path);
+            test::patch_text(path, 1, c.stored, 80);
+            ModelState b = configuration();
+            try {
+                read(file, b);
+                ADD_FAILURE() << "accepted";
+            } catch (const FileError& e) {
+                const std::string expected =
+                    path + ", record 1: expected a configuration name without control characters, found ";
+                const std::string what = e.what();
+                EXPECT_EQ(what.rfind(expected, 0), 0u) << what;
+                EXPECT_NE(what.find(c.shown), std::string::npos) << what << "\nwanted " << c.shown;
+            }
+            write_file_atomic(path, sound);
+        }
+    }
+
+    // Every byte a configuration prefix can carry, in names of at most 80
+    // bytes, and the name padded as the writer pads it.
+    std::vector<std::string> written;
+    for (int first = 0x20; first <= 0xff; first += 72) {
+        std::string name = "EIN/";
+        for (int c = first; c < first + 72 && c <= 0xff; ++c) name += static_cast<char>(c);
+        written.push_back(name + ".inp");
+    }
+    written.push_back("EIN/Gr\xfc\xdf \xff.inp");
+    written.push_back("EIN/\xff\xff\xff\xff\xff\xff\xff\xff.inp");
+    for (const std::string& name : written) {
+        ASSERT_LE(name.size(), 80u);
+        write_all(name);
+        for (const char* file : {"w.zwu", "t.zwt", "c.zwk"}) {
+            SCOPED_TRACE(std::string(file) + ", name of " + std::to_string(name.size()) + " bytes");
+            ModelState b = configuration();
+            ASSERT_NO_THROW(read(file, b));
+            EXPECT_EQ(b.config_name, name);
+        }
+    }
+}
+
 TEST(ResultFiles, RecordsOfAnotherLengthAndUnknownClosureFlagsAreRefused) {
     TempDir dir;
     auto configuration = [] { return test::make_box({4, 5, 6}, {3, 3}, {2, 3}, {0, 2, 0, 0, 0, 0}); };

@@ -632,6 +632,199 @@ TEST_F(ConvertersOnExampleData, ModelReadsResultsAsStrictlyAsWslice) {
     ::unlink(path("AUS/lang.zwt").c_str());
 }
 
+// A control file of the example data with the value of each line whose
+// label begins with a key replaced, or the line dropped for kDrop; a value
+// may carry further lines after its own.
+const char* const kDrop = "";
+std::string edited_control(const std::string& text, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string out;
+    for (const std::string& line : lines_of(text)) {
+        const auto v = std::find_if(values.begin(), values.end(),
+                                    [&line](const auto& kv) { return line.rfind(kv.first, 0) == 0; });
+        if (v == values.end())
+            out += line + "\n";
+        else if (!v->second.empty())
+            out += line.substr(0, 69) + v->second + "\n";
+    }
+    return out;
+}
+
+std::string value_after(const char* label, const std::string& value) {
+    return "\n" + zephlo::pad_right(label, 69) + value;
+}
+
+// The configuration name of a result (record 1) reaches the run log and
+// messages: a control byte in it is refused by a dispersion run reading the
+// turbulence result, a follow-up flow run reading either result, a
+// follow-up dispersion run reading the concentration result, and by wslice32
+// and cslice32, with exit status 1, file, record and the name shown with
+// its control bytes as \xNN; nothing is written and no raw control byte
+// reaches the output.
+TEST_F(ConvertersOnExampleData, ConfigurationNamesWithControlBytesAreRefusedByEveryReader) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    const std::vector<std::pair<std::string, std::string>> no_inflow{
+        {"z0ein", kDrop}, {"zanem", kDrop}, {"uv0", kDrop}, {"winku", kDrop}, {"dtdz", kDrop}, {"eeps", kDrop}};
+    auto follow_up_flow = no_inflow;
+    follow_up_flow.insert(follow_up_flow.end(),
+                          {{"istart", "0"},
+                           {"isteps", "2"},
+                           {"Ausgabedateien", "folge" + value_after("Binaer-Eingabedatei Windfeld (prefix)", "lang")}});
+    const std::string follow_flow = edited_control(read_text(data + "stroemq.ini"), follow_up_flow);
+    const std::string dispersion = edited_control(
+        read_text(data + "ausbr.ini"),
+        {{"isteps", "2"}, {"Ausgabedateien", "folge"}, {"Binaer-Eingabedatei Windfeld", "lang"}});
+    const std::string follow_dispersion = edited_control(
+        read_text(data + "ausbr.ini"),
+        {{"istart", "0"},
+         {"isteps", "2"},
+         {"Ausgabedateien", "folge"},
+         {"Binaer-Eingabedatei Windfeld",
+          "quellen" + value_after("Binaer-Eingabedatei Konzentration (prefix)", "lang")}});
+    std::string shown_nuls;  // the 25 that fill the 40 characters quoted
+    for (int n = 0; n < 25; ++n) shown_nuls += "\\x00";
+    const struct {
+        const char* name;
+        std::string stored;  // the 80 bytes of record 1
+        std::string shown;   // after "found "
+    } names[] = {
+        {"ESC sequence", "EIN/\x1b[31mquellen.inp", "'EIN/\\x1b[31mquellen.inp' (control byte 0x1b at character 5)"},
+        {"BEL", "EIN/quellen\a.inp", "'EIN/quellen\\x07.inp' (control byte 0x07 at character 12)"},
+        {"NUL in the middle", std::string("EIN/que\0llen.inp", 16),
+         "'EIN/que\\x00llen.inp' (control byte 0x00 at character 8)"},
+        {"NUL padding", "EIN/quellen.inp" + std::string(65, '\0'),
+         "'EIN/quellen.inp" + shown_nuls + "...' (control byte 0x00 at character 16)"},
+    };
+    const struct {
+        const char* run;
+        const std::string* control;
+        const char* damaged;
+    } runs[] = {
+        {"dispersion run", &dispersion, "AUS/lang.zwt"},
+        {"follow-up flow run, wind result", &follow_flow, "AUS/lang.zwu"},
+        {"follow-up flow run, turbulence result", &follow_flow, "AUS/lang.zwt"},
+        {"follow-up dispersion run", &follow_dispersion, "AUS/lang.zwk"},
+    };
+    auto no_raw_control = [](const std::string& output) {
+        return output.find_first_of(std::string("\x1b\a\0", 3)) == std::string::npos;
+    };
+    // The outputs of an earlier run go, so that every run that writes shows.
+    auto remove_outputs = [] {
+        for (const std::string& f : tooltest::list_dir(path("AUS")))
+            if (f.rfind("folge.", 0) == 0 || f.rfind("~U130000", 0) == 0 || f.rfind("~K130000", 0) == 0)
+                ::unlink(path("AUS/" + f).c_str());
+    };
+    for (const auto& n : names) {
+        const std::string message =
+            ", record 1: expected a configuration name without control characters, found " + n.shown;
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(n.name) + ", " + r.run);
+            write_text(path("AUS/lang.zwu"), read_text(path("AUS/quellen.zwu")));
+            write_text(path("AUS/lang.zwt"), read_text(path("AUS/quellen.zwt")));
+            write_text(path("AUS/lang.zwk"), read_text(path("AUS/ausbr.zwk")));
+            zephlo::test::patch_text(path(r.damaged), 1, n.stored, 80);
+            write_text(path("zephlo.ini"), *r.control);
+            remove_outputs();
+            const std::vector<std::string> before = tooltest::list_dir(path("AUS"));
+            const auto m = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+            EXPECT_EQ(m.status, 1) << m.output;
+            EXPECT_NE(m.output.find(r.damaged + message), std::string::npos) << m.output;
+            EXPECT_TRUE(no_raw_control(m.output)) << m.output;
+            EXPECT_EQ(tooltest::list_dir(path("AUS")), before) << "something was written";
+        }
+        // The converters on the same damaged results.
+        SCOPED_TRACE(n.name);
+        write_text(path("~WSLICEV.~IN"), "AUS/lang.zwu\nAUS\n~U130000\n");
+        write_text(path("~CSLICEO.~IN"), "AUS/lang.zwk\nAUS/~K130000.skw\nAUS\n~K130000\n-1\n");
+        for (const char* tool : {"wslice32", "cslice32"}) {
+            const std::string damaged = tool[0] == 'w' ? "AUS/lang.zwu" : "AUS/lang.zwk";
+            write_text(path(damaged), read_text(path(tool[0] == 'w' ? "AUS/quellen.zwu" : "AUS/ausbr.zwk")));
+            zephlo::test::patch_text(path(damaged), 1, n.stored, 80);
+            remove_outputs();
+            const std::vector<std::string> before = tooltest::list_dir(path("AUS"));
+            const auto t = run_program(tooltest::tool(tool), dir_->path());
+            EXPECT_EQ(t.status, 1) << tool << ": " << t.output;
+            EXPECT_NE(t.output.find(damaged + message), std::string::npos) << tool << ": " << t.output;
+            EXPECT_TRUE(no_raw_control(t.output)) << tool << ": " << t.output;
+            EXPECT_EQ(tooltest::list_dir(path("AUS")), before) << tool << " wrote something";
+        }
+    }
+    remove_outputs();
+    for (const char* ext : {".zwu", ".zwt", ".zwk"}) ::unlink(path(std::string("AUS/lang") + ext).c_str());
+}
+
+// A configuration whose name holds Latin-1 letters (0xff, the letter y with
+// diaeresis, among them) and a blank, as a prefix of the control file may:
+// the model writes the name into every result, and every reader of them
+// takes it: a follow-up flow run, a dispersion run, a follow-up dispersion
+// run, wslice32 and cslice32 end with exit status 0, and the follow-up runs
+// show the name in their run log.
+TEST_F(ConvertersOnExampleData, ConfigurationNameTheModelWritesIsReadByEveryReader) {
+    const std::string data = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/";
+    const std::string prefix = "Gr\xfc\xdf \xffy";  // Latin-1, as the control file holds it
+    const std::string name = "EIN/" + prefix + ".inp";
+    write_text(path("EIN/Gr\xc3\xbc\xc3\x9f \xc3\xbfy.inp"), read_text(data + "quellen.inp"));  // UTF-8 on disk
+    const std::string flow = read_text(data + "stroemq.ini");
+    const std::string disp = read_text(data + "ausbr.ini");
+    std::vector<std::pair<std::string, std::string>> follow_up_flow{
+        {"z0ein", kDrop}, {"zanem", kDrop}, {"uv0", kDrop}, {"winku", kDrop}, {"dtdz", kDrop}, {"eeps", kDrop}};
+    follow_up_flow.insert(follow_up_flow.end(),
+                          {{"Konfigurationsdatei", prefix},
+                           {"istart", "0"},
+                           {"isteps", "2"},
+                           {"Ausgabedateien",
+                            "umlautf" + value_after("Binaer-Eingabedatei Windfeld (prefix)", "umlaut")}});
+    const struct {
+        const char* run;
+        std::string control;
+        const char* log;  // of a follow-up run, which shows the stored name
+    } runs[] = {
+        {"flow run",
+         edited_control(flow, {{"Konfigurationsdatei", prefix}, {"isteps", "2"}, {"Ausgabedateien", "umlaut"}}),
+         nullptr},
+        {"follow-up flow run", edited_control(flow, follow_up_flow), "AUS/umlautf.prs"},
+        {"dispersion run",
+         edited_control(disp, {{"Konfigurationsdatei", prefix},
+                               {"isteps", "2"},
+                               {"Ausgabedateien", "umlautk"},
+                               {"Binaer-Eingabedatei Windfeld", "umlaut"}}),
+         nullptr},
+        {"follow-up dispersion run",
+         edited_control(disp, {{"Konfigurationsdatei", prefix},
+                               {"istart", "0"},
+                               {"isteps", "2"},
+                               {"Ausgabedateien", "umlautd"},
+                               {"Binaer-Eingabedatei Windfeld",
+                                "umlaut" + value_after("Binaer-Eingabedatei Konzentration (prefix)", "umlautk")}}),
+         "AUS/umlautd.pra"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        write_text(path("zephlo.ini"), r.control);
+        const auto m = run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
+        ASSERT_EQ(m.status, 0) << m.output;
+        if (r.log) {
+            const std::string log = read_text(path(r.log));
+            EXPECT_NE(log.find(" Konfigurationsdatei"), std::string::npos) << log;
+            EXPECT_NE(log.find(name), std::string::npos) << log;
+        }
+    }
+    for (const char* result :
+         {"AUS/umlaut.zwu", "AUS/umlaut.zwt", "AUS/umlautf.zwu", "AUS/umlautk.zwk", "AUS/umlautd.zwk"}) {
+        zephlo::RecordReader in(path(result));
+        in.next_record();
+        EXPECT_EQ(in.get_text(80), zephlo::pad_right(name, 80)) << result;
+    }
+    write_text(path("~WSLICEV.~IN"), "AUS/umlautf.zwu\nAUS\n~U140000\n");
+    const auto w = run_program(tooltest::tool("wslice32"), dir_->path());
+    EXPECT_EQ(w.status, 0) << w.output;
+    write_text(path("~CSLICEO.~IN"), "AUS/umlautd.zwk\nAUS/~K140000.skw\nAUS\n~K140000\n0\n");
+    const auto c = run_program(tooltest::tool("cslice32"), dir_->path());
+    EXPECT_EQ(c.status, 0) << c.output;
+    for (const std::string& n : tooltest::list_dir(path("AUS")))
+        if (n.rfind("umlaut", 0) == 0 || n.rfind("~U14", 0) == 0 || n.rfind("~K14", 0) == 0)
+            ::unlink(path("AUS/" + n).c_str());
+}
+
 TEST_F(ConvertersOnExampleData, WsliceWritesEveryLayer) {
     write_text(path("~WSLICEV.~IN"), "AUS/quellen.zwu\nAUS\n~U120000\n");
     const auto r = run_program(tooltest::tool("wslice32"), dir_->path());

@@ -194,8 +194,9 @@ inline void patch_record_index(const std::string& path, int record, size_t index
     }
 }
 
-// Faults of the common header (records 2 to 5) that both converters refuse,
-// with a part of the expected message. The fixture's x, y and z lines are
+// Faults of the common header (records 1 to 5) that both converters refuse,
+// with a part of the expected message. Record 1 holds "EIN/fixture.inp" in
+// items 0-3 and the writer's padding blanks in items 4-19. The fixture's x, y and z lines are
 // items 0-5, 6-10 and 11-14 of record 3; its column (3, 3) is item 12 of
 // records 4 and 5; item 20 of record 5 is the wall roughness.
 struct HeaderFault {
@@ -211,7 +212,26 @@ struct HeaderFault {
 inline std::vector<HeaderFault> header_faults() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // Four bytes of text as the int32_t whose little-endian bytes they are.
+    auto text4 = [](const char (&b)[5]) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(b[0])) |
+                                    static_cast<uint32_t>(static_cast<unsigned char>(b[1])) << 8 |
+                                    static_cast<uint32_t>(static_cast<unsigned char>(b[2])) << 16 |
+                                    static_cast<uint32_t>(static_cast<unsigned char>(b[3])) << 24);
+    };
     return {
+        // Control bytes in the configuration name, which reaches messages
+        // and logs: refused as in the model's readers.
+        {"configuration name with an ESC sequence", 1, 1, true, text4("\x1b[31"), 0,
+         "record 1: expected a configuration name without control characters, found 'EIN/\\x1b[31ure.inp' "
+         "(control byte 0x1b at character 5)"},
+        {"configuration name with BEL", 1, 2, true, text4("ur\a."), 0,
+         "found 'EIN/fixtur\\x07.inp' (control byte 0x07 at character 11)"},
+        {"configuration name with NUL in the middle", 1, 1, true, text4("fi\0t"), 0,
+         "found 'EIN/fi\\x00ture.inp' (control byte 0x00 at character 7)"},
+        // NUL padding after the blanks: beyond the 40 characters quoted.
+        {"configuration name padded with NUL", 1, 19, true, 0, 0,
+         "found 'EIN/fixture.inp                         ...' (control byte 0x00 at character 77)"},
         {"no configuration cell", 2, 0, true, 3, 0, "record 2: expected grid sizes of 4 to"},
         {"grid beyond the model's", 2, 2, true, 2000000000, 0, "found 6 x 5 x 2000000000"},
         {"rotation NaN", 2, 3, false, 0, nan, "record 2: expected a grid rotation from -720 to 720 degrees, found NaN"},
