@@ -1,9 +1,12 @@
 // Formatting and parsing must not follow the process locale: a Qt program
 // sets LC_NUMERIC from the environment, and a German user has a decimal comma.
+#include <stdlib.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,23 +20,40 @@ namespace {
 
 const char* const kNames[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro", "German_Germany.1252"};
 
-bool set_comma_locale() {
-    for (const char* name : kNames)
-        if (std::setlocale(LC_ALL, name)) return true;
-    // None installed: build one into a private folder when the locale
-    // sources are there.
-    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
-    std::string dir = std::filesystem::temp_directory_path().string() + "/zephlo_locale";
-    std::filesystem::create_directories(dir);
-    std::string cmd = "localedef -i de_DE -f ISO-8859-1 " + dir + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
-    if (!std::filesystem::exists(dir + "/de_DE.ISO-8859-1") && std::system(cmd.c_str()) != 0) return false;
-    ::setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.ISO-8859-1") != nullptr;
-}
+class Locale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* p = std::getenv("LOCPATH")) old_locpath_ = p;
+    }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        if (old_locpath_) ::setenv("LOCPATH", old_locpath_->c_str(), 1);
+        else ::unsetenv("LOCPATH");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    bool set_comma_locale() {
+        for (const char* name : kNames)
+            if (std::setlocale(LC_ALL, name)) return true;
+        // None installed: build one into the test's own folder when the
+        // locale sources are there.
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zephlo_locale_XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) return false;
+        dir_ = tmpl;
+        std::string cmd = "localedef -i de_DE -f ISO-8859-1 '" + dir_ + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return false;
+        ::setenv("LOCPATH", dir_.c_str(), 1);
+        return std::setlocale(LC_ALL, "de_DE.ISO-8859-1") != nullptr;
+    }
+
+    std::string dir_;
+    std::optional<std::string> old_locpath_;
+};
 
 }  // namespace
 
-TEST(Locale, DecimalCommaLocaleChangesNothing) {
+TEST_F(Locale, DecimalCommaLocaleChangesNothing) {
     if (!set_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma available";
     std::setlocale(LC_NUMERIC, std::setlocale(LC_ALL, nullptr));
     char buf[32];

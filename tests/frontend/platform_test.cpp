@@ -37,10 +37,11 @@ namespace {
 using test::FrontEndEnvironment;
 
 TEST(Scexe, RunsProgramInFolderAndWaitsForIt) {
+    QTemporaryDir elsewhere;  // a working folder of the test's own, not the program folder
     FrontEndEnvironment env;
     // "ZEPHLO32.EXE" stands for the executable "zephlo32" in the folder.
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZEPHLO_PROBE_PROGRAM), env.prgDir() + "/zephlo32"));
-    QDir::setCurrent(QDir::tempPath());
+    QDir::setCurrent(elsewhere.path());
     EXPECT_TRUE(scexe(QStringLiteral("ZEPHLO32.EXE"), env.prgDir()));
     // The probe sleeps before it writes: the file is there only if scexe waited.
     ASSERT_TRUE(env.exists("ran.txt"));

@@ -2,11 +2,13 @@
 #include "shell/zroutines.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 
 namespace zephlo {
 namespace {
@@ -17,26 +19,30 @@ class GermanLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = std::setlocale(LC_NUMERIC, nullptr);
+        if (const char* p = std::getenv("LOCPATH")) oldLocpath_ = p;
         comma_ = set_comma_locale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
     void TearDown() override {
         std::setlocale(LC_NUMERIC, old_.c_str());
+        if (oldLocpath_) ::setenv("LOCPATH", oldLocpath_->c_str(), 1);
+        else ::unsetenv("LOCPATH");
         QLocale::setDefault(QLocale::c());
     }
-    static bool set_comma_locale() {
+    bool set_comma_locale() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1"})
             if (std::setlocale(LC_NUMERIC, name)) return *std::localeconv()->decimal_point == ',';
-        // None installed: build one into a private folder from the locale sources.
-        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/zephlo_locale";
-        std::filesystem::create_directories(dir);
-        const std::string cmd = "localedef -i de_DE -f ISO-8859-1 " + dir + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
-        if (!std::filesystem::exists(dir + "/de_DE.ISO-8859-1") && std::system(cmd.c_str()) != 0) return false;
+        // None installed: build one into the test's own folder from the locale sources.
+        if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") || !locales_.isValid()) return false;
+        const std::string dir = locales_.path().toStdString();
+        const std::string cmd = "localedef -i de_DE -f ISO-8859-1 '" + dir + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return false;
         ::setenv("LOCPATH", dir.c_str(), 1);
         return std::setlocale(LC_NUMERIC, "de_DE.ISO-8859-1") && *std::localeconv()->decimal_point == ',';
     }
     std::string old_;
+    std::optional<std::string> oldLocpath_;
+    QTemporaryDir locales_;
     bool comma_ = false;
 };
 

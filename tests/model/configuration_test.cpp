@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "model/result_files.h"
 #include "model/routines.h"
+#include "temp_dir.h"
 
 namespace zephlo {
 namespace {
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 class Configuration : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("configuration_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Writes the configuration and reads it into a fresh state.
     void read(const std::string& text, bool flow) {
         const std::string path = (dir_ / "abc.inp").string();
@@ -45,7 +39,8 @@ protected:
         return "";
     }
 
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     ModelState s_;
 };
 

@@ -1,8 +1,6 @@
 // Reading of the control file and the driver's start and stop behaviour.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +21,7 @@
 #include "model/result_files.h"
 #include "model/routines.h"
 #include "record_patch.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace zephlo;
@@ -367,16 +366,12 @@ class DriverRun : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zephlo_driver_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(dir_ / "EIN");
         fs::create_directories(dir_ / "AUS");
         fs::current_path(dir_);
     }
     void TearDown() override {
         fs::current_path(old_);
-        fs::remove_all(dir_);
     }
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     static std::string read(const fs::path& p) {
@@ -397,7 +392,8 @@ protected:
         if (err) *err = e;
         return status;
     }
-    fs::path old_, dir_;
+    test::TempDir tmp_;
+    fs::path old_, dir_ = tmp_.path();
 };
 
 TEST_F(DriverRun, MissingControlFilePrintsTheHintAndWritesNothing) {

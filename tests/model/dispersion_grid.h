@@ -2,13 +2,12 @@
 // Small model states for the tests of the result files, the tables and the
 // dispersion: a box grid of given cell sizes with flat ground, set up with the
 // model's own obstacle and metric routines, and a temporary folder.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/routines.h"
 #include "model/state.h"
+#include "temp_dir.h"
 
 namespace zephlo::test {
 
@@ -52,23 +51,5 @@ inline ModelState make_box(const std::vector<float>& dxs, const std::vector<floa
 inline ModelState make_uniform_box(int nx, int ny, int nz, float d) {
     return make_box(std::vector<float>(nx, d), std::vector<float>(ny, d), std::vector<float>(nz, d));
 }
-
-// A fresh temporary folder, removed at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "zephlo_results_XXXXXX").string();
-        path_ = mkdtemp(templ.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 }  // namespace zephlo::test

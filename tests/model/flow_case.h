@@ -2,8 +2,6 @@
 // A flow run set up from files in a temporary working folder: the test writes
 // a configuration and a control file, the set-up runs the model's routines in
 // the driver's order, and flow_step advances one step as the driver does.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "model/control_file.h"
 #include "model/routines.h"
 #include "model/state.h"
+#include "temp_dir.h"
 
 namespace zephlo::test {
 
@@ -39,16 +38,15 @@ inline std::string fixed(float v) {
 class FlowCase {
 public:
     explicit FlowCase(const FlowLayout& layout) {
-        char tmpl[] = "/tmp/zephlo-flow-XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        const std::string& dir = tmp_.path();
         namespace fs = std::filesystem;
-        fs::create_directories(dir_ + "/EIN");
-        fs::create_directories(dir_ + "/AUS");
-        fs::copy_file(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab", dir_ + "/EIN/qurel.tab");
+        fs::create_directories(dir + "/EIN");
+        fs::create_directories(dir + "/AUS");
+        fs::copy_file(std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN/qurel.tab", dir + "/EIN/qurel.tab");
         const int nx = static_cast<int>(layout.x.size()) - 1;
         const int ny = static_cast<int>(layout.y.size()) - 1;
         const int nz = static_cast<int>(layout.z.size()) - 1;
-        std::ofstream c(dir_ + "/EIN/case.inp");
+        std::ofstream c(dir + "/EIN/case.inp");
         c << nx << ' ' << ny << ' ' << nz << ' ' << fixed(layout.rotation) << " 0.0 0.0\n";
         for (const auto* axis : {&layout.x, &layout.y, &layout.z}) {
             for (float v : *axis) c << ' ' << fixed(v);
@@ -59,7 +57,7 @@ public:
             c << '\n';
         }
         c << "j\n" << layout.z0_cm << ".0 " << fixed(layout.z0w_cm) << '\n';
-        std::ofstream z(dir_ + "/zephlo.ini");
+        std::ofstream z(dir + "/zephlo.ini");
         z << "Steuerparameterdatei\nErzeugt am: heute\n";
         for (const std::string& v :
              {std::string("s"), std::string("case"), std::string("1"), std::to_string(layout.steps),
@@ -69,14 +67,10 @@ public:
             z << label_line(v) << '\n';
         z << " \n \nx\nx\n";
     }
-    ~FlowCase() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return tmp_.path(); }
 
 private:
-    std::string dir_;
+    TempDir tmp_;
 };
 
 // Runs f with the working folder set to dir.

@@ -568,8 +568,8 @@ namespace {
 // with the closure letter and the criterion replaced.
 RunResult run_example(char closure, const std::string& criterion) {
     namespace fs = std::filesystem;
-    char tmpl[] = "/tmp/zephlo-example-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const test::TempDir tmp;
+    const std::string& dir = tmp.path();
     fs::create_directories(dir + "/EIN");
     fs::create_directories(dir + "/AUS");
     const std::string src = std::string(ZEPHLO_SOURCE_DIR) + "/data/EIN";
@@ -593,7 +593,6 @@ RunResult run_example(char closure, const std::string& criterion) {
         while (std::getline(log, l))
             if (l.find("Stationaritaetskriterium erreicht") != std::string::npos) r.stationary_message = true;
     });
-    fs::remove_all(dir);
     return r;
 }
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "common/errors.h"
 #include "inflow_fixture.h"
@@ -15,6 +14,7 @@
 #include "model/result_files.h"
 #include "model/routines.h"
 #include "model/transfer_table.h"
+#include "temp_dir.h"
 
 namespace zephlo {
 namespace {
@@ -183,8 +183,6 @@ TEST(InitialEEps, StartValuesFromTheFrictionVelocity) {
 class InitialFromResults : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("initial_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         ModelState w;
         make_state(w);
         for (int k = 1; k <= w.nk - 1; ++k) {
@@ -205,7 +203,6 @@ protected:
         write_turbulence_file(w, file("a.zwt"), 450.0f, 1200.0f, true);
         write_concentration_file(w, file("c.zwk"), 300.0f, 900.0f);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string file(const char* name) const { return (dir_ / name).string(); }
 
     void prepare(ModelState& s, bool flow, bool follow_up) {
@@ -221,7 +218,8 @@ protected:
         s.dep.fill(1.0f);
     }
 
-    std::filesystem::path dir_;
+    test::TempDir tmp_;
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(InitialFromResults, RunKinds) {

@@ -11,6 +11,7 @@
 
 #include "common/errors.h"
 #include "model/routines.h"
+#include "temp_dir.h"
 
 namespace zephlo {
 namespace {
@@ -45,17 +46,12 @@ void building(ModelState& s, int i, int j, int level) { s.level(i + 1, j + 1) = 
 
 class Obstacles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("obstacles_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream((dir_ / name).string(), std::ios::binary) << text;
     }
     std::string config() const { return (dir_ / "abc.inp").string(); }
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(Obstacles, OpenGroundClosesOnlyLayerOneAndTheGround) {

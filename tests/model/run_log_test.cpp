@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "model/routines.h"
+#include "temp_dir.h"
 
 namespace zephlo {
 namespace {
@@ -35,12 +35,10 @@ std::string named(const std::string& head, const std::string& name) {
 class RunLog : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("run_log_test_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "AUS");
     }
     void TearDown() override {
         if (s_.log) std::fclose(s_.log);
-        fs::remove_all(dir_);
     }
 
     // A run with the names the control file would give for prefix "abc"
@@ -63,7 +61,8 @@ protected:
         f.concentration_in = "AUS/kon.zwk";
     }
 
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
     ModelState s_;
 };
 

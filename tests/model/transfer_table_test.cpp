@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/fixed_format.h"
 #include "common/paths.h"
+#include "temp_dir.h"
 
 #define ZEPHLO_MAKE_QUREL_NO_MAIN
 #include "tools/make_qurel.cpp"
@@ -31,14 +32,6 @@ float fh_value(int i, int m) { return 500.0f + 3.0f * i - 2.0f * m; }
 
 class TransferTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("transfer_table_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary) << text;
@@ -82,7 +75,8 @@ protected:
         surface_table_lookup(t, fm, fh);
     }
 
-    fs::path dir_;
+    test::TempDir tmp_;
+    fs::path dir_ = tmp_.path();
 };
 
 TEST_F(TransferTable, ReadsAllThirtyStatementsInEveryLayout) {
