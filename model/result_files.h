@@ -145,17 +145,13 @@ inline constexpr StoredRange kLargestConcentrationRange{0.0f, kMaxStoredConcentr
 //   - the substance the computed cells hold below zero at most kBelowZeroShare
 //     of the substance they hold above zero (concentration times cell volume;
 //     deposits by their mass, kg).
-// The corrective advection passes and the diffusion sweeps leave cells below
-// zero in a sound run, too: deep on the way (in a transient the substance
-// below zero may come near that above it) and a trace once the field has
-// settled, which is no rounding but undershoot that stays; a field that
-// grows or swings holds a large share below zero, however shallow its
-// deepest cell. A sweep of dispersion runs ended at every step
-// (bench/dispersion_share_sweep.cpp) put the largest share of a settled end
-// at 1.45 %; kBelowZeroShare lies above it. A field that grows or swings
-// passes while its growth or swing has only begun (its first steps look as
-// a settled field does) and is refused from a share of 2 % on; the step
-// rules end a field that keeps growing.
+// Unbounded, the corrective advection passes left cells below zero beside
+// narrow rows: deep on the way and a trace once the field had settled (at
+// most 1.45 % in a sweep of runs ended at every step,
+// bench/dispersion_share_sweep.cpp); a field that grew or swung held a large
+// share. With their bounds (model/smolarkiewicz.h) no end of that sweep holds
+// anything below zero; the rule keeps a result of an older build that ended
+// in a swing, or a damaged file, from being read.
 // A field whose substance below zero is no more than the smallest normal
 // single-precision concentration (deposit per area) over all its computed
 // cells (columns) holds nothing that matters and is not refused, whatever its

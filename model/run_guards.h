@@ -20,10 +20,9 @@
 //   - step values (largest concentration and change in mg/m^3, relative
 //     change, airborne mass) that are finite, as the step line writes them.
 // Both run in every step, whatever criterion ends the run. A cell below zero
-// is not judged in the step: the corrective advection passes leave cells
-// below zero for some steps, at times deeper than the step's largest
-// concentration, in runs that settle with none. A field that grows without
-// bound leaves one of the limits above. At the end of the run,
+// is not judged in the step: the diffusion sweeps may leave one for a step in
+// a run that settles with none. A field that grows without bound leaves one
+// of the limits above. At the end of the run,
 // check_concentration_result judges the whole field, computed cells or not,
 // and the deposits by the rule of the concentration result's readers
 // (judge_concentration_field and judge_deposit_columns of

@@ -153,6 +153,7 @@ struct ModelState {
     Real3 c1, c2;                // advection estimate and corrected field
     Real3 ut, vt, wt;            // transport velocities of the current advection pass
     Real3 ua, va, wa;            // antidiffusive velocities
+    long c_bounds = 0;           // faces cut and cells scaled by the bounds of the last advection (smolarkiewicz.h)
 
     // ---- stationarity test values ----
     float rel_u = 0.0f, rel_v = 0.0f, rel_w = 0.0f;  // percent, for the step line

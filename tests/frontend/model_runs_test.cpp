@@ -12,6 +12,7 @@
 #include "shell/stapeldlg.h"
 #include "shell/statusun.h"
 #include "shell/steuerparameter.h"
+#include "tests/model/record_patch.h"
 
 #include <QDir>
 #include <QFile>
@@ -578,10 +579,10 @@ TEST_F(ModelRunTest, ParameterFileWrittenByTheDialogIsReadByTheModel) {
 }
 
 // A run that the model's guard ends is reported as failed, not as finished,
-// and writes no result.
+// and writes no result. The follow-up run starts from a field whose top layer
+// holds far more than the domain below it: the top layer is a fixed value,
+// the diffusion carries it down, and the guard ends the run in step 1.
 TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
-    // A 0.5 m column between 100 m cells: the dispersion step leaves cells
-    // beside it below zero, and the guard ends the run in step 2.
     env.writeFile(QStringLiteral("EIN/duenn.inp"),
                   read_file(std::string(ZEPHLO_SOURCE_DIR) + "/tests/model/data/duenn.inp"));
     setParameters("s", "duenn", "duenn", "duenn", 500);
@@ -591,7 +592,20 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
     ASSERT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: ")));
     ASSERT_TRUE(env.exists("AUS/duenn.zwu"));
 
+    setParameters("a", "duenn", "start", "duenn", 5);
+    AktuelleParameter.abbr = QStringLiteral("99999");
+    ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
+    ASSERT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: ")));
+    // The top layer (k = nk - 1 = 9) of the 9 x 8 x 10 grid lines.
+    const int ni = 9, nj = 8, top = 9;
+    for (int j = 1; j <= nj - 1; ++j)
+        for (int i = 1; i <= ni - 1; ++i)
+            zephlo::test::patch_real(env.path("AUS/start.zwk").toStdString(), 10,
+                                     i + (ni - 1) * ((j - 1) + (nj - 1) * (top - 1)), 1.0e-3f);
+
     setParameters("a", "duenn", "duenn", "duenn", 50);
+    AktuelleParameter.istart = 0;
+    AktuelleParameter.KonzentrationsPrefix = QStringLiteral("start");
     AktuelleParameter.nik = 2;
     AktuelleParameter.abbr = QStringLiteral("20");
     env.dialogs().clear();
@@ -602,12 +616,12 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
         << sessionLog().at(sessionLog().size() - 2).toStdString();
     EXPECT_TRUE(sessionLog().last().startsWith(QStringLiteral("  zephlo32: Fehler: step ")))
         << sessionLog().last().toStdString();
-    int finished = 0;  // only the flow run
+    int finished = 0;  // only the flow run and the first dispersion run
     for (const QString& line : sessionLog()) finished += line.startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: "));
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(finished, 2);
     EXPECT_FALSE(env.exists("AUS/duenn.zwk"));
     EXPECT_FALSE(env.exists("AUS/duenn.kon"));
-    EXPECT_NE(env.readFile(QStringLiteral("AUS/duenn.pra")).find(" zephlo32: Fehler: step 2, cell ("), std::string::npos);
+    EXPECT_NE(env.readFile(QStringLiteral("AUS/duenn.pra")).find(" zephlo32: Fehler: step 1, cell ("), std::string::npos);
 }
 
 // A configuration the model refuses: its reason, longer than a console line,

@@ -1,8 +1,12 @@
 // The Smolarkiewicz advection and the concentration step written out plainly,
 // step by step in the order of their description (with the diffusion sweeps
 // leaving the boundary face out of the explicit parts at the ends of the
-// horizontal lines), one tridiag_solve per line. The model's routines must
-// agree bit for bit.
+// horizontal lines), one tridiag_solve per line, and with the bounds of the
+// corrective passes as a plain sequence: every antidiffusive velocity cut to
+// its ratio, then every cell's outflow scaled (bound_corrective_outflow),
+// then the corrective step. The model's routines, which check the outflow in
+// the step and make it again only where it is exceeded, must agree bit for
+// bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +80,13 @@ void transport(ModelState& s, const Real3& a, const Real3& b, const Real3& c) {
         }
 }
 
+// An antidiffusive velocity cut to kMaxAntidiffusiveRatio times the
+// transport velocity U of its face.
+float cut(float a, float U) {
+    const float limit = kMaxAntidiffusiveRatio * std::fabs(U);
+    return std::fabs(a) > limit ? std::copysign(limit, a) : a;
+}
+
 void antidiffusive(ModelState& s, float dt) {
     const Real3& c1 = s.c1;
     const int ni = s.ni, nj = s.nj, nk = s.nk;
@@ -90,8 +101,9 @@ void antidiffusive(ModelState& s, float dt) {
                 const float Gy = (N - S) / (s.cy(j - 1) + s.cy(j));
                 const float B = k == 2 ? 0.0f : F(j, k - 1) + kEps, T = F(j, k + 1) + kEps;
                 const float Gz = (T - B) / (s.cz(k - 1) + s.cz(k));
-                s.ua(i, j, k) = A - m(s.mask_u(i, j, k)) * dt * U *
-                                        (Gy * vt_at_xy_edge(s, i, j, k) / (N + S) + Gz * wt_at_xz_edge(s, i, j, k) / (T + B));
+                s.ua(i, j, k) = cut(A - m(s.mask_u(i, j, k)) * dt * U *
+                                            (Gy * vt_at_xy_edge(s, i, j, k) / (N + S) + Gz * wt_at_xz_edge(s, i, j, k) / (T + B)),
+                                    U);
             }
     for (int i = 2; i <= ni - 2; ++i)
         for (int j = 2; j <= nj - 1; ++j)
@@ -104,8 +116,9 @@ void antidiffusive(ModelState& s, float dt) {
                 const float Gx = (E - W) / (s.cx(i - 1) + s.cx(i));
                 const float B = k == 2 ? 0.0f : F(i, k - 1) + kEps, T = F(i, k + 1) + kEps;
                 const float Gz = (T - B) / (s.cz(k - 1) + s.cz(k));
-                s.va(i, j, k) = A - m(s.mask_v(i, j, k)) * dt * V *
-                                        (Gx * ut_at_xy_edge(s, i, j, k) / (E + W) + Gz * wt_at_yz_edge(s, i, j, k) / (T + B));
+                s.va(i, j, k) = cut(A - m(s.mask_v(i, j, k)) * dt * V *
+                                            (Gx * ut_at_xy_edge(s, i, j, k) / (E + W) + Gz * wt_at_yz_edge(s, i, j, k) / (T + B)),
+                                    V);
             }
     for (int i = 2; i <= ni - 2; ++i)
         for (int j = 2; j <= nj - 2; ++j) {
@@ -119,8 +132,9 @@ void antidiffusive(ModelState& s, float dt) {
                 const float Gy = (N - S) / (s.cy(j - 1) + s.cy(j));
                 const float W = F(i - 1, j) + kEps, E = F(i + 1, j) + kEps;
                 const float Gx = (E - W) / (s.cx(i - 1) + s.cx(i));
-                s.wa(i, j, k) = A - m(s.mask_w(i, j, k)) * dt * Wv *
-                                        (Gy * vt_at_yz_edge(s, i, j, k) / (N + S) + Gx * ut_at_xz_edge(s, i, j, k) / (E + W));
+                s.wa(i, j, k) = cut(A - m(s.mask_w(i, j, k)) * dt * Wv *
+                                            (Gy * vt_at_yz_edge(s, i, j, k) / (N + S) + Gx * ut_at_xz_edge(s, i, j, k) / (E + W)),
+                                    Wv);
             }
         }
 }
@@ -133,6 +147,7 @@ void advect(ModelState& s, float dt, int nik) {
     transport(s, s.u, s.v, s.w);
     for (int p = 1; p <= nik; ++p) {
         antidiffusive(s, dt);
+        bound_corrective_outflow(s, dt);
         upstream(s, s.c1, s.ua, s.va, s.wa, dt, s.c2);
         copies(s, s.c2);
         for (int i = 1; i <= s.ni - 1; ++i)
@@ -280,7 +295,8 @@ void fill_concentration(ModelState& s, Real3& f, uint32_t seed) {
 }
 
 TEST(SmolarkiewiczReference, SameBitsAsThePlainFormulas) {
-    for (const int nik : {0, 1, 2})
+    for (const int nik : {0, 1, 2}) {
+        long bounds = 0;
         for (const uint32_t seed : {4u, 9u}) {
             SCOPED_TRACE(testing::Message() << "nik " << nik << ", seed " << seed);
             ModelState s = test::reference_case(seed, false);
@@ -289,6 +305,7 @@ TEST(SmolarkiewiczReference, SameBitsAsThePlainFormulas) {
                 fill_concentration(s, s.c_work, seed + call);
                 ref.c_work = s.c_work;
                 advect_smolarkiewicz(s, s.run.dt, nik);
+                bounds += s.c_bounds;
                 plain::advect(ref, ref.run.dt, nik);
                 EXPECT_TRUE(same_bits(s.c1, ref.c1)) << "c_adv " << first_difference(s.c1, ref.c1);
                 EXPECT_TRUE(same_bits(s.ua, ref.ua)) << "ua " << first_difference(s.ua, ref.ua);
@@ -296,6 +313,11 @@ TEST(SmolarkiewiczReference, SameBitsAsThePlainFormulas) {
                 EXPECT_TRUE(same_bits(s.wa, ref.wa)) << "wa " << first_difference(s.wa, ref.wa);
             }
         }
+        // The field's edge next to the empty corner makes the bounds act.
+        if (nik > 0) {
+            EXPECT_GT(bounds, 0) << "nik " << nik;
+        }
+    }
 }
 
 TEST(ConcentrationReference, SameBitsAsThePlainFormulas) {

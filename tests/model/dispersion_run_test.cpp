@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "flow_case.h"
 #include "model/result_files.h"
 #include "model/routines.h"
+#include "record_patch.h"
 
 namespace zephlo {
 namespace {
@@ -293,14 +295,13 @@ TEST_F(ExampleRuns, DepositionFasterThanTheTimeStepTakesAtMostWhatACellHolds) {
     }
 }
 
-// A 0.5 m column between 100 m cells: the field beside it swings below zero
-// and back with a growing swing, from 1.5/1000 of the peak in step 2 to 0.86
-// times the peak in step 174, until a cell of step 179 holds more than ten
-// times what the domain has ever held. The guard ends the run at that step,
-// whether it ends by stationarity or by a time limit: message with step and
-// cell on the console and in the run log, exit status 1, no tables and no
-// result files, earlier results of the same name unchanged.
-TEST_F(ExampleRuns, GrowingFieldEndsTheRunWithoutResults) {
+// A 0.5 m column between 100 m cells. The antidiffusive velocities at the
+// column's faces take many times what a cell holds; unbounded, the field
+// beside it swung below zero and back with a growing swing until a cell of
+// step 179 held more than ten times what the domain had ever held. Bounded,
+// the run settles: stationary at step 928, nothing below zero, and its result
+// is read by a follow-up run; a time limit of 20 s ends it soundly too.
+TEST_F(ExampleRuns, AThinColumnBetweenWideCellsRunsToASettledEnd) {
     fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "tests" / "model" / "data" / "duenn.inp", file("EIN/duenn.inp"),
                   fs::copy_options::overwrite_existing);
     Control flow;
@@ -310,29 +311,73 @@ TEST_F(ExampleRuns, GrowingFieldEndsTheRunWithoutResults) {
     flow.out = "duenn";
     ASSERT_EQ(run(flow), 0);
 
+    for (const auto& [abbr, steps] : {std::pair<const char*, int>{"s", 928}, {"20", 305}}) {
+        SCOPED_TRACE(abbr);
+        Control c;
+        c.konf = "duenn";
+        c.wind = "duenn";
+        c.out = "duenn";
+        c.abbr = abbr;
+        c.isteps = 2000;
+        c.nik = 2;
+        std::string console;
+        ASSERT_EQ(run(c, &console), 0) << console;
+        const std::string log = read_file(file("AUS/duenn.pra"));
+        EXPECT_EQ(step_lines(log), steps);
+        const Field f = field("duenn");
+        EXPECT_TRUE(f.finite);
+        EXPECT_GT(f.c_max, 0.0f);
+        EXPECT_EQ(f.lowest, 0.0f);
+        Control follow = c;
+        follow.istart = 0;
+        follow.conc = "duenn";
+        follow.out = "folge";
+        follow.isteps = 5;
+        EXPECT_EQ(run(follow), 0);
+    }
+}
+
+// A field that grows ends the run in the step that shows it: message with
+// step and cell on the console and in the run log, exit status 1, no tables
+// and no result files, earlier results of the same name unchanged. Here the
+// start field of a follow-up run holds far more in its top layer than the
+// domain below: the top layer is a fixed value, so the diffusion carries it
+// down, and a cell of the first step holds more than ten times what the
+// domain has ever held.
+TEST_F(ExampleRuns, GrowingFieldEndsTheRunWithoutResults) {
+    Control start;
+    start.out = "oben";
+    start.isteps = 5;
+    start.abbr = "99999";
+    ASSERT_EQ(run(start), 0);
+    float t = 0, limit = 0;
+    const ModelState s = read_concentration("oben", t, limit);
+    for (int j = 1; j <= s.nj - 1; ++j)
+        for (int i = 1; i <= s.ni - 1; ++i)
+            test::patch_real(file("AUS/oben.zwk"), 10, i + (s.ni - 1) * ((j - 1) + (s.nj - 1) * (s.nk - 2)), 1.0e-3f);
+
     for (const char* abbr : {"s", "20"}) {
         SCOPED_TRACE(abbr);
         Control c;
-        c.out = "duenn";
+        c.out = "wachsen";
         c.abbr = abbr;
         ASSERT_EQ(run(c), 0);  // an earlier sound result of the same name
-        const std::string zwk = read_file(file("AUS/duenn.zwk")), kon = read_file(file("AUS/duenn.kon"));
-        c.konf = "duenn";
-        c.wind = "duenn";
-        c.nik = 2;
+        const std::string zwk = read_file(file("AUS/wachsen.zwk")), kon = read_file(file("AUS/wachsen.kon"));
+        c.istart = 0;
+        c.conc = "oben";
         std::string console;
         EXPECT_EQ(run(c, &console), 1);
-        const std::string log = read_file(file("AUS/duenn.pra"));
+        const std::string log = read_file(file("AUS/wachsen.pra"));
         for (const std::string& text : {console, log}) {
-            const size_t m = text.find(" zephlo32: Fehler: step 179, cell (5, 4, 6): concentration ");
+            const size_t m = text.find(" zephlo32: Fehler: step 1, cell (");
             ASSERT_NE(m, std::string::npos) << text;
             EXPECT_NE(text.find(" mg/m**3, more than 10 times the substance the domain has ever held (", m),
                       std::string::npos)
                 << text;
             EXPECT_EQ(text.find("erreicht"), std::string::npos) << text;
         }
-        EXPECT_EQ(read_file(file("AUS/duenn.zwk")), zwk);
-        EXPECT_EQ(read_file(file("AUS/duenn.kon")), kon);
+        EXPECT_EQ(read_file(file("AUS/wachsen.zwk")), zwk);
+        EXPECT_EQ(read_file(file("AUS/wachsen.kon")), kon);
 
         c.out = "neu";
         EXPECT_EQ(run(c), 1);

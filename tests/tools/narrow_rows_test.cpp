@@ -1,12 +1,11 @@
 // Dispersion runs on small grids where a narrow row or column (0.5 to 5 m)
-// lies beside 10 m or 100 m ones. The corrective advection passes undershoot
-// there: for some steps cells lie below zero, at times by more than the
-// step's largest concentration, before the field settles. A run that ends
-// with a trace of its substance below zero ends with exit status 0 and a
-// result that its follow-up run and cslice32 read. A field that grows or
-// swings, or a run ended deep in a transient, holds much of its substance
-// below zero and ends with exit status 1, its share in the message, and no
-// result.
+// lies beside 10 m or 100 m ones. There the antidiffusive velocities of the
+// corrective advection passes grow to many times the wind; unbounded, a
+// corrective step took more out of a cell than it held, and the field swung
+// below zero and back, grew until a guard ended the run, or was stored deep
+// in a swing. Bounded, every such run ends with exit status 0 and a result
+// that its follow-up run and cslice32 read: a run to stationarity settles,
+// and an end taken early, in the approach, holds nothing below zero.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,24 +142,13 @@ std::string dispersion_control(int nik, bool follow_up, End end = kStationary) {
     return t;
 }
 
-// Whether the run ends sound, and otherwise the text of its refusal: a cell
-// beyond the held mass in the step it shows, or a field that holds more than
-// 2 % of its substance below zero at the end of the run.
-constexpr const char* kSound = nullptr;
-constexpr const char* kHeldMass = " times the substance the domain has ever held (";
-constexpr const char* kBelowZero = " kg above zero; a result holds at most 2 %. The corrective advection passes leave "
-                                   "more below zero on the way than once the field has settled: a later end of the "
-                                   "run or fewer corrective passes (nik) may give a sound result";
-
 struct RunCase {
     std::string name;
     std::string configuration;
     Inflow inflow;
     int nik;
     End end;
-    const char* refusal;  // kSound, kHeldMass or kBelowZero
-    std::string share;    // with kBelowZero: the share below zero as the message gives it ("24.3 %")
-    int last_step = 0;    // when not 0, the step the run ends at
+    int last_step;  // the step the run ends at
 };
 
 // The number of the last step line of a run log, 0 without one.
@@ -194,10 +182,9 @@ protected:
         return run_program(std::string(ZEPHLO_BINARY_DIR) + "/model/zephlo32", dir_->path());
     }
 
-    // Runs the flow and the dispersion run of c in a fresh folder: a sound
-    // end has exit status 0, and its follow-up run and cslice32 read its
-    // result; a refused one has exit status 1, its reason on the console and
-    // in the run log, and no result.
+    // Runs the flow and the dispersion run of c in a fresh folder: it ends at
+    // its step with exit status 0, its result holds no cell below zero, and
+    // its follow-up run and cslice32 read the result.
     void check_run(const RunCase& c) {
         SCOPED_TRACE(c.name + ", direction " + c.inflow.direction + ", " + c.inflow.speed + " m/s, " + c.inflow.dtdz +
                      " K/100 m, closure " + c.inflow.closure + ", nik " + std::to_string(c.nik) + ", isteps " +
@@ -207,24 +194,13 @@ protected:
         const auto flow = model(flow_control(c.inflow));
         ASSERT_EQ(flow.status, 0) << flow.output;
         const auto run = model(dispersion_control(c.nik, false, c.end));
-        EXPECT_EQ(run.output.find("Infinity"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("NaN"), std::string::npos) << run.output;
-        if (c.last_step) {
-            EXPECT_EQ(last_step_line(read_text(path("AUS/konz.pra"))), c.last_step);
-        }
-        if (c.refusal) {
-            EXPECT_EQ(run.status, 1) << run.output;
-            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
-            EXPECT_NE(read_text(path("AUS/konz.pra")).find(c.refusal), std::string::npos);
-            if (!c.share.empty()) {
-                EXPECT_NE(run.output.find(" kg of substance below zero, " + c.share + " of the "), std::string::npos)
-                    << run.output;
-            }
-            EXPECT_FALSE(exists(path("AUS/konz.zwk")));
-            EXPECT_FALSE(exists(path("AUS/konz.kon")));
-            return;
-        }
         ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(last_step_line(read_text(path("AUS/konz.pra"))), c.last_step);
+        zephlo::RecordReader f(path("AUS/konz.zwk"));
+        const zephlo::ResultHeader h = zephlo::read_result_header(f, "concentration result", true);
+        const zephlo::StoredConcentration r = zephlo::read_concentration_records(f, h);
+        EXPECT_EQ(*std::min_element(r.c.begin(), r.c.end()), 0.0f);
+        EXPECT_GT(r.c_max, 0.0f);
         // Its follow-up run and cslice32 read the result.
         const auto follow = model(dispersion_control(c.nik, true));
         EXPECT_EQ(follow.status, 0) << follow.output;
@@ -237,92 +213,54 @@ protected:
     std::unique_ptr<tooltest::TempDir> dir_;
 };
 
-// The cases were picked from a sweep over these grids (rows of 1, 2, 3 and
-// 5 m in four places, nik 0 to 2, six directions, three speeds, three
-// stratifications, both closures); the comment gives the largest share below
-// zero of a step (the lowest cell over the step's largest concentration).
-// Each of them ends at stationarity.
-TEST_F(NarrowRows, UndershootsThatPassEndSoundAndGrowingFieldsAreRefused) {
+// Runs to stationarity picked from a sweep over these grids (rows of 1, 2, 3
+// and 5 m in four places, nik 0 to 2, six directions, three speeds, three
+// stratifications, both closures). The comment says how the run ended
+// without the bound.
+TEST_F(NarrowRows, RunsToStationaritySettle) {
     const struct Case {
         double width;
         Narrow narrow;
         Inflow inflow;
         int nik;
-        const char* refusal;
-        const char* share = "";
+        int last_step;
     } cases[] = {
-        {3, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 2, kSound},       // 0.18 % in step 2
-        {3, Narrow::SouthRow, {"225.00", "5.00", "-1.00", 'k'}, 2, kSound},     // 21 % in step 5
-        {2, Narrow::SouthRow, {"45.00", "0.50", "1.00", 'e'}, 2, kSound},       // 1.2 % in step 6
-        {2, Narrow::WestColumn, {"45.00", "2.00", "1.00", 'k'}, 2, kSound},     // 50 % in step 10
-        {1, Narrow::SouthRow, {"225.00", "0.50", "1.00", 'e'}, 1, kSound},      // 0.25 % in step 41
-        {1, Narrow::WestColumn, {"0.00", "2.00", "-1.00", 'k'}, 2, kSound},     // 218 % in step 16
-        {1, Narrow::ThirdRow, {"180.00", "0.50", "1.00", 'k'}, 2, kSound},      // 985 % in step 49
-        {1, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 0, kSound},       // none
-        {5, Narrow::ThirdColumn, {"270.00", "5.00", "0.00", 'e'}, 2, kSound},   // none
-        // Growing: a cell jumps beyond ten times the held mass.
-        {1, Narrow::SouthRow, {"180.00", "0.50", "-1.00", 'k'}, 2, kHeldMass},  // step 7
-        {3, Narrow::WestColumn, {"45.00", "2.00", "0.00", 'k'}, 2, kHeldMass},  // step 6
-        // Meets the stationarity criterion at step 95, two steps into a swing,
-        // with 24 % of its substance below zero (went on, the held mass ends
-        // it at step 103).
-        {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, kBelowZero, "24.3 %"},
+        {3, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 2, 44},      // settled
+        {3, Narrow::SouthRow, {"225.00", "5.00", "-1.00", 'k'}, 2, 51},    // settled, 21 % below zero in step 5
+        {2, Narrow::SouthRow, {"45.00", "0.50", "1.00", 'e'}, 2, 82},      // settled
+        {2, Narrow::WestColumn, {"45.00", "2.00", "1.00", 'k'}, 2, 80},    // settled, 50 % below zero in step 10
+        {1, Narrow::SouthRow, {"225.00", "0.50", "1.00", 'e'}, 1, 101},    // settled
+        {1, Narrow::WestColumn, {"0.00", "2.00", "-1.00", 'k'}, 2, 32},    // settled, 218 % below zero in step 16
+        {1, Narrow::ThirdRow, {"180.00", "0.50", "1.00", 'k'}, 2, 97},     // settled, 985 % below zero in step 49
+        {1, Narrow::SouthRow, {"0.00", "0.50", "-1.00", 'e'}, 0, 132},     // settled
+        {5, Narrow::ThirdColumn, {"270.00", "5.00", "0.00", 'e'}, 2, 51},  // settled
+        {1, Narrow::SouthRow, {"180.00", "0.50", "-1.00", 'k'}, 2, 104},   // grew: the held mass ended it in step 7
+        {3, Narrow::WestColumn, {"45.00", "2.00", "0.00", 'k'}, 2, 60},    // grew: ended in step 6
+        {1, Narrow::ThirdColumn, {"270.00", "5.00", "-1.00", 'k'}, 2, 201},  // stationary in a swing, 24 % below zero
     };
     for (const Case& c : cases)
         check_run({std::to_string(c.width) + " m, narrow " + std::to_string(static_cast<int>(c.narrow)),
-                   configuration(c.width, c.narrow), c.inflow, c.nik, kStationary, c.refusal, c.share});
+                   configuration(c.width, c.narrow), c.inflow, c.nik, kStationary, c.last_step});
 }
 
-// Runs ended at a step the sweep of bench/dispersion_share_sweep.cpp shows:
-// a field that has settled, or that a run ends early while little lies below
-// zero, passes, though a cell lies deeper below zero than 1/1000 of the
-// largest concentration; an end in a transient, a swing or a growing field
-// holds much of its substance below zero and is refused, though no cell lies
-// that deep.
-TEST_F(NarrowRows, EndsAreJudgedByTheirSubstanceBelowZero) {
+// Runs ended early, at steps where the field without the bound lay deep below
+// zero or grew (the comment gives the share of its substance below zero):
+// bounded, each such end is sound.
+TEST_F(NarrowRows, EndsOnTheWayAreSound) {
     const std::string b = configuration(1, Narrow::ThirdRow);
     const Inflow b_inflow{"180.00", "0.50", "1.00", 'k'};
     const RunCase cases[] = {
-        // Stationary at step 160, one cell -0.0011 of the largest value.
-        {"configuration A", configuration_a(), {"135.00", "5.00", "-1.00", 'k'}, 1, kStationary, kSound, "", 160},
-        // Time limits of 4 to 7 s end at step 2 with a cell -0.0018 of the
-        // largest value, 0.04 % of the substance.
-        {"3 m row", configuration(3, Narrow::SouthRow), {"0.00", "0.50", "-1.00", 'e'}, 2, time_limit("4"), kSound, "", 2},
-        {"3 m row", configuration(3, Narrow::SouthRow), {"0.00", "0.50", "-1.00", 'e'}, 2, time_limit("7"), kSound, "", 2},
-        // Configuration B in its transient, and at stationarity (step 91).
-        {"configuration B", b, b_inflow, 2, steps(48), kBelowZero, "73.4 %", 48},
-        {"configuration B", b, b_inflow, 2, steps(52), kBelowZero, "17.4 %"},
-        {"configuration B", b, b_inflow, 2, kStationary, kSound, "", 91},
-        // A field that grows: the held mass ends the run at step 81.
-        {"configuration B", b, {"180.00", "0.50", "0.00", 'k'}, 2, steps(76), kBelowZero, "36.1 %"},
-        // A 0.5 m column between 100 m cells swings at step 422, when the
-        // run meets the stationarity criterion; two steps later no cell lies
-        // below -1/1000 of the largest value, but 5 % of the substance lies
-        // below zero. It settles again.
-        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, kStationary, kBelowZero, "12.4 %", 422},
-        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, steps(424), kBelowZero, "5.04 %"},
-        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, steps(440), kSound, ""},
+        {"configuration A", configuration_a(), {"135.00", "5.00", "-1.00", 'k'}, 1, kStationary, 160},
+        {"3 m row", configuration(3, Narrow::SouthRow), {"0.00", "0.50", "-1.00", 'e'}, 2, time_limit("4"), 2},
+        {"configuration B", b, b_inflow, 2, steps(48), 48},                       // 73.4 %
+        {"configuration B", b, b_inflow, 2, steps(52), 52},                       // 17.4 %
+        {"configuration B", b, b_inflow, 2, kStationary, 97},  // without the bounds 91
+        {"configuration B", b, {"180.00", "0.50", "0.00", 'k'}, 2, steps(76), 76},  // 36.1 %, growing
+        // Without the bounds stationary at step 422 in a swing, 12.4 %.
+        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, kStationary, 435},
+        {"0.5 m column", configuration_wide(), {"225.00", "2.00", "0.00", 'k'}, 2, steps(424), 424},  // 5.04 %
     };
     for (const RunCase& c : cases) check_run(c);
-}
-
-// The first case above in detail: the undershoot of steps 2 and 3 has passed
-// when the run ends, and no cell of its result lies below zero.
-TEST_F(NarrowRows, ThePassingUndershootLeavesNoCellBelowZero) {
-    write_text(path("EIN/schmal.inp"), configuration(3, Narrow::SouthRow));
-    ASSERT_EQ(model(flow_control({"0.00", "0.50", "-1.00", 'e'})).status, 0);
-    const auto run = model(dispersion_control(2, false));
-    ASSERT_EQ(run.status, 0) << run.output;
-    zephlo::RecordReader f(path("AUS/konz.zwk"));
-    const zephlo::ResultHeader h = zephlo::read_result_header(f, "concentration result", true);
-    const zephlo::StoredConcentration r = zephlo::read_concentration_records(f, h);
-    float lowest = 0.0f, largest = 0.0f;
-    for (const float v : r.c) {
-        lowest = std::min(lowest, v);
-        largest = std::max(largest, v);
-    }
-    EXPECT_EQ(lowest, 0.0f);
-    EXPECT_GT(largest, 0.0f);
 }
 
 }  // namespace
