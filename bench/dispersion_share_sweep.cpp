@@ -16,10 +16,13 @@
 // the sweep predicts.
 //
 // The runs: small grids with one narrow row or column (0.5 to 5 m) beside
-// 10 m cells (4 x 4 x 3 cells in four places and 7 x 6 x 4 cells), and one
-// 0.5 m column or row between 100 m cells; six directions, 0.5, 2 and 5 m/s,
-// -1, 0 and +1 K/100 m, both closures; dispersion runs with nik 0, 1 and 2,
-// some with settling and deposition.
+// 10 m cells (4 x 4 x 3 cells in four places and 7 x 6 x 4 cells), one 0.5 m
+// column or row between 100 m cells, a 1 m row between 80 m rows (7 x 6 x 5
+// cells), and the 4 x 4 x 3 and 7 x 6 x 4 grids with every row 10 m (equal
+// cells); point, line and area sources, some with settling and deposition;
+// six directions, 0.5, 2 and 5 m/s, -1, 0 and +1 K/100 m, and 6 m/s from
+// 260 degrees at -2 K/100 m, both closures; dispersion runs with nik 0, 1
+// and 2.
 //
 // Each run ends as
 //   stationary  it meets the stationarity criterion and the step rules hold
@@ -49,7 +52,24 @@
 // air and of the deposits) and how many the old rule (a cell below -1/1000
 // of the field's largest value) and the new one refuse.
 //
-//   dispersion_share_sweep [--shard k/n] [--steps N] [--verify n] [--rows FILE] [folder]
+//   dispersion_share_sweep [--shard k/n] [--steps N] [--verify n] [--rows FILE] [--fields FOLDER]
+//                          [--model PROGRAM] [folder]
+//   dispersion_share_sweep --compare FOLDER FOLDER
+//   dispersion_share_sweep --nik2-against-nik1 FOLDER
+// --fields writes the last field of every dispersion run into the folder,
+// --compare compares two such folders (of two builds), --nik2-against-nik1
+// compares the nik 2 and nik 1 fields of one folder, --model runs another
+// model program for the flow runs and the verification than the build's own.
+// A line of --rows holds, tab-separated: run, step, kind of end, share of the
+// air, share of the deposits, lowest over largest value, refused by the old
+// rule, refused by the new one, relative change, largest change over the
+// largest value, first stationary step, the step a step rule ended the run
+// at (0: none), places the bounds of the corrective passes acted at in the
+// step (-1: a build without them), a checksum of c and the deposits, whether
+// a cell changes sign from the step before and again to the next, and
+// whether the next step after a stationary end changes a cell by more than
+// 1 % of the largest value. bench/advection_limit_sweep.sh compares two
+// builds from them.
 //
 // Three shards at once, each with its own folder:
 //   for k in 0 1 2; do dispersion_share_sweep --shard $k/3 /tmp/sweep$k > /tmp/sweep$k.txt & done; wait
@@ -60,6 +80,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +161,22 @@ Grid seven_by_six(double w) {
     return {name, t};
 }
 
+// 7 x 6 x 5 cells: a 1 m row between 80 m rows, 40 m columns, a building of
+// level 3 and one of level 1; a point source and two area sources of a
+// substance that settles and deposits.
+Grid thin_row_80m() {
+    std::string t = "   7   6   5  90.0        0.0        0.0\n" + lines_text({0, 40, 80, 120, 160, 200, 240, 280}) +
+                    lines_text({0, 80, 160, 161, 241, 321, 401}) + lines_text({0, 2, 5, 10, 18, 30}) +
+                    "  0  0  0  0  0  0  0\n  0  0  0  3  0  0  0\n  0  0  0  0  0  0  0\n"
+                    "  0  0  0  0  0  0  0\n  0  1  0  0  0  0  0\n  0  0  0  0  0  0  0\nj\n"
+                    " 5.00000000000000E+0001 5.00000000000000E+0000\n"
+                    "PM10    1.00    0.01    0.05\n"
+                    "pq   3   3   1 2.00000000000000E+0002 Punktquelle\n"
+                    "fq   6   2   1 1.00000000000000E-0003 Flaechenquelle\n"
+                    "fq   6   3   1 1.00000000000000E-0003 Flaechenquelle\n";
+    return {"7x6x5/80m/row3/1m/dep", t};
+}
+
 // 4 x 4 x 3 cells of 100 m with one column (or row) of 0.5 m as the third.
 Grid wide_grid(bool column) {
     std::vector<double> x{0, 100, 200, 300, 400}, y{0, 100, 200, 300, 400};
@@ -215,7 +252,27 @@ struct StepRecord {
     float rc = 0.0f;
     double change = 0.0;  // largest change of a cell over the largest concentration
     bool stationary = false;
+    long limited = 0;            // places the bounds of the corrective passes acted at (-1: a build without)
+    uint64_t fingerprint = 0;    // of every cell of c and dep, to compare builds
+    bool alternates = false;     // a cell changes sign from the step before to this one and again to the next
 };
+
+// The places the bounds of the corrective passes acted at in the last step,
+// or -1 for a build whose advection has no such bounds.
+template <typename State>
+auto bound_places(const State& s, int) -> decltype(static_cast<long>(s.c_bounds)) {
+    return static_cast<long>(s.c_bounds);
+}
+template <typename State>
+long bound_places(const State&, long) {
+    return -1;
+}
+
+uint64_t fnv1a(uint64_t h, const void* data, size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t n = 0; n < bytes; ++n) h = (h ^ p[n]) * 1099511628211ull;
+    return h;
+}
 
 // The old rule: a cell below -1/1000 of the field's largest concentration, a
 // deposit below -1/1000 of the largest deposit.
@@ -254,13 +311,192 @@ public:
         r.rc = s_.c_rel_change;
         r.change = s_.c_max > 0.0f ? static_cast<double>(s_.c_change_max) / s_.c_max : 0.0;
         r.stationary = s_.run.stationary;
+        r.limited = bound_places(s_, 0);
+        const size_t cells = static_cast<size_t>(s_.c.n1()) * s_.c.n2() * s_.c.n3();
+        r.fingerprint = fnv1a(fnv1a(14695981039346656037ull, s_.c.data(), cells * sizeof(float)), s_.dep.data(),
+                              static_cast<size_t>(s_.dep.n1()) * s_.dep.n2() * sizeof(float));
+        // The step before swings when one of its cells lies on the other side
+        // of zero than in the steps before and after it, each value at least
+        // 1/10000 of the largest concentration of this step away from zero.
+        const float tiny = 1.0e-4f * s_.c_max;
+        auto side = [tiny](float v) { return v > tiny ? 1 : v < -tiny ? -1 : 0; };
+        if (before_.size() == cells && !steps.empty()) {
+            for (size_t n = 0; n < cells; ++n) {
+                const int a = side(before_[n]), b = side(previous_[n]), c = side(s_.c.data()[n]);
+                if (a != 0 && b == -a && c == a) {
+                    steps.back().alternates = true;
+                    break;
+                }
+            }
+        }
+        before_.swap(previous_);
+        previous_.assign(s_.c.data(), s_.c.data() + cells);
         steps.push_back(r);
     }
     std::vector<StepRecord> steps;
 
 private:
     zephlo::ModelState& s_;
+    std::vector<float> before_, previous_;  // c of the two steps before
 };
+
+// The last field of a dispersion run, to compare builds: its name, whether it
+// has settled, the extents, the cell widths in x and y and every value of c.
+void write_field(const fs::path& path, const std::string& name, bool settled, const zephlo::ModelState& s) {
+    std::string t = name + "\n" + (settled ? "1" : "0") + " " + std::to_string(s.ni) + " " + std::to_string(s.nj) + " " +
+                    std::to_string(s.nk) + "\n";
+    auto put = [&t](const float* p, size_t n) { t.append(reinterpret_cast<const char*>(p), n * sizeof(float)); };
+    put(s.dx.data(), s.ni);
+    put(s.dy.data(), s.nj);
+    put(s.c.data(), static_cast<size_t>(s.c.n1()) * s.c.n2() * s.c.n3());
+    zephlo::write_file_atomic(path.string(), t);
+}
+
+struct Field {
+    std::string name;
+    bool settled = false;
+    int ni = 0, nj = 0, nk = 0;
+    std::vector<float> dx, dy, c;
+};
+
+bool read_field(const fs::path& path, Field& f) {
+    if (!fs::exists(path)) return false;  // a run that grew writes none
+    const std::string t = zephlo::read_file(path.string());
+    const size_t line = t.find('\n');
+    const size_t header = t.find('\n', line + 1);
+    if (line == std::string::npos || header == std::string::npos) return false;
+    f.name = t.substr(0, line);
+    int settled = 0;
+    if (std::sscanf(t.c_str() + line + 1, "%d %d %d %d", &settled, &f.ni, &f.nj, &f.nk) != 4) return false;
+    f.settled = settled == 1;
+    const size_t cells = static_cast<size_t>(f.ni) * f.nj * f.nk;
+    if (t.size() != header + 1 + (f.ni + f.nj + cells) * sizeof(float)) return false;
+    const float* p = reinterpret_cast<const float*>(t.data() + header + 1);
+    f.dx.assign(p, p + f.ni);
+    f.dy.assign(p + f.ni, p + f.ni + f.nj);
+    f.c.assign(p + f.ni + f.nj, p + f.ni + f.nj + cells);
+    return true;
+}
+
+// Compares the last fields of two sweeps (--fields of two builds): how many
+// are identical to the bit, and, of the runs that settled in both, the
+// largest change of a computed cell over the largest concentration of the
+// first, on grids of equal cells and, on the others, outside and in the
+// narrow rows and columns (narrower than the widest one).
+int compare_fields(const std::string& first, const std::string& second) {
+    long compared = 0, identical = 0, settled_both = 0, settled_first_only = 0, settled_second_only = 0;
+    // Largest change and where: on grids without a narrow row, and on the
+    // others outside and in the narrow rows.
+    const char* const kPlaces[] = {"grids of equal cells", "outside narrow rows", "in narrow rows"};
+    double largest[3] = {0.0, 0.0, 0.0};
+    std::string largest_at[3];
+    for (const auto& entry : fs::directory_iterator(first)) {
+        Field a, b;
+        if (!read_field(entry.path(), a) || !read_field(fs::path(second) / entry.path().filename(), b)) continue;
+        ++compared;
+        if (a.c == b.c) {
+            ++identical;
+            if (a.settled && b.settled) ++settled_both;
+            continue;
+        }
+        if (a.settled != b.settled) {
+            ++(a.settled ? settled_first_only : settled_second_only);
+            continue;
+        }
+        if (!a.settled) continue;
+        ++settled_both;
+        float peak = 0.0f, widest_x = 0.0f, widest_y = 0.0f;
+        auto at = [&a](const std::vector<float>& c, int i, int j, int k) {
+            return c[static_cast<size_t>(i - 1) + static_cast<size_t>(a.ni) * ((j - 1) + static_cast<size_t>(a.nj) * (k - 1))];
+        };
+        for (int i = 2; i <= a.ni - 2; ++i) widest_x = std::max(widest_x, a.dx[i - 1]);
+        for (int j = 2; j <= a.nj - 2; ++j) widest_y = std::max(widest_y, a.dy[j - 1]);
+        auto narrow_column = [&](int i) { return a.dx[i - 1] < 0.99f * widest_x; };
+        auto narrow_row = [&](int j) { return a.dy[j - 1] < 0.99f * widest_y; };
+        bool equal = true;
+        for (int i = 2; i <= a.ni - 2; ++i) equal = equal && !narrow_column(i);
+        for (int j = 2; j <= a.nj - 2; ++j) equal = equal && !narrow_row(j);
+        for (int k = 2; k <= a.nk - 2; ++k)
+            for (int j = 2; j <= a.nj - 2; ++j)
+                for (int i = 2; i <= a.ni - 2; ++i) peak = std::max(peak, at(a.c, i, j, k));
+        if (peak <= 0.0f) continue;
+        for (int k = 2; k <= a.nk - 2; ++k)
+            for (int j = 2; j <= a.nj - 2; ++j)
+                for (int i = 2; i <= a.ni - 2; ++i) {
+                    const double d = std::fabs(static_cast<double>(at(a.c, i, j, k)) - at(b.c, i, j, k)) / peak;
+                    const int place = equal ? 0 : narrow_column(i) || narrow_row(j) ? 2 : 1;
+                    if (d > largest[place]) {
+                        largest[place] = d;
+                        largest_at[place] = a.name + " cell (" + std::to_string(i) + ", " + std::to_string(j) +
+                                            ", " + std::to_string(k) + ")";
+                    }
+                }
+    }
+    std::printf("fields compared %ld, identical %ld; settled in both %ld, only in the first %ld, only in the second %ld\n",
+                compared, identical, settled_both, settled_first_only, settled_second_only);
+    for (int place = 0; place < 3; ++place)
+        std::printf("largest change of a settled field over its peak, %s: %.4g (%s)\n", kPlaces[place], largest[place],
+                    largest_at[place].c_str());
+    return 0;
+}
+
+// The settled nik 2 field of each run against its settled nik 1 field, from
+// the last fields of one sweep (--fields): the largest change of a computed
+// cell over the largest concentration of the nik 1 field, counted by size,
+// on grids of equal cells and on grids with narrow rows. The corrective
+// passes sharpen a plume, so the two differ by some hundredths of the peak on
+// grids of equal cells; a nik 2 field that holds its substance back beside
+// a narrow row differs by the peak or more.
+int nik2_against_nik1(const std::string& folder) {
+    const double kSizes[] = {0.1, 0.25, 0.5, 1.0};
+    long runs[2] = {0, 0}, above[2][4] = {};
+    double largest[2] = {0.0, 0.0}, sum[2] = {0.0, 0.0};
+    std::string largest_at[2];
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 2 || name.compare(name.size() - 2, 2, "-1") != 0) continue;
+        Field a, b;
+        if (!read_field(entry.path(), a) ||
+            !read_field(fs::path(folder) / (name.substr(0, name.size() - 2) + "-2"), b) || !a.settled || !b.settled)
+            continue;
+        auto at = [&a](const std::vector<float>& c, int i, int j, int k) {
+            return c[static_cast<size_t>(i - 1) + static_cast<size_t>(a.ni) * ((j - 1) + static_cast<size_t>(a.nj) * (k - 1))];
+        };
+        float peak = 0.0f, widest_x = 0.0f, widest_y = 0.0f, narrowest_x = HUGE_VALF, narrowest_y = HUGE_VALF;
+        for (int i = 2; i <= a.ni - 2; ++i) {
+            widest_x = std::max(widest_x, a.dx[i - 1]);
+            narrowest_x = std::min(narrowest_x, a.dx[i - 1]);
+        }
+        for (int j = 2; j <= a.nj - 2; ++j) {
+            widest_y = std::max(widest_y, a.dy[j - 1]);
+            narrowest_y = std::min(narrowest_y, a.dy[j - 1]);
+        }
+        const int g = narrowest_x < 0.99f * widest_x || narrowest_y < 0.99f * widest_y;
+        for (int k = 2; k <= a.nk - 2; ++k)
+            for (int j = 2; j <= a.nj - 2; ++j)
+                for (int i = 2; i <= a.ni - 2; ++i) peak = std::max(peak, at(a.c, i, j, k));
+        if (peak <= 0.0f) continue;
+        double d = 0.0;
+        for (int k = 2; k <= a.nk - 2; ++k)
+            for (int j = 2; j <= a.nj - 2; ++j)
+                for (int i = 2; i <= a.ni - 2; ++i)
+                    d = std::max(d, std::fabs(static_cast<double>(at(a.c, i, j, k)) - at(b.c, i, j, k)) / peak);
+        ++runs[g];
+        sum[g] += d;
+        for (int n = 0; n < 4; ++n) above[g][n] += d > kSizes[n];
+        if (d > largest[g]) {
+            largest[g] = d;
+            largest_at[g] = a.name;
+        }
+    }
+    std::printf("%-20s %6s %6s %6s %6s %6s %8s %8s\n", "settled nik 2 - nik 1", "runs", ">0.1", ">0.25", ">0.5", ">1",
+                "mean", "largest");
+    for (int g = 0; g < 2; ++g)
+        std::printf("%-20s %6ld %6ld %6ld %6ld %6ld %8.4f %8.4f (%s)\n", g ? "narrow rows" : "equal cells", runs[g],
+                    above[g][0], above[g][1], above[g][2], above[g][3], runs[g] ? sum[g] / runs[g] : 0.0, largest[g],
+                    largest_at[g].c_str());
+    return 0;
+}
 
 enum Kind { Sound, AfterSwing, Transient, Growing, Swinging, ByCriterion, Kinds };
 const char* const kKindNames[] = {"sound", "after swing", "transient", "growing", "swinging", "criterion s"};
@@ -288,7 +524,7 @@ struct Tally {
 
 struct Options {
     int shard = 0, shards = 1, steps = 600, verify = 0;
-    std::string rows;
+    std::string rows, fields;
     fs::path folder = fs::temp_directory_path() / "dispersion_share_sweep";
     std::string model = ZEPHLO_MODEL_PROGRAM;
 };
@@ -307,6 +543,14 @@ int main(int argc, char** argv) {
             o.verify = std::atoi(argv[++a]);
         else if (arg == "--rows" && a + 1 < argc)
             o.rows = argv[++a];
+        else if (arg == "--model" && a + 1 < argc)
+            o.model = argv[++a];
+        else if (arg == "--fields" && a + 1 < argc)
+            o.fields = argv[++a];
+        else if (arg == "--compare" && a + 2 < argc)
+            return compare_fields(argv[a + 1], argv[a + 2]);
+        else if (arg == "--nik2-against-nik1" && a + 1 < argc)
+            return nik2_against_nik1(argv[a + 1]);
         else
             o.folder = arg;
     }
@@ -323,17 +567,24 @@ int main(int argc, char** argv) {
     FILE* rows = o.rows.empty() ? nullptr : std::fopen(o.rows.c_str(), "w");
 
     std::vector<Grid> grids;
+    // Grids of equal cells (a "narrow" row of 10 m), where the corrective
+    // passes are expected to need no bound.
+    grids.push_back(narrow_grid(10.0, 0, false));
+    grids.push_back(narrow_grid(10.0, 0, true));
+    grids.push_back(seven_by_six(10.0));
     for (double w : {0.5, 1.0, 2.0, 3.0, 5.0})
         for (int place = 0; place < 4; ++place) grids.push_back(narrow_grid(w, place, false));
     for (double w : {0.5, 1.0, 3.0}) grids.push_back(narrow_grid(w, 0, true));
     for (double w : {0.5, 1.0, 3.0, 5.0}) grids.push_back(seven_by_six(w));
     grids.push_back(wide_grid(true));
     grids.push_back(wide_grid(false));
+    grids.push_back(thin_row_80m());
     std::vector<Inflow> inflows;
     for (const char* dir : {"0.00", "45.00", "135.00", "180.00", "225.00", "270.00"})
         for (const char* speed : {"0.50", "2.00", "5.00"})
             for (const char* dtdz : {"-1.00", "0.00", "1.00"})
                 for (char closure : {'e', 'k'}) inflows.push_back({dir, speed, dtdz, closure});
+    for (char closure : {'e', 'k'}) inflows.push_back({"260.00", "6.00", "-2.00", closure});
 
     Tally tally[Kinds];
     long newly_refused[Kinds] = {};
@@ -372,6 +623,15 @@ int main(int argc, char** argv) {
                 dt = s.run.dt;
                 fs::current_path(here);
                 const std::vector<StepRecord>& st = rec.steps;
+                if (!o.fields.empty() && !grows) {
+                    // Settled: the last 20 steps meet the stationarity
+                    // criterion and change no cell by 1 % of the peak.
+                    bool settled = st.size() >= 20;
+                    for (size_t i = st.size() >= 20 ? st.size() - 20 : 0; i < st.size(); ++i)
+                        settled = settled && st[i].rc < 0.001f && st[i].change < 0.01 && !st[i].alternates;
+                    write_field(fs::path(o.fields) / (std::to_string(case_number - 1) + "-" + std::to_string(nik)), name,
+                                settled, s);
+                }
                 int last_swing = -1000000;
                 const int n = static_cast<int>(st.size());
                 int first_stationary = 0;
@@ -401,10 +661,18 @@ int main(int argc, char** argv) {
                         std::snprintf(b, sizeof b, " %d (%.3g)", step, std::max(r.share, r.deposit_share));
                         newly_refused_runs.back().second += b;
                     }
+                    // After a stationary end, the next step changes a cell by
+                    // more than 1 % of the largest concentration.
+                    const bool jumps_after = first_stationary && step >= first_stationary && step < n &&
+                                             st[step].change > 0.01;
                     if (rows)
-                        std::fprintf(rows, "%s\t%d\t%s\t%.6g\t%.6g\t%.6g\t%d\t%d\t%.6g\t%.6g\t%d\t%d\n", name.c_str(), step,
-                                     kKindNames[kind], r.share, r.deposit_share, r.lowest_over_largest, r.old_refuses,
-                                     r.new_refuses, r.rc, r.change, first_stationary, grows ? n + 1 : 0);
+                        std::fprintf(rows,
+                                     "%s\t%d\t%s\t%.6g\t%.6g\t%.6g\t%d\t%d\t%.6g\t%.6g\t%d\t%d\t%ld\t%016" PRIx64
+                                     "\t%d\t%d\n",
+                                     name.c_str(), step, kKindNames[kind], r.share, r.deposit_share,
+                                     r.lowest_over_largest, r.old_refuses, r.new_refuses, r.rc, r.change,
+                                     first_stationary, grows ? n + 1 : 0, r.limited, r.fingerprint, r.alternates,
+                                     jumps_after);
                     // The same end as a run of the model program.
                     if (o.verify > 0 && end_number++ % o.verify == 0) {
                         // Every other end by a time limit, where a whole
