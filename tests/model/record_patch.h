@@ -11,16 +11,25 @@
 
 namespace zephlo::test {
 
-// Overwrites item `item` (1-based, as the model's messages count) of record
-// `record` (1-based) with the 4 bytes at value4.
-inline void patch_record(const std::string& path, int record, int item, const void* value4) {
-    std::string data = read_file(path);
+// The offset of record `record` (1-based) in the bytes of a record file: its
+// leading length word.
+inline size_t record_start(const std::string& data, int record) {
     size_t pos = 0;
     for (int r = 1; r < record; ++r) {
+        if (pos + 4 > data.size()) break;
         uint32_t len = 0;
         std::memcpy(&len, data.data() + pos, 4);  // little-endian host
         pos += 8 + len;
     }
+    if (pos + 4 > data.size()) throw std::out_of_range("no such record");
+    return pos;
+}
+
+// Overwrites item `item` (1-based, as the model's messages count) of record
+// `record` (1-based) with the 4 bytes at value4.
+inline void patch_record(const std::string& path, int record, int item, const void* value4) {
+    std::string data = read_file(path);
+    const size_t pos = record_start(data, record);
     uint32_t len = 0;
     std::memcpy(&len, data.data() + pos, 4);
     if (item < 1 || 4 * static_cast<size_t>(item) > len) throw std::out_of_range("no such item in the record");
@@ -33,13 +42,7 @@ inline void patch_record(const std::string& path, int record, int item, const vo
 // soundly, so that only a reader that knows the record's length refuses it.
 inline void lengthen_record(const std::string& path, int record, const void* value4) {
     std::string data = read_file(path);
-    size_t pos = 0;
-    for (int r = 1; r < record; ++r) {
-        uint32_t len = 0;
-        std::memcpy(&len, data.data() + pos, 4);
-        pos += 8 + len;
-    }
-    if (pos >= data.size()) throw std::out_of_range("no such record");
+    const size_t pos = record_start(data, record);
     uint32_t len = 0;
     std::memcpy(&len, data.data() + pos, 4);
     const uint32_t longer = len + 4;
@@ -54,14 +57,8 @@ inline void lengthen_record(const std::string& path, int record, const void* val
 // name record as another writer could have written it.
 inline void patch_text(const std::string& path, int record, const std::string& text, size_t length, char pad = ' ') {
     std::string data = read_file(path);
-    size_t pos = 0;
-    for (int r = 1; r < record; ++r) {
-        uint32_t len = 0;
-        std::memcpy(&len, data.data() + pos, 4);
-        pos += 8 + len;
-    }
+    const size_t pos = record_start(data, record);
     uint32_t len = 0;
-    if (pos + 4 > data.size()) throw std::out_of_range("no such record");
     std::memcpy(&len, data.data() + pos, 4);
     if (length > len) throw std::out_of_range("the field is longer than the record");
     std::string field = text.substr(0, length);
