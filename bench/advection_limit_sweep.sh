@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Compares two builds of the model over the sweep of dispersion_share_sweep
-# (every run ended at every step): a build without the bound of the corrective
-# advection passes and one with it, or any two builds.
+# (every run ended at every step): a build without the bounds of the
+# corrective advection passes and one with them, or any two builds.
 #   bench/advection_limit_sweep.sh FIRST_BUILD SECOND_BUILD [steps] [work folder]
 # A build's sweep that the work folder holds already (first/ or second/, with
 # all-rows.txt) is used again.
-# Each build's sweep runs in $SHARDS shards at once (default 3). The tables, per build and
-# per kind of grid (equal cells: the grids with 10 m rows only; narrow rows:
-# the rest):
-#   runs          dispersion runs, those a step rule (a guard) ends, those
-#                 whose advection bounded a cell in some step, and the steps
-#                 with a bound;
+# Each build's sweep runs in $SHARDS shards at once (default 3). The tables,
+# per build and per kind of grid (equal cells: the grids with 10 m rows only;
+# narrow rows: the rest):
+#   runs          dispersion runs, those a step rule (a guard) ends, those in
+#                 which a bound acted in some step, and the steps it acted in;
 #   ends          every step as the end of a run: those the result's rule
 #                 refuses (more than 2 % of the substance below zero), those
 #                 that swing (a cell on the other side of zero than in the
