@@ -2,8 +2,8 @@
 // Values of the model's control file ("zephlo.ini", and the parameter files of
 // the same layout) that the model and the front end read by one rule: the
 // ranges in which the model takes the inflow values of a new flow run, the
-// reading of the stop criterion and the rule of the file prefixes. The front end holds its own fields within
-// these ranges (shell/steuerparameter.h).
+// reading of the stop criterion and the rule of the file prefixes. The front
+// end holds its own fields within these ranges (shell/steuerparameter.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
