@@ -596,12 +596,7 @@ TEST_F(ModelRunTest, BlownUpDispersionRunIsLoggedAsFailed) {
     AktuelleParameter.abbr = QStringLiteral("99999");
     ASSERT_TRUE(trigger(QStringLiteral("&Ausführen"), QStringLiteral("&Einzelsituation")));
     ASSERT_TRUE(sessionLog().last().startsWith(QStringLiteral("ZEPHLO-Lauf beendet am: ")));
-    // The top layer (k = nk - 1 = 9) of the 9 x 8 x 10 grid lines.
-    const int ni = 9, nj = 8, top = 9;
-    for (int j = 1; j <= nj - 1; ++j)
-        for (int i = 1; i <= ni - 1; ++i)
-            zephlo::test::patch_real(env.path("AUS/start.zwk").toStdString(), 10,
-                                     i + (ni - 1) * ((j - 1) + (nj - 1) * (top - 1)), 1.0e-3f);
+    zephlo::test::fill_top_layer(env.path("AUS/start.zwk").toStdString(), 1.0e-3f);
 
     setParameters("a", "duenn", "duenn", "duenn", 50);
     AktuelleParameter.istart = 0;

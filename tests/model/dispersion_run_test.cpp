@@ -350,11 +350,7 @@ TEST_F(ExampleRuns, GrowingFieldEndsTheRunWithoutResults) {
     start.isteps = 5;
     start.abbr = "99999";
     ASSERT_EQ(run(start), 0);
-    float t = 0, limit = 0;
-    const ModelState s = read_concentration("oben", t, limit);
-    for (int j = 1; j <= s.nj - 1; ++j)
-        for (int i = 1; i <= s.ni - 1; ++i)
-            test::patch_real(file("AUS/oben.zwk"), 10, i + (s.ni - 1) * ((j - 1) + (s.nj - 1) * (s.nk - 2)), 1.0e-3f);
+    test::fill_top_layer(file("AUS/oben.zwk"), 1.0e-3f);
 
     for (const char* abbr : {"s", "20"}) {
         SCOPED_TRACE(abbr);

@@ -70,4 +70,18 @@ inline void patch_text(const std::string& path, int record, const std::string& t
 inline void patch_int(const std::string& path, int record, int item, int32_t v) { patch_record(path, record, item, &v); }
 inline void patch_real(const std::string& path, int record, int item, float v) { patch_record(path, record, item, &v); }
 
+// Sets every cell of the top layer (k = nk - 1) of the concentration field of
+// a concentration result (record 10) to `value`, in one write; the grid sizes
+// are read from the file's record 2.
+inline void fill_top_layer(const std::string& path, float value) {
+    std::string data = read_file(path);
+    int32_t n[3];
+    std::memcpy(n, data.data() + record_start(data, 2) + 4, sizeof n);
+    const size_t ni = static_cast<size_t>(n[0]), nj = static_cast<size_t>(n[1]), nk = static_cast<size_t>(n[2]);
+    const size_t layer = (ni - 1) * (nj - 1);
+    const size_t top = record_start(data, 10) + 4 + 4 * layer * (nk - 2);
+    for (size_t m = 0; m < layer; ++m) std::memcpy(data.data() + top + 4 * m, &value, 4);
+    write_file_atomic(path, data);
+}
+
 }  // namespace zephlo::test
