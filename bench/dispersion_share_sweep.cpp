@@ -89,6 +89,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/paths.h"
 #include "model/result_files.h"
 #include "model/routines.h"
@@ -268,12 +269,6 @@ long bound_places(const State&, long) {
     return -1;
 }
 
-uint64_t fnv1a(uint64_t h, const void* data, size_t bytes) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t n = 0; n < bytes; ++n) h = (h ^ p[n]) * 1099511628211ull;
-    return h;
-}
-
 // The old rule: a cell below -1/1000 of the field's largest concentration, a
 // deposit below -1/1000 of the largest deposit.
 bool old_rule_refuses(const zephlo::ModelState& s, double& ratio) {
@@ -313,8 +308,7 @@ public:
         r.stationary = s_.run.stationary;
         r.limited = bound_places(s_, 0);
         const size_t cells = static_cast<size_t>(s_.c.n1()) * s_.c.n2() * s_.c.n3();
-        r.fingerprint = fnv1a(fnv1a(14695981039346656037ull, s_.c.data(), cells * sizeof(float)), s_.dep.data(),
-                              static_cast<size_t>(s_.dep.n1()) * s_.dep.n2() * sizeof(float));
+        r.fingerprint = zephlo::bench::fnv(zephlo::bench::fnv(zephlo::bench::kFnvStart, s_.c), s_.dep);
         // The step before swings when one of its cells lies on the other side
         // of zero than in the steps before and after it, each value at least
         // 1/10000 of the largest concentration of this step away from zero.
@@ -357,6 +351,34 @@ struct Field {
     bool settled = false;
     int ni = 0, nj = 0, nk = 0;
     std::vector<float> dx, dy, c;
+    float widest_x = 0.0f, widest_y = 0.0f;  // of the computed cells
+
+    float at(const std::vector<float>& field, int i, int j, int k) const {
+        return field[static_cast<size_t>(i - 1) + static_cast<size_t>(ni) * ((j - 1) + static_cast<size_t>(nj) * (k - 1))];
+    }
+    // The largest concentration of the computed cells.
+    float peak() const {
+        float p = 0.0f;
+        for (int k = 2; k <= nk - 2; ++k)
+            for (int j = 2; j <= nj - 2; ++j)
+                for (int i = 2; i <= ni - 2; ++i) p = std::max(p, at(c, i, j, k));
+        return p;
+    }
+    // A column or row narrower than the widest one of the computed cells.
+    bool narrow_column(int i) const { return dx[i - 1] < 0.99f * widest_x; }
+    bool narrow_row(int j) const { return dy[j - 1] < 0.99f * widest_y; }
+    bool equal_cells() const {
+        for (int i = 2; i <= ni - 2; ++i)
+            if (narrow_column(i)) return false;
+        for (int j = 2; j <= nj - 2; ++j)
+            if (narrow_row(j)) return false;
+        return true;
+    }
+    // The change of computed cell (i, j, k) from this field to `other`, over
+    // this field's peak `p`.
+    double change(const Field& other, float p, int i, int j, int k) const {
+        return std::fabs(static_cast<double>(at(c, i, j, k)) - at(other.c, i, j, k)) / p;
+    }
 };
 
 bool read_field(const fs::path& path, Field& f) {
@@ -375,6 +397,8 @@ bool read_field(const fs::path& path, Field& f) {
     f.dx.assign(p, p + f.ni);
     f.dy.assign(p + f.ni, p + f.ni + f.nj);
     f.c.assign(p + f.ni + f.nj, p + f.ni + f.nj + cells);
+    for (int i = 2; i <= f.ni - 2; ++i) f.widest_x = std::max(f.widest_x, f.dx[i - 1]);
+    for (int j = 2; j <= f.nj - 2; ++j) f.widest_y = std::max(f.widest_y, f.dy[j - 1]);
     return true;
 }
 
@@ -405,26 +429,14 @@ int compare_fields(const std::string& first, const std::string& second) {
         }
         if (!a.settled) continue;
         ++settled_both;
-        float peak = 0.0f, widest_x = 0.0f, widest_y = 0.0f;
-        auto at = [&a](const std::vector<float>& c, int i, int j, int k) {
-            return c[static_cast<size_t>(i - 1) + static_cast<size_t>(a.ni) * ((j - 1) + static_cast<size_t>(a.nj) * (k - 1))];
-        };
-        for (int i = 2; i <= a.ni - 2; ++i) widest_x = std::max(widest_x, a.dx[i - 1]);
-        for (int j = 2; j <= a.nj - 2; ++j) widest_y = std::max(widest_y, a.dy[j - 1]);
-        auto narrow_column = [&](int i) { return a.dx[i - 1] < 0.99f * widest_x; };
-        auto narrow_row = [&](int j) { return a.dy[j - 1] < 0.99f * widest_y; };
-        bool equal = true;
-        for (int i = 2; i <= a.ni - 2; ++i) equal = equal && !narrow_column(i);
-        for (int j = 2; j <= a.nj - 2; ++j) equal = equal && !narrow_row(j);
-        for (int k = 2; k <= a.nk - 2; ++k)
-            for (int j = 2; j <= a.nj - 2; ++j)
-                for (int i = 2; i <= a.ni - 2; ++i) peak = std::max(peak, at(a.c, i, j, k));
+        const float peak = a.peak();
         if (peak <= 0.0f) continue;
+        const bool equal = a.equal_cells();
         for (int k = 2; k <= a.nk - 2; ++k)
             for (int j = 2; j <= a.nj - 2; ++j)
                 for (int i = 2; i <= a.ni - 2; ++i) {
-                    const double d = std::fabs(static_cast<double>(at(a.c, i, j, k)) - at(b.c, i, j, k)) / peak;
-                    const int place = equal ? 0 : narrow_column(i) || narrow_row(j) ? 2 : 1;
+                    const double d = a.change(b, peak, i, j, k);
+                    const int place = equal ? 0 : a.narrow_column(i) || a.narrow_row(j) ? 2 : 1;
                     if (d > largest[place]) {
                         largest[place] = d;
                         largest_at[place] = a.name + " cell (" + std::to_string(i) + ", " + std::to_string(j) +
@@ -459,28 +471,13 @@ int nik2_against_nik1(const std::string& folder) {
         if (!read_field(entry.path(), a) ||
             !read_field(fs::path(folder) / (name.substr(0, name.size() - 2) + "-2"), b) || !a.settled || !b.settled)
             continue;
-        auto at = [&a](const std::vector<float>& c, int i, int j, int k) {
-            return c[static_cast<size_t>(i - 1) + static_cast<size_t>(a.ni) * ((j - 1) + static_cast<size_t>(a.nj) * (k - 1))];
-        };
-        float peak = 0.0f, widest_x = 0.0f, widest_y = 0.0f, narrowest_x = HUGE_VALF, narrowest_y = HUGE_VALF;
-        for (int i = 2; i <= a.ni - 2; ++i) {
-            widest_x = std::max(widest_x, a.dx[i - 1]);
-            narrowest_x = std::min(narrowest_x, a.dx[i - 1]);
-        }
-        for (int j = 2; j <= a.nj - 2; ++j) {
-            widest_y = std::max(widest_y, a.dy[j - 1]);
-            narrowest_y = std::min(narrowest_y, a.dy[j - 1]);
-        }
-        const int g = narrowest_x < 0.99f * widest_x || narrowest_y < 0.99f * widest_y;
-        for (int k = 2; k <= a.nk - 2; ++k)
-            for (int j = 2; j <= a.nj - 2; ++j)
-                for (int i = 2; i <= a.ni - 2; ++i) peak = std::max(peak, at(a.c, i, j, k));
+        const float peak = a.peak();
         if (peak <= 0.0f) continue;
+        const int g = a.equal_cells() ? 0 : 1;
         double d = 0.0;
         for (int k = 2; k <= a.nk - 2; ++k)
             for (int j = 2; j <= a.nj - 2; ++j)
-                for (int i = 2; i <= a.ni - 2; ++i)
-                    d = std::max(d, std::fabs(static_cast<double>(at(a.c, i, j, k)) - at(b.c, i, j, k)) / peak);
+                for (int i = 2; i <= a.ni - 2; ++i) d = std::max(d, a.change(b, peak, i, j, k));
         ++runs[g];
         sum[g] += d;
         for (int n = 0; n < 4; ++n) above[g][n] += d > kSizes[n];
@@ -555,6 +552,7 @@ int main(int argc, char** argv) {
             o.folder = arg;
     }
     o.folder = fs::absolute(o.folder);
+    if (!o.fields.empty()) fs::create_directories(o.fields);
     fs::create_directories(o.folder / "EIN");
     fs::create_directories(o.folder / "AUS");
     fs::copy_file(fs::path(ZEPHLO_SOURCE_DIR) / "data/EIN/qurel.tab", o.folder / "EIN/qurel.tab",

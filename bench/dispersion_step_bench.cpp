@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/paths.h"
 #include "model/routines.h"
 #include "model/smolarkiewicz.h"
@@ -33,11 +34,10 @@
 
 using namespace zephlo;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds_since;
 
 namespace {
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Replaces the value of the control-file line that starts with `label`.
 std::string with_value(std::string control, const std::string& label, const std::string& value) {
@@ -84,14 +84,6 @@ private:
     Clock::time_point start_;
 };
 
-uint64_t field_hash(const ModelState& s) {
-    uint64_t h = 1469598103934665603ull;
-    const auto* b = reinterpret_cast<const unsigned char*>(s.c.data());
-    const size_t n = sizeof(float) * static_cast<size_t>(s.c.n1()) * s.c.n2() * s.c.n3();
-    for (size_t m = 0; m < n; ++m) h = (h ^ b[m]) * 1099511628211ull;
-    return h;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +126,7 @@ int main(int argc, char** argv) {
         std::fprintf(table, "%4d %6d %12.3f %14.3f %14.3f %12.4f %11.2f%% %10ld %018llx\n", nik, clock.steps,
                      clock.step_seconds * per, clock.with_bound * adv, clock.without_bound * adv, bound,
                      100.0 * bound / (clock.step_seconds * per), clock.limited,
-                     static_cast<unsigned long long>(field_hash(s)));
+                     static_cast<unsigned long long>(bench::fnv(bench::kFnvStart, s.c)));
     }
     fs::current_path(here);
     fs::remove_all(dir);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/list_reader.h"
 #include "model/control_file.h"
 #include "model/routines.h"
@@ -27,29 +28,22 @@
 
 using namespace zephlo;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::fnv;
+using bench::seconds_since;
 
 namespace {
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-uint64_t fnv(uint64_t h, const void* data, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t m = 0; m < n; ++m) h = (h ^ b[m]) * 1099511628211ull;
-    return h;
-}
-
 uint64_t state_hash(const ModelState& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (const Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.km, &s.kh, &s.e, &s.eps})
-        h = fnv(h, a->data(), sizeof(float) * static_cast<size_t>(a->n1()) * a->n2() * a->n3());
+    uint64_t h = bench::kFnvStart;
+    for (const Real3* a : {&s.u, &s.v, &s.w, &s.p, &s.km, &s.kh, &s.e, &s.eps}) h = fnv(h, *a);
     return h;
 }
 
 uint64_t file_hash(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> buf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fnv(1469598103934665603ull, buf.data(), buf.size());
+    return fnv(bench::kFnvStart, buf.data(), buf.size());
 }
 
 std::string label(const std::string& value) { return std::string(69, '.') + value; }
